@@ -1,0 +1,101 @@
+#pragma once
+// The connection to the one database. The program has one process-wide
+// connection (Database::instance()); tests and services may open more to act
+// as another user.
+#include "data/dialect.h"
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace lc {
+
+struct ConnectionSettings {
+    Driver driver = Driver::SQLite;
+    QString filePath;           // SQLite
+    QString host = "127.0.0.1"; // PostgreSQL
+    int port = 5432;
+    QString database = "dbqwmb";
+    QString user = "sa";
+    QString password = "qz";
+
+    // The settings an alias names: the INI file `aliases.ini` in the user's
+    // configuration folder maps [brimco] to driver=sqlite + path=..., or
+    // driver=postgresql + host/port/database. Without the file (or the
+    // section) the alias means the SQLite file dbQWMB.sqlite in the user's
+    // data folder.
+    static ConnectionSettings fromAlias(const QString& alias = QStringLiteral("brimco"));
+};
+
+class Database : public QObject {
+    Q_OBJECT
+public:
+    explicit Database(QObject* parent = nullptr);
+    ~Database() override;
+
+    // The process-wide connection every dataset uses unless told otherwise.
+    static Database& instance();
+
+    // Opens the connection; on an empty database creates the whole schema and
+    // its seed rows in one transaction. Throws DataError naming the cause when
+    // the database cannot be reached or used.
+    void open(const ConnectionSettings& settings);
+    void close();
+    bool isOpen() const;
+
+    const ConnectionSettings& settings() const { return m_settings; }
+    Driver driver() const { return m_settings.driver; }
+    const Dialect& dialect() const { return m_dialect; }
+    QSqlDatabase connection() const;
+
+    // Runs a statement with bound parameters (named ":x" or positional "?"):
+    // throws DataError with the driver's text on failure. A write statement
+    // emits tableChanged for the table it names. Returns the active query
+    // (for a SELECT, positioned before the first row).
+    QSqlQuery exec(const QString& sql, const QVariantList& params = {});
+    QSqlQuery exec(const QString& sql, const QVariantMap& params);
+    // First column of the first row, or an invalid QVariant when no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Rows affected by a write statement.
+    int execute(const QString& sql, const QVariantList& params = {});
+
+    bool tableExists(const QString& table);
+
+    // Transaction depth bookkeeping; use the scoped Transaction class.
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+    bool inTransaction() const { return m_txDepth > 0; }
+
+    // Tells every listener that a table was written (lower-case name).
+    void notifyTableChanged(const QString& table);
+
+signals:
+    void tableChanged(const QString& table);
+
+private:
+    QString m_name;
+    ConnectionSettings m_settings;
+    Dialect m_dialect{Driver::SQLite};
+    int m_txDepth = 0;
+    bool m_txFailed = false;
+};
+
+// Scoped transaction: commits only when commit() is called, rolls back when
+// destroyed without it. Nested use joins the outer transaction (only the
+// outermost commit/rollback reaches the database; an inner rollback makes the
+// outer commit fail). SQLite starts with BEGIN IMMEDIATE.
+class Transaction {
+public:
+    explicit Transaction(Database& db = Database::instance());
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
+} // namespace lc

@@ -1,0 +1,223 @@
+#pragma once
+// Datasets: a cursor over the rows of a table or a query, with a current row,
+// the states inactive / browse / edit / insert, and the writes of a live
+// result back to its base table. Every window is written on this class.
+//
+// Rows are fetched as the cursor (or a grid) reaches them, so a query over a
+// million rows opens at once. The read side (rowCount(), valueAt()) lets grids
+// and reports read any row without moving the cursor.
+#include "data/database.h"
+#include "data/errors.h"
+#include "data/field.h"
+#include <QObject>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+namespace lc {
+
+enum class DatasetState { Inactive, Browse, Edit, Insert };
+
+enum LocateOption { LocateCaseInsensitive = 1, LocatePartialKey = 2 };
+using LocateOptions = int;
+
+// A row identity valid until the dataset closes.
+struct Bookmark {
+    qint64 serial = -1;   // internal row serial, stable while rows are added/removed
+    bool isValid() const { return serial >= 0; }
+    bool operator==(const Bookmark& o) const { return serial == o.serial; }
+};
+
+struct FilterCondition {
+    QString field;
+    QVariant value;   // field = value (text compared exactly)
+};
+
+enum class UpdateMode { WhereKey, WhereChanged };
+
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    explicit Dataset(QObject* parent = nullptr, Database* db = nullptr);
+    ~Dataset() override;
+
+    Database& database() const { return *m_db; }
+
+    // ---- open / close ----
+    void open();
+    void close();                      // drops a pending edit silently
+    bool isActive() const { return m_state != DatasetState::Inactive; }
+    void setActive(bool on) { on ? open() : close(); }
+    DatasetState state() const { return m_state; }
+    bool isEditing() const { return m_state == DatasetState::Edit || m_state == DatasetState::Insert; }
+    bool isReadOnly() const;           // read-only flag or a result that is not live
+    void setReadOnly(bool r) { m_readOnlyFlag = r; }
+
+    // ---- cursor (moving posts a pending edit first; if that fails nothing moves) ----
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int distance);          // returns how far it moved
+    bool eof() const;
+    bool bof() const;
+    int recordCount();                 // may fetch the rest
+    bool isEmpty() const;
+    int recNo() const;                 // 1-based, 0 when empty
+    void setRecNo(int recNo);
+    bool locate(const QStringList& fields, const QVariantList& values, LocateOptions options = 0);
+    bool locate(const QString& field, const QVariant& value, LocateOptions options = 0);
+    Bookmark bookmark() const;
+    bool bookmarkValid(const Bookmark& b) const;
+    void gotoBookmark(const Bookmark& b);   // DataError when no longer valid
+
+    // ---- editing ----
+    void append();     // posts a pending edit, adds a row at the end, fires onNewRecord
+    void insert();     // like append, before the current row
+    void edit();       // no-op when editing; on an empty dataset starts an insert
+    void post();       // beforePost may throw Abort; a failure keeps the edit
+    void cancel();
+    void remove();     // in insert state it cancels; on an empty dataset DataError
+    void refresh();    // re-reads, keeps the current row by `id`
+    // Posts a pending edit when editing (the implicit post of a move).
+    void checkBrowseMode();
+
+    // ---- fields ----
+    int fieldCount() const { return int(m_fields.size()); }
+    Field* field(int index) const;
+    Field* fieldByName(const QString& name) const;   // DataError "Field 'x' not found"
+    Field* findField(const QString& name) const;     // nullptr when missing
+    QList<Field*> fields() const;
+    // Field definitions made before open; they join the result's columns.
+    Field* addLookupField(const QString& name, const QString& keyFields, Dataset* source,
+                          const QString& lookupKeyFields, const QString& resultField,
+                          ColumnType type = ColumnType::Text, int size = 0);
+    Field* addCalculatedField(const QString& name, ColumnType type = ColumnType::Text, int size = 0);
+    // Value of resultField in the row whose keyFields equal keyValues, found
+    // by an indexed query with a cache (dropped when the table is written);
+    // invalid QVariant when no row. Used by lookup fields of other datasets.
+    QVariant lookupValue(const QString& keyFields, const QVariantList& keyValues,
+                         const QString& resultField);
+
+    // ---- filter: field = value conditions, applied on open and when switched ----
+    void setFilter(const QList<FilterCondition>& conditions);
+    QList<FilterCondition> filter() const { return m_filter; }
+    void setFiltered(bool on);
+    bool isFiltered() const { return m_filtered; }
+
+    // ---- writing back ----
+    UpdateMode updateMode() const { return m_updateMode; }
+    void setUpdateMode(UpdateMode m) { m_updateMode = m; }
+    // The base table a live result writes to ("" when not live).
+    QString baseTable() const;
+    // Refresh by itself (keeping the current row) after another dataset or a
+    // statement writes the base table, while in browse state.
+    void setAutoRefresh(bool on);
+
+    // ---- controls ----
+    void disableControls();
+    void enableControls();            // emits dataReset once when the count returns to 0
+    bool controlsDisabled() const { return m_disableCount > 0; }
+
+    // ---- read side for grids and reports (0-based rows, never moves the cursor) ----
+    int rowCount() const;             // rows fetched so far (+1 while a row is inserted)
+    bool canFetchMore() const;
+    void fetchMore(int count = 256);
+    void fetchAll();
+    int currentRow() const;           // 0-based, -1 when empty
+    QVariant valueAt(int row, int fieldIndex) const;    // lookups and calculated fields too
+    QString textAt(int row, int fieldIndex) const;      // as Field::asString would show it
+    Bookmark bookmarkAt(int row) const;
+    int rowOf(const Bookmark& b) const;                  // -1 when gone
+    void moveToRow(int row);          // posts a pending edit first, like any move
+
+    // ---- events (one handler each; a handler may throw Abort) ----
+    std::function<void(Dataset&)> afterOpen, beforeClose, afterScroll, onNewRecord,
+        beforeInsert, beforeEdit, beforePost, afterPost, beforeCancel, afterCancel,
+        beforeDelete, afterDelete, onCalcFields;
+
+signals:
+    void stateChanged(lc::DatasetState state);
+    // The current row's values changed (an edit, or the cursor moved): field
+    // is null when the whole record should be re-read.
+    void recordChanged(lc::Field* field);
+    void scrolled();                  // the current row changed
+    void dataReset();                 // opened, closed, refreshed, filtered
+    void rowsInserted(int first, int last);   // fetched or appended rows
+    void rowsRemoved(int first, int last);
+    void rowChanged(int row);         // a row's values changed (post)
+    // Sent before a post and before a move while editing: bound widgets
+    // write their pending text to the fields now.
+    void updateRecord();
+
+protected:
+    // The statement and parameters that produce the rows.
+    virtual QString selectSql() const = 0;
+    virtual QVariantList selectParams() const { return {}; }
+    // The table writes go to, or "" when the result is read-only.
+    virtual QString liveTable() const = 0;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    friend class Field;
+    Database* m_db;
+    DatasetState m_state = DatasetState::Inactive;
+    std::vector<std::unique_ptr<Field>> m_fields;
+    QList<FilterCondition> m_filter;
+    bool m_filtered = false;
+    bool m_readOnlyFlag = false;
+    UpdateMode m_updateMode = UpdateMode::WhereKey;
+    int m_disableCount = 0;
+};
+
+// A whole table, in `id` order, optionally filtered.
+class TableDataset : public Dataset {
+    Q_OBJECT
+public:
+    explicit TableDataset(QObject* parent = nullptr, Database* db = nullptr);
+    TableDataset(const QString& table, QObject* parent = nullptr, Database* db = nullptr);
+    void setTableName(const QString& table);     // only while closed
+    QString tableName() const { return m_table; }
+
+protected:
+    QString selectSql() const override;
+    QVariantList selectParams() const override;
+    QString liveTable() const override { return m_table; }
+
+private:
+    QString m_table;
+};
+
+// SQL text with bound parameters, replaceable while closed. A query is live
+// (editable) when it selects from one base table including its `id`;
+// otherwise edit, append and delete are refused with a DataError.
+class QueryDataset : public Dataset {
+    Q_OBJECT
+public:
+    explicit QueryDataset(QObject* parent = nullptr, Database* db = nullptr);
+    // Replaces the statement and its parameters; DataError while open.
+    void setSql(const QString& sql, const QVariantList& params = {});
+    QString sql() const { return m_sql; }
+    QVariantList params() const { return m_params; }
+    void setParams(const QVariantList& params);   // only while closed
+
+    // Runs a statement on this dataset's connection (ExecSQL); returns the
+    // rows affected.
+    int execSql(const QString& sql, const QVariantList& params = {});
+
+protected:
+    QString selectSql() const override;
+    QVariantList selectParams() const override;
+    QString liveTable() const override;
+
+private:
+    QString m_sql;
+    QVariantList m_params;
+    mutable QString m_liveTable;
+    mutable bool m_liveParsed = false;
+};
+
+} // namespace lc
+
+Q_DECLARE_METATYPE(lc::DatasetState)

@@ -1,0 +1,35 @@
+#pragma once
+// The few places where SQLite and PostgreSQL differ. Everything else is
+// written once in their common subset.
+#include "data/schema.h"
+#include <QString>
+
+namespace lc {
+
+enum class Driver { SQLite, PostgreSQL };
+
+class Dialect {
+public:
+    explicit Dialect(Driver d) : m_driver(d) {}
+    Driver driver() const { return m_driver; }
+
+    QString columnType(const Column& c) const;      // DDL type of a column
+    QString identityColumn() const;                  // DDL of `id`
+    QStringList createTable(const TableDef& t) const; // CREATE TABLE + indexes
+    // A case-insensitive LIKE: "<expr> LIKE <param> ESCAPE '\'" with both
+    // sides folded where the driver needs it.
+    QString likeInsensitive(const QString& expr, const QString& param) const;
+    // Month text "yyyy-MM" of a date column.
+    QString monthOf(const QString& expr) const;
+
+    // Escapes `%`, `_` and the escape character itself so that user text
+    // matches literally inside a LIKE pattern (escape character '\').
+    static QString escapeLike(const QString& text);
+    // "%text%" with the text escaped: a substring match of user text.
+    static QString containsPattern(const QString& text) { return "%" + escapeLike(text) + "%"; }
+
+private:
+    Driver m_driver;
+};
+
+} // namespace lc

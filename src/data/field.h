@@ -1,0 +1,90 @@
+#pragma once
+// A column of a dataset's current row: a data field (a column of the result),
+// a lookup field (shows a value of another dataset found by key) or a
+// calculated field (set by the dataset's onCalcFields hook).
+#include "data/schema.h"
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace lc {
+
+class Dataset;
+
+enum class FieldKind { Data, Lookup, Calculated };
+
+class Field {
+public:
+    Field(Dataset* owner, const QString& name, FieldKind kind, ColumnType type, int size);
+
+    Dataset* dataset() const { return m_owner; }
+    QString fieldName() const { return m_name; }
+    FieldKind kind() const { return m_kind; }
+    ColumnType dataType() const { return m_type; }
+    int size() const { return m_size; }          // text width in GBK bytes, 0 = unlimited
+    int index() const { return m_index; }       // position among the dataset's fields
+    bool isNumeric() const { return m_type == ColumnType::Integer || m_type == ColumnType::Float; }
+
+    QString displayLabel() const { return m_label.isEmpty() ? m_name : m_label; }
+    void setDisplayLabel(const QString& l) { m_label = l; }
+    bool isReadOnly() const { return m_readOnly || m_kind != FieldKind::Data; }
+    void setReadOnly(bool r) { m_readOnly = r; }
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool v) { m_visible = v; }
+
+    // Value of the current row (the edit buffer while editing).
+    QVariant value() const;
+    // Value the row had when the edit began (the stored value).
+    QVariant oldValue() const;
+    bool isNull() const;
+    // NULL gives ""; floats in the general form with 15 significant digits;
+    // dates "yyyy-MM-dd"; date-times "yyyy-MM-dd hh:mm:ss".
+    QString asString() const;
+    double asFloat() const;      // NULL gives 0
+    int asInteger() const;       // NULL gives 0
+    qint64 asLargeInt() const;
+    QDate asDate() const;
+    QDateTime asDateTime() const;
+    bool asBoolean() const;
+
+    // Writing requires the dataset in edit or insert state (a calculated
+    // field may also be written inside onCalcFields). Throws DataError.
+    void setValue(const QVariant& v);
+    // "" into a number or date stores NULL; an invalid number is refused with
+    // "'abc' is not a valid floating point value" (integer: "... integer value");
+    // text is cut to the width in GBK bytes without splitting a character.
+    void setAsString(const QString& s);
+    void setAsFloat(double v) { setValue(v); }
+    void setAsInteger(int v) { setValue(v); }
+    void setAsDate(const QDate& d) { setValue(d); }
+    void setAsDateTime(const QDateTime& d) { setValue(d); }
+    void clear() { setValue(QVariant()); }
+
+    // Lookup definition: this field shows `resultField` of the row of
+    // `source` whose `lookupKeyFields` equal this dataset's `keyFields`
+    // (";"-separated lists). A key field may itself be a lookup field.
+    struct LookupDef {
+        QString keyFields;
+        Dataset* source = nullptr;
+        QString lookupKeyFields;
+        QString resultField;
+    };
+    const LookupDef& lookup() const { return m_lookup; }
+
+private:
+    friend class Dataset;
+    Dataset* m_owner;
+    QString m_name;
+    FieldKind m_kind;
+    ColumnType m_type;
+    int m_size;
+    int m_index = -1;
+    int m_column = -1;        // column in the row buffer (data and calculated fields)
+    QString m_label;
+    bool m_readOnly = false;
+    bool m_visible = true;
+    LookupDef m_lookup;
+};
+
+} // namespace lc

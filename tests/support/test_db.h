@@ -1,0 +1,56 @@
+#pragma once
+// Fresh databases for tests: SQLite in a temporary file, or the PostgreSQL
+// server that scripts/test starts (LC_PG_HOST / LC_PG_PORT; database dbqwmb,
+// role sa / qz). Each test gets an empty database with the whole schema.
+#include "data/database.h"
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace lctest {
+
+enum class Backend { SQLite, PostgreSQL };
+
+bool postgresConfigured();
+std::string backendName(Backend b);
+
+// Settings of a fresh, empty database of the backend: a new temporary SQLite
+// file, or the test server's database with its public schema dropped and
+// re-created. Every call makes a new empty database.
+lc::ConnectionSettings freshDatabase(Backend b);
+
+// Opens `db` (default: the process-wide connection) on a fresh database; the
+// schema registered in lc::Schema::global() is created by the open.
+void openFresh(Backend b, lc::Database& db = lc::Database::instance());
+
+// A second connection to the database `db` is open on (another user).
+std::unique_ptr<lc::Database> openSecond(lc::Database& db = lc::Database::instance());
+
+// Fixture for tests that run on both drivers: SetUp opens the process-wide
+// connection on a fresh database (PostgreSQL skipped when not configured),
+// TearDown closes it. Subclasses may override prepareSchema() to register
+// their tables before the open.
+class DbTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    virtual void prepareSchema() {}
+    lc::Database& db() { return lc::Database::instance(); }
+};
+
+// The same on SQLite only (window tests).
+class SqliteTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    virtual void prepareSchema() {}
+    lc::Database& db() { return lc::Database::instance(); }
+};
+
+} // namespace lctest
+
+// Runs a DbTest-derived suite on both drivers.
+#define LC_BOTH_BACKENDS(Suite)                                                       \
+    INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                        \
+                             ::testing::Values(::lctest::Backend::SQLite,            \
+                                               ::lctest::Backend::PostgreSQL),       \
+                             [](const auto& info) { return ::lctest::backendName(info.param); })
