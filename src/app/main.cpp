@@ -1,10 +1,12 @@
-#include <QApplication>
-#include <QLabel>
+// The program: the application object around the start-up steps.
+#include "app/startup.h"
+#include "ui/exception_handler.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QLabel label(QStringLiteral("岚川企业管理系统"));
-    label.show();
-    return app.exec();
+    lc::Application app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("lanchuan"));
+    const int result = lc::app::runProgram();
+    lc::Database::instance().close();
+    return result;
 }

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
+#include <memory>
 
 namespace lc {
 
@@ -26,6 +27,11 @@ struct ConnectionSettings {
     // data folder.
     static ConnectionSettings fromAlias(const QString& alias = QStringLiteral("brimco"));
 };
+
+class Database;
+// Internal: runs one of the data layer's own statements through a cached
+// prepared query (read it, then call finish()).
+QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& params);
 
 class Database : public QObject {
     Q_OBJECT
@@ -51,7 +57,9 @@ public:
     // Runs a statement with bound parameters (named ":x" or positional "?"):
     // throws DataError with the driver's text on failure. A write statement
     // emits tableChanged for the table it names. Returns the active query
-    // (for a SELECT, positioned before the first row).
+    // (for a SELECT, forward-only and positioned before the first row). Read
+    // it to the end (or let it go) before writing again: on SQLite an open
+    // SELECT keeps its read snapshot.
     QSqlQuery exec(const QString& sql, const QVariantList& params = {});
     QSqlQuery exec(const QString& sql, const QVariantMap& params);
     // First column of the first row, or an invalid QVariant when no row.
@@ -72,8 +80,16 @@ public:
 
 signals:
     void tableChanged(const QString& table);
+    // Sent by close() before the connection goes: open datasets close.
+    void closing();
 
 private:
+    friend class Dataset;
+    friend QSqlQuery& runPrepared(Database&, const QString&, const QVariantList&);
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    void ensureSchema();
+    void closeConnections();
     QString m_name;
     ConnectionSettings m_settings;
     Dialect m_dialect{Driver::SQLite};

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <memory>
 
 namespace lc {
 
@@ -85,6 +86,9 @@ private:
     bool m_readOnly = false;
     bool m_visible = true;
     LookupDef m_lookup;
+    // Resolved key fields and the place of the result in the source's cache.
+    struct LookupState;
+    std::shared_ptr<LookupState> m_lookupState;
 };
 
 } // namespace lc

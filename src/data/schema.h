@@ -1,6 +1,7 @@
 #pragma once
 // The one description of every table, from which the DDL of both drivers is
 // generated, plus the seed rows a new database starts with.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,8 +42,10 @@ public:
     QList<QPair<QString, QVariantMap>> seeds() const { return m_seeds; }
 
 private:
+    void reindex();
     QList<TableDef> m_tables;
     QList<QPair<QString, QVariantMap>> m_seeds;
+    QHash<QString, int> m_index;   // lower-case table name -> position
 };
 
 // Small builders so table descriptions stay short.

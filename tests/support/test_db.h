@@ -1,7 +1,8 @@
 #pragma once
 // Fresh databases for tests: SQLite in a temporary file, or the PostgreSQL
-// server that scripts/test starts (LC_PG_HOST / LC_PG_PORT; database dbqwmb,
-// role sa / qz). Each test gets an empty database with the whole schema.
+// server that scripts/test starts (LC_PG_HOST / LC_PG_PORT; new databases are
+// created from its database dbqwmb as role sa / qz). Each test gets an empty
+// database with the whole schema.
 #include "data/database.h"
 #include <gtest/gtest.h>
 #include <memory>
@@ -14,8 +15,9 @@ bool postgresConfigured();
 std::string backendName(Backend b);
 
 // Settings of a fresh, empty database of the backend: a new temporary SQLite
-// file, or the test server's database with its public schema dropped and
-// re-created. Every call makes a new empty database.
+// file, or a new database created on the test server (tests run in parallel
+// processes, so each gets a database of its own; DbTest drops it again at
+// TearDown). Every call makes a new empty database.
 lc::ConnectionSettings freshDatabase(Backend b);
 
 // Opens `db` (default: the process-wide connection) on a fresh database; the

@@ -1,0 +1,245 @@
+#include "app/Formlogin.h"
+
+#include "app/Staff.h"
+#include "app/main_parts.h"
+#include "app/password.h"
+#include "data/dataset.h"
+#include "ui/dialogs.h"
+#include "ui/exception_handler.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace lc::app {
+QString currentUserName;
+int currentUserRights = 0;
+} // namespace lc::app
+
+namespace {
+
+// A combo box that reports when its drop-down list closes.
+class CloseUpComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> onCloseUp;
+
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        if (onCloseUp)
+            onCloseUp();
+    }
+};
+
+} // namespace
+
+TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("登陆"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(469, 333);
+
+    Table = new lc::TableDataset(QStringLiteral("Staff"), this);
+    Table->setObjectName(QStringLiteral("Table"));
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(rect());
+    Image1->setPixmap(lc::app::loginPicture(size()));
+
+    Label1 = new QLabel(QStringLiteral("ORV企业管理系统"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(28, 22, 330, 56);
+    Label1->setStyleSheet(QStringLiteral("color: white; font-size: 20pt; font-weight: bold; background: transparent;"));
+    Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    auto* card = new QWidget(this);
+    card->setObjectName(QStringLiteral("LoginCard"));
+    card->setGeometry(24, 96, 469 - 48, 333 - 120);
+    card->setAttribute(Qt::WA_TranslucentBackground);
+    card->setStyleSheet(QStringLiteral(
+        "QLabel { color: #283241; font-size: 11pt; background: transparent; }"
+        "QLabel#Label4 { color: #d0021b; font-weight: bold; }"
+        "QComboBox, QLineEdit { font-size: 11pt; min-height: 26px; }"
+        "QLineEdit { lineedit-password-character: 42; }"
+        "QPushButton { font-size: 10.5pt; min-height: 28px; min-width: 84px; }"));
+
+    Label2 = new QLabel(QStringLiteral("用户名"), card);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label3 = new QLabel(QStringLiteral("密  码"), card);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    auto* combo = new CloseUpComboBox(card);
+    ComboBox1 = combo;
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setMinimumWidth(220);
+    Edit1 = new QLineEdit(card);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setEchoMode(QLineEdit::Password);
+    Label4 = new QLabel(QStringLiteral("密码错误"), card);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->hide();
+
+    SpeedButton1 = new QPushButton(QStringLiteral("登  陆"), card);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton2 = new QPushButton(QStringLiteral("退  出"), card);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton3 = new QPushButton(QStringLiteral("初始设置"), card);
+    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
+    for (QPushButton* b : {SpeedButton1, SpeedButton2, SpeedButton3}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+
+    auto* v = new QVBoxLayout(card);
+    v->setContentsMargins(36, 26, 36, 18);
+    v->setSpacing(10);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(Label2);
+    nameRow->addWidget(ComboBox1, 1);
+    auto* pwdRow = new QHBoxLayout;
+    pwdRow->addWidget(Label3);
+    pwdRow->addWidget(Edit1, 1);
+    Label2->setFixedWidth(64);
+    Label3->setFixedWidth(64);
+    v->addLayout(nameRow);
+    v->addLayout(pwdRow);
+    auto* errRow = new QHBoxLayout;
+    errRow->addSpacing(70);
+    errRow->addWidget(Label4);
+    errRow->addStretch(1);
+    v->addLayout(errRow);
+    v->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(SpeedButton1);
+    buttons->addStretch(1);
+    buttons->addWidget(SpeedButton3);
+    buttons->addStretch(1);
+    buttons->addWidget(SpeedButton2);
+    v->addLayout(buttons);
+    // Keep the error label's place so the layout does not jump.
+    QSizePolicy sp = Label4->sizePolicy();
+    sp.setRetainSizeWhenHidden(true);
+    Label4->setSizePolicy(sp);
+
+    combo->onCloseUp = [this] { lc::guard([&] { ComboBox1CloseUp(); }); };
+    lc::connectGuarded(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
+    Edit1->installEventFilter(this);
+    lc::connectGuarded(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    lc::connectGuarded(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+    lc::connectGuarded(SpeedButton3, &QPushButton::clicked, this, [this] { SpeedButton3Click(); });
+
+    AddUserToList();
+}
+
+TfrmLogin::~TfrmLogin() = default;
+
+void TfrmLogin::AddUserToList()
+{
+    if (!Table->isActive())
+        Table->open();
+    QStringList names;
+    for (Table->first(); !Table->eof(); Table->next())
+        names << Table->fieldByName(QStringLiteral("user_Name"))->asString();
+    Table->close();
+    names.sort();
+    ComboBox1->addItems(names);
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setEditText(QStringLiteral("请选择用户名"));
+}
+
+void TfrmLogin::ComboBox1CloseUp()
+{
+    Edit1->setFocus();
+}
+
+void TfrmLogin::Edit1Change()
+{
+    Label4->hide();
+}
+
+void TfrmLogin::SpeedButton1Click()
+{
+    lc::guard([&] {
+        // Re-read the table when it is open already, so a user added since
+        // (in user management, or at another desk) can log in.
+        if (Table->isActive())
+            Table->refresh();
+        else
+            Table->open();
+        const QString name = ComboBox1->currentText();
+        const QString scrambled = Encrypt(Edit1->text());
+        for (Table->first(); !Table->eof(); Table->next()) {
+            if (Table->fieldByName(QStringLiteral("user_Name"))->asString() == name
+                && Table->fieldByName(QStringLiteral("user_Pwd"))->asString() == scrambled) {
+                lc::app::currentUserName = name;
+                lc::app::currentUserRights = Table->fieldByName(QStringLiteral("user_Pri"))->asInteger();
+                done(lc::ModalOk);
+                return;
+            }
+        }
+        Label4->show();
+        Edit1->setFocus();
+    });
+}
+
+void TfrmLogin::SpeedButton2Click()
+{
+    done(lc::ModalCancel);
+}
+
+void TfrmLogin::SpeedButton3Click()
+{
+    lc::guard([&] { Tfrmstaff::openManagement(this); });
+}
+
+void TfrmLogin::reject()
+{
+    done(lc::ModalCancel);
+}
+
+bool TfrmLogin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            SpeedButton1Click();
+            return true;   // the key itself goes no further
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// Pressing the mouse on the background picture moves the borderless window.
+void TfrmLogin::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) {
+        if (windowHandle() && windowHandle()->startSystemMove())
+            return;
+        m_dragging = true;
+        m_dragOffset = e->globalPosition().toPoint() - frameGeometry().topLeft();
+    }
+    QDialog::mousePressEvent(e);
+}
+
+void TfrmLogin::mouseMoveEvent(QMouseEvent* e)
+{
+    if (m_dragging)
+        move(e->globalPosition().toPoint() - m_dragOffset);
+    QDialog::mouseMoveEvent(e);
+}
+
+void TfrmLogin::mouseReleaseEvent(QMouseEvent* e)
+{
+    m_dragging = false;
+    QDialog::mouseReleaseEvent(e);
+}

@@ -1,0 +1,258 @@
+#include "app/datamodule/document_counter.h"
+
+#include "data/database.h"
+
+QString DocumentNumberPadding(int n)
+{
+    if (n < 0 || n >= 1000000)
+        return {};
+    return QString::number(n).rightJustified(6, QLatin1Char('0'));
+}
+
+QString DeliveryNoteNumber(const QDate& date, int n)
+{
+    const QString counterPart =
+        (n < 0 || n >= 100000) ? QString() : QString::number(n).rightJustified(5, QLatin1Char('0'));
+    return date.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-') + counterPart;
+}
+
+namespace lc {
+
+namespace {
+
+const QString kSerialTable = QStringLiteral("Serial");
+const QString kValueField = QStringLiteral("Seri_Num");
+
+// Recovery steps after a failure must not hide the failure itself.
+template <typename F>
+void quietly(F&& f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+DocumentCounter::DocumentCounter(const QString& category, QObject* owner, Database* db, Form form)
+    : QObject(owner), m_category(category), m_form(form), m_db(db ? db : &Database::instance())
+{
+    setObjectName(QStringLiteral("counter_") + category);
+    m_serial = new TableDataset(kSerialTable, owner, m_db);
+    m_serial->setObjectName(QStringLiteral("T_Serial"));
+    m_serial->setFilter({{QStringLiteral("seri_cata"), category}});
+    m_serial->setFiltered(true);
+    // The write-back is matched on the key and the value read, so a counter
+    // another window moved in between is refused, never overwritten.
+    m_serial->setUpdateMode(UpdateMode::WhereChanged);
+    m_serial->setAutoRefresh(true);
+}
+
+void DocumentCounter::open()
+{
+    if (m_serial && !m_serial->isActive())
+        m_serial->open();
+}
+
+void DocumentCounter::close()
+{
+    if (m_serial)
+        m_serial->close();
+}
+
+void DocumentCounter::reread()
+{
+    if (!m_serial)
+        return;
+    if (m_serial->isEditing())
+        m_serial->cancel();
+    if (m_serial->isActive())
+        m_serial->refresh();
+    else
+        m_serial->open();
+}
+
+int DocumentCounter::currentValue() const
+{
+    if (!m_serial || !m_serial->isActive() || m_serial->isEmpty())
+        throw DataError(QStringLiteral("没有编号类别 %1 的计数器记录").arg(m_category));
+    return m_serial->fieldByName(kValueField)->asInteger();
+}
+
+bool DocumentCounter::inRange(int value) const
+{
+    const int limit = m_form == Form::DeliveryNote ? 100000 : 1000000;
+    return value >= 0 && value < limit;
+}
+
+QString DocumentCounter::format(int value, const QDate& today) const
+{
+    return m_form == Form::DeliveryNote ? DeliveryNoteNumber(today, value) : DocumentNumberPadding(value);
+}
+
+QString DocumentCounter::currentNumber(const QDate& today) const
+{
+    return format(currentValue(), today);
+}
+
+int DocumentCounter::valueOf(const QString& number, bool* ok) const
+{
+    const QString digits = m_form == Form::DeliveryNote ? number.section(QLatin1Char('-'), -1) : number;
+    return digits.trimmed().toInt(ok);
+}
+
+void DocumentCounter::recover()
+{
+    if (!m_serial)
+        return;
+    quietly([&] {
+        if (m_serial->isEditing())
+            m_serial->cancel();
+    });
+    quietly([&] {
+        if (m_serial->isActive())
+            m_serial->refresh();
+    });
+}
+
+void DocumentCounter::raise(int from)
+{
+    m_serial->edit();
+    m_serial->fieldByName(kValueField)->setValue(from + 1);
+    m_serial->post();
+}
+
+QString DocumentCounter::newDocument(Dataset& header, const QString& numberField,
+                                     const std::function<void()>& fillDefaults)
+{
+    m_serial->checkBrowseMode();
+    const int value = currentValue();
+    if (!inRange(value))
+        throw CounterError(QStringLiteral("编号已经用完（计数器 %1 超出编号位数），不能新建").arg(value));
+    const QString number = format(value);
+
+    bool headerPosted = false;
+    try {
+        Transaction tx(*m_db);
+        header.append();
+        header.fieldByName(numberField)->setAsString(number);
+        if (fillDefaults)
+            fillDefaults();
+        header.post();
+        headerPosted = true;
+        raise(value);
+        tx.commit();
+    } catch (...) {
+        // The transaction has rolled back: neither the header nor the raise
+        // is stored. Bring both datasets back to what the database holds.
+        recover();
+        quietly([&] {
+            if (header.isEditing())
+                header.cancel();
+            else if (headerPosted)
+                header.refresh();   // drops the header row that was rolled back
+        });
+        throw;
+    }
+    quietly([&] { m_serial->refresh(); });
+    m_issued = number;
+    return number;
+}
+
+QString DocumentCounter::takeAndRaise()
+{
+    m_serial->checkBrowseMode();
+    const int value = currentValue();
+    if (!inRange(value))
+        throw CounterError(QStringLiteral("编号已经用完（计数器 %1 超出编号位数），不能新建").arg(value));
+    const QString number = format(value);
+    try {
+        Transaction tx(*m_db);
+        raise(value);
+        tx.commit();
+    } catch (...) {
+        recover();
+        throw;
+    }
+    quietly([&] { m_serial->refresh(); });
+    m_issued = number;
+    return number;
+}
+
+void DocumentCounter::raiseByOne()
+{
+    m_serial->checkBrowseMode();
+    const int value = currentValue();
+    try {
+        Transaction tx(*m_db);
+        raise(value);
+        tx.commit();
+    } catch (...) {
+        recover();
+        throw;
+    }
+    quietly([&] { m_serial->refresh(); });
+}
+
+void DocumentCounter::postCorrection()
+{
+    if (!m_serial || !m_serial->isEditing())
+        return;
+    try {
+        m_serial->post();
+    } catch (...) {
+        recover();
+        throw;
+    }
+    quietly([&] { m_serial->refresh(); });
+}
+
+bool DocumentCounter::giveBack(const QString& number, const QString& headerTable,
+                               const QString& numberColumn, const QString& lineTable,
+                               const QString& lineNumberColumn)
+{
+    if (number.isEmpty())
+        return false;
+    bool ok = false;
+    const int value = valueOf(number, &ok);
+    if (!ok || !inRange(value))
+        return false;
+
+    {
+        Transaction tx(*m_db);
+        int deleted = 0;
+        if (lineTable.isEmpty()) {
+            deleted = m_db->execute(
+                QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(headerTable, numberColumn), {number});
+        } else {
+            deleted = m_db->execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND NOT EXISTS "
+                                                   "(SELECT 1 FROM %3 WHERE %4 = ?)")
+                                        .arg(headerTable, numberColumn, lineTable, lineNumberColumn),
+                                    {number, number});
+            // Not deleted because lines carry the number: the number is in use.
+            if (deleted == 0
+                && m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                                    .arg(headerTable, numberColumn),
+                                {number})
+                           .toInt()
+                       > 0)
+                return false;
+        }
+        // Back to the number only while the counter still stands right after
+        // it: if another window took a number since, nothing is given back.
+        const int moved = m_db->execute(
+            QStringLiteral("UPDATE Serial SET Seri_Num = ? WHERE seri_cata = ? AND Seri_Num = ?"),
+            {value, m_category, value + 1});
+        if (moved == 0)
+            return false;
+        tx.commit();
+    }
+    if (m_serial && m_serial->isActive() && !m_serial->isEditing())
+        quietly([&] { m_serial->refresh(); });
+    if (m_issued == number)
+        m_issued.clear();
+    return true;
+}
+
+} // namespace lc

@@ -1,0 +1,89 @@
+#include "app/startup.h"
+
+#include "app/Formlogin.h"
+#include "app/Main.h"
+#include "app/datamodule/Datamodal.h"
+#include "app/datamodule/business_schema.h"
+#include "app/program_end.h"
+#include "app/window_factories.h"
+#include "data/errors.h"
+#include "ui/dialogs.h"
+#include "ui/exception_handler.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QPointer>
+#include <memory>
+
+namespace lc::app {
+
+const char* const kApplicationTitle = "岚川企业管理系统";
+
+namespace {
+
+void showStartupError(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const lc::Abort&) {
+        return;   // a silent stop shows nothing
+    } catch (...) {
+    }
+    const QString text = lc::exceptionText(e);
+    try {
+        lc::Dialogs::instance().message(text, QString::fromUtf8(kApplicationTitle), lc::MessageIcon::Error);
+    } catch (...) {
+        // Nothing more can be shown.
+    }
+}
+
+} // namespace
+
+int runProgram(const std::optional<lc::ConnectionSettings>& settings)
+{
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TfrmLogin> login;
+    try {
+        resetProgramEnding();
+        QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
+
+        // The data module: the connection and the shared datasets. A new
+        // database gets every business table on this first connection.
+        lc::registerBusinessSchema();
+        dm.reset(settings ? new TDM(*settings) : new TDM());
+        dm->open();
+
+        login = std::make_unique<TfrmLogin>();
+        const int result = lc::Dialogs::instance().execModal(login.get());
+
+        if (result == lc::ModalOk && !programEnding()) {
+            registerProgramWindows();
+            QPointer<TfrmMain> main = new TfrmMain();
+            // Closing the main window frees it, which ends the message loop.
+            QObject::connect(main, &QObject::destroyed, qApp, [] { QCoreApplication::exit(0); });
+            // Maximised; the screen's free area also serves where no window
+            // manager maximises.
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                main->setGeometry(screen->availableGeometry());
+            main->showMaximized();
+            QApplication::exec();
+            if (main)
+                delete main.data();
+        }
+
+        if (login)
+            login->close();
+        login.reset();
+    } catch (...) {
+        showStartupError(std::current_exception());
+    }
+    // Windows the application still owns go with it.
+    closeNonModalWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    login.reset();
+    dm.reset();
+    return 0;
+}
+
+} // namespace lc::app

@@ -1,0 +1,132 @@
+#include "app/window_factories.h"
+
+#include "ui/dialogs.h"
+
+#include <QHash>
+#include <QList>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+namespace lc::app {
+
+namespace {
+
+QHash<QString, WindowFactory>& factories()
+{
+    static QHash<QString, WindowFactory> table;
+    return table;
+}
+
+QList<QPointer<QWidget>>& nonModalWindows()
+{
+    static QList<QPointer<QWidget>> list;
+    return list;
+}
+
+void applyOptions(QWidget* w, const OpenOptions& options)
+{
+    if (options.firstPage) {
+        if (QObject* pages = w->findChild<QObject*>(QStringLiteral("PageControl1")))
+            pages->setProperty("currentIndex", 0);
+    }
+}
+
+} // namespace
+
+void registerWindow(const QString& className, WindowFactory factory)
+{
+    if (factory)
+        factories().insert(className, std::move(factory));
+    else
+        factories().remove(className);
+}
+
+bool hasWindow(const QString& className)
+{
+    return factories().contains(className);
+}
+
+void clearWindowFactories()
+{
+    factories().clear();
+}
+
+void registerProgramWindows()
+{
+    // One line per window as it becomes part of the program, e.g.
+    //   registerWindow("TfrmGoods", [](QWidget* o) { return new TfrmGoods(o); });
+    //
+    // The main window opens these classes:
+    //   modal:     TfrmBaseSetting TfrmChanpinJiegou TfrmQwuliao TfrmGoods TfrmRuku
+    //              TfrmChuku Tfrmqtruku TfrmOutStock TfrmRukub TfrmChukub Tfrmtchuku
+    //              TfrmSupplier Tfrmprice TfrmQCangkutongji TfrmGoodsbf Tfrmqtrukubf
+    //              TfrmOutStockbf TfrmSaleRecord TfrmSale TfrmFYJiezhang TfrmCompanyInfo
+    //              TfrmCustomer TfrmCaigouRecord TfrmCaigou TfrmFCYJiezhang
+    //              TfrmShengchanJihua TfrmShengchanJiegou Tfrmgongxu Tfrmgongxuliucheng
+    //              TfrmShoukuan TfrmPiaojuDayin
+    //   non-modal: TfrmQJxc TfrmQCrz (MDI child) TfrmGoodsdetail TfrmChanpinJiegou
+}
+
+int openModal(const QString& className, QWidget* owner, const OpenOptions& options)
+{
+    const auto it = factories().constFind(className);
+    if (it == factories().constEnd())
+        return lc::ModalNone;
+    QWidget* w = (*it)(owner);
+    if (!w)
+        return lc::ModalNone;
+    QPointer<QWidget> guard(w);
+    int result = lc::ModalNone;
+    try {
+        if (options.geometry.isValid())
+            w->setGeometry(options.geometry);
+        applyOptions(w, options);
+        result = lc::Dialogs::instance().execModal(w);
+    } catch (...) {
+        delete guard.data();
+        throw;
+    }
+    delete guard.data();
+    return result;
+}
+
+QWidget* openNonModal(const QString& className, QMdiArea* mdiArea, const OpenOptions& options)
+{
+    const auto it = factories().constFind(className);
+    if (it == factories().constEnd())
+        return nullptr;
+    QWidget* w = (*it)(nullptr);
+    if (!w)
+        return nullptr;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    applyOptions(w, options);
+    if (mdiArea) {
+        QMdiSubWindow* sub = mdiArea->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        if (options.geometry.isValid())
+            sub->setGeometry(options.geometry);
+        sub->show();
+        nonModalWindows() << QPointer<QWidget>(sub);
+    } else {
+        if (options.geometry.isValid())
+            w->setGeometry(options.geometry);
+        w->show();
+        nonModalWindows() << QPointer<QWidget>(w);
+    }
+    nonModalWindows().removeAll(QPointer<QWidget>());
+    return w;
+}
+
+void closeNonModalWindows()
+{
+    const QList<QPointer<QWidget>> open = nonModalWindows();
+    nonModalWindows().clear();
+    for (const QPointer<QWidget>& w : open)
+        if (w)
+            w->close();
+}
+
+} // namespace lc::app

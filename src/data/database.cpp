@@ -1,0 +1,585 @@
+#include "data/database.h"
+
+#include "data/database_p.h"
+#include "data/schema.h"
+#include "data/sql_text.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSqlRecord>
+#include <QStandardPaths>
+
+namespace lc {
+
+// ---------------------------------------------------------------- helpers
+
+QVariant toStorage(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.isValid() ? QVariant(dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))) : QVariant();
+    }
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    default:
+        return v;
+    }
+}
+
+QString errorText(const QSqlError& e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.driverText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    return t;
+}
+
+namespace {
+
+int g_connectionCounter = 0;
+
+void execOrThrow(const QSqlDatabase& conn, const QString& sql)
+{
+    QSqlQuery q(conn);
+    if (!q.exec(sql))
+        throw DataError(errorText(q.lastError()));
+}
+
+bool isDdl(const QString& sql)
+{
+    const QString head = sql.trimmed().left(8).toLower();
+    return head.startsWith(QLatin1String("create")) || head.startsWith(QLatin1String("alter"))
+        || head.startsWith(QLatin1String("drop"));
+}
+
+} // namespace
+
+int Database::Impl::acquireReader(Database& db)
+{
+    if (db.driver() != Driver::SQLite || db.inTransaction() || readersFailed)
+        return -1;
+    const QString path = db.settings().filePath;
+    if (path.isEmpty() || path == QLatin1String(":memory:"))
+        return -1;
+    for (size_t i = 0; i < readers.size(); ++i) {
+        if (!readers[i].busy) {
+            readers[i].busy = true;
+            return int(i);
+        }
+    }
+    if (readers.size() >= 32)
+        return -1;
+    Reader r;
+    r.name = QStringLiteral("%1_read%2").arg(db.m_name).arg(readers.size());
+    r.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), r.name);
+    r.db.setDatabaseName(path);
+    r.db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY"));
+    if (!r.db.open()) {
+        r.db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(r.name);
+        readersFailed = true;
+        return -1;
+    }
+    r.busy = true;
+    readers.push_back(std::move(r));
+    return int(readers.size()) - 1;
+}
+
+void Database::Impl::releaseReader(int index)
+{
+    if (index >= 0 && size_t(index) < readers.size())
+        readers[size_t(index)].busy = false;
+}
+
+void Database::Impl::closeReaders()
+{
+    for (Reader& r : readers) {
+        r.db.close();
+        r.db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(r.name);
+    }
+    readers.clear();
+    readersFailed = false;
+}
+
+void guardedStatement(Database& db, const std::function<void()>& f)
+{
+    if (db.driver() != Driver::PostgreSQL || !db.inTransaction()) {
+        f();
+        return;
+    }
+    const QSqlDatabase conn = db.connection();
+    execOrThrow(conn, QStringLiteral("SAVEPOINT lc_statement"));
+    try {
+        f();
+    } catch (...) {
+        QSqlQuery q(conn);
+        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT lc_statement"));
+        q.exec(QStringLiteral("RELEASE SAVEPOINT lc_statement"));
+        throw;
+    }
+    execOrThrow(conn, QStringLiteral("RELEASE SAVEPOINT lc_statement"));
+}
+
+QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& params)
+{
+    if (!db.isOpen())
+        throw DataError(QStringLiteral("The database is not open"));
+    Database::Impl& d = *db.d;
+    QSqlQuery* q = nullptr;
+    guardedStatement(db, [&] {
+        auto it = d.cache.find(sql);
+        if (it == d.cache.end()) {
+            if (d.cache.size() >= 256)
+                d.cache.clear();
+            auto nq = std::make_unique<QSqlQuery>(d.conn);
+            nq->setForwardOnly(db.driver() == Driver::SQLite);
+            if (!nq->prepare(sqltext::portable(sql)))
+                throw DataError(errorText(nq->lastError()));
+            it = d.cache.emplace(sql, std::move(nq)).first;
+        }
+        q = it->second.get();
+        for (int i = 0; i < params.size(); ++i)
+            q->bindValue(i, toStorage(params.at(i)));
+        if (!q->exec()) {
+            const QString e = errorText(q->lastError());
+            q->finish();
+            throw DataError(e);
+        }
+    });
+    return *q;
+}
+
+// ---------------------------------------------------------------- settings
+
+ConnectionSettings ConnectionSettings::fromAlias(const QString& alias)
+{
+    ConnectionSettings s;
+    const QString configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    s.filePath = QDir(dataDir).filePath(QStringLiteral("dbQWMB.sqlite"));
+    const QString ini = QDir(configDir).filePath(QStringLiteral("aliases.ini"));
+    if (!QFileInfo::exists(ini))
+        return s;
+    QSettings file(ini, QSettings::IniFormat);
+    if (!file.childGroups().contains(alias, Qt::CaseInsensitive))
+        return s;
+    QString group = alias;
+    for (const QString& g : file.childGroups()) {
+        if (g.compare(alias, Qt::CaseInsensitive) == 0)
+            group = g;
+    }
+    file.beginGroup(group);
+    const QString driver = file.value(QStringLiteral("driver"), QStringLiteral("sqlite")).toString().trimmed().toLower();
+    if (driver == QLatin1String("postgresql") || driver == QLatin1String("postgres")
+        || driver == QLatin1String("pg") || driver == QLatin1String("qpsql")) {
+        s.driver = Driver::PostgreSQL;
+        s.host = file.value(QStringLiteral("host"), s.host).toString();
+        s.port = file.value(QStringLiteral("port"), s.port).toInt();
+        s.database = file.value(QStringLiteral("database"), s.database).toString();
+    } else {
+        s.driver = Driver::SQLite;
+        const QString path = file.value(QStringLiteral("path")).toString().trimmed();
+        if (!path.isEmpty())
+            s.filePath = QDir(configDir).absoluteFilePath(path);
+    }
+    file.endGroup();
+    return s;
+}
+
+// ---------------------------------------------------------------- Database
+
+Database::Database(QObject* parent)
+    : QObject(parent), d(std::make_unique<Impl>())
+{
+    m_name = QStringLiteral("lc_db_%1").arg(++g_connectionCounter);
+}
+
+Database::~Database()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+Database& Database::instance()
+{
+    static Database db;
+    return db;
+}
+
+void Database::open(const ConnectionSettings& settings)
+{
+    close();
+    m_settings = settings;
+    m_dialect = Dialect(settings.driver);
+    m_txDepth = 0;
+    m_txFailed = false;
+
+    QString where;
+    try {
+        if (settings.driver == Driver::SQLite) {
+            where = settings.filePath;
+            if (settings.filePath.isEmpty())
+                throw DataError(QStringLiteral("No database file is named"));
+            if (settings.filePath != QLatin1String(":memory:")) {
+                const QFileInfo fi(settings.filePath);
+                if (fi.isDir())
+                    throw DataError(QStringLiteral("%1 is a folder").arg(settings.filePath));
+                QDir().mkpath(fi.absolutePath());
+            }
+            d->conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+            d->conn.setDatabaseName(settings.filePath);
+            d->conn.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+            if (!d->conn.open())
+                throw DataError(errorText(d->conn.lastError()));
+            execOrThrow(d->conn, QStringLiteral("PRAGMA journal_mode=WAL"));
+            execOrThrow(d->conn, QStringLiteral("PRAGMA synchronous=NORMAL"));
+            execOrThrow(d->conn, QStringLiteral("PRAGMA foreign_keys=OFF"));
+        } else {
+            where = QStringLiteral("%1 on %2:%3").arg(settings.database, settings.host).arg(settings.port);
+            d->conn = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+            d->conn.setHostName(settings.host);
+            d->conn.setPort(settings.port);
+            d->conn.setDatabaseName(settings.database);
+            d->conn.setUserName(settings.user);
+            d->conn.setPassword(settings.password);
+            d->conn.setConnectOptions(QStringLiteral("connect_timeout=5"));
+            if (!d->conn.open())
+                throw DataError(errorText(d->conn.lastError()));
+            execOrThrow(d->conn, QStringLiteral("SET client_min_messages TO WARNING"));
+        }
+        if (!d->conn.isValid())
+            throw DataError(QStringLiteral("The database driver is not available"));
+        ensureSchema();
+    } catch (const DataError& e) {
+        closeConnections();
+        throw DataError(QStringLiteral("Cannot open the database %1: %2").arg(where, e.message()));
+    }
+}
+
+void Database::closeConnections()
+{
+    d->cache.clear();
+    d->closeReaders();
+    if (d->conn.isValid())
+        d->conn.close();
+    d->conn = QSqlDatabase();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+    m_txDepth = 0;
+    m_txFailed = false;
+    d->writtenInTx.clear();
+}
+
+void Database::close()
+{
+    if (!d->conn.isValid())
+        return;
+    emit closing();
+    if (m_txDepth > 0) {
+        QSqlQuery q(d->conn);
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+    closeConnections();
+}
+
+bool Database::isOpen() const
+{
+    return d->conn.isValid() && d->conn.isOpen();
+}
+
+QSqlDatabase Database::connection() const
+{
+    return d->conn;
+}
+
+QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
+{
+    if (!isOpen())
+        throw DataError(QStringLiteral("The database is not open"));
+    QSqlQuery q(d->conn);
+    q.setForwardOnly(driver() == Driver::SQLite);
+    const QString text = sqltext::portable(sql);
+    guardedStatement(*this, [&] {
+        bool ok;
+        if (params.isEmpty()) {
+            ok = q.exec(text);
+        } else {
+            ok = q.prepare(text);
+            if (ok) {
+                for (const QVariant& v : params)
+                    q.addBindValue(toStorage(v));
+                ok = q.exec();
+            }
+        }
+        if (!ok)
+            throw DataError(errorText(q.lastError()));
+    });
+    if (isDdl(sql))
+        d->cache.clear();
+    const QString table = sqltext::writtenTable(sql);
+    if (!table.isEmpty())
+        notifyTableChanged(table);
+    return q;
+}
+
+QSqlQuery Database::exec(const QString& sql, const QVariantMap& params)
+{
+    if (!isOpen())
+        throw DataError(QStringLiteral("The database is not open"));
+    QSqlQuery q(d->conn);
+    q.setForwardOnly(driver() == Driver::SQLite);
+    guardedStatement(*this, [&] {
+        if (!q.prepare(sqltext::portable(sql)))
+            throw DataError(errorText(q.lastError()));
+        for (auto it = params.cbegin(); it != params.cend(); ++it) {
+            const QString name = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
+            q.bindValue(name, toStorage(it.value()));
+        }
+        if (!q.exec())
+            throw DataError(errorText(q.lastError()));
+    });
+    const QString table = sqltext::writtenTable(sql);
+    if (!table.isEmpty())
+        notifyTableChanged(table);
+    return q;
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery& q = runPrepared(*this, sql, params);
+    QVariant v;
+    if (q.next())
+        v = q.value(0);
+    q.finish();
+    if (v.isNull())
+        v = QVariant(); // a NULL value reads like no row: invalid
+    const QString table = sqltext::writtenTable(sql);
+    if (!table.isEmpty())
+        notifyTableChanged(table);
+    return v;
+}
+
+int Database::execute(const QString& sql, const QVariantList& params)
+{
+    int rows = 0;
+    if (params.isEmpty()) {
+        QSqlQuery q = exec(sql);
+        rows = q.numRowsAffected();
+        return rows;
+    }
+    QSqlQuery& q = runPrepared(*this, sql, params);
+    rows = q.numRowsAffected();
+    q.finish();
+    const QString table = sqltext::writtenTable(sql);
+    if (!table.isEmpty())
+        notifyTableChanged(table);
+    return rows;
+}
+
+bool Database::tableExists(const QString& table)
+{
+    QString name = table.toLower();
+    if (name.startsWith(QLatin1String("dbo.")))
+        name = name.mid(4);
+    const QString sql = driver() == Driver::SQLite
+        ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = ?")
+        : QStringLiteral("SELECT COUNT(*) FROM information_schema.tables "
+                         "WHERE table_schema = current_schema() AND lower(table_name) = ?");
+    return scalar(sql, {name}).toInt() > 0;
+}
+
+void Database::ensureSchema()
+{
+    const Schema& schema = Schema::global();
+
+    // Tables of the database and their columns, lower case.
+    auto readCatalog = [this] {
+        QHash<QString, QSet<QString>> catalog;
+        const QString sql = driver() == Driver::SQLite
+            ? QStringLiteral("SELECT lower(m.name), lower(p.name) FROM sqlite_master m, "
+                             "pragma_table_info(m.name) p WHERE m.type = 'table'")
+            : QStringLiteral("SELECT lower(table_name), lower(column_name) FROM information_schema.columns "
+                             "WHERE table_schema = current_schema()");
+        QSqlQuery q(d->conn);
+        q.setForwardOnly(true);
+        if (!q.exec(sql))
+            throw DataError(errorText(q.lastError()));
+        while (q.next())
+            catalog[q.value(0).toString()].insert(q.value(1).toString());
+        return catalog;
+    };
+    auto missingWork = [&](const QHash<QString, QSet<QString>>& catalog) {
+        for (const TableDef& t : schema.tables()) {
+            const auto it = catalog.constFind(t.name.toLower());
+            if (it == catalog.constEnd())
+                return true;
+            for (const Column& c : t.columns) {
+                if (!it->contains(c.name.toLower()))
+                    return true;
+            }
+        }
+        return false;
+    };
+
+    if (!missingWork(readCatalog()))
+        return;
+
+    Transaction tx(*this);
+    const QHash<QString, QSet<QString>> catalog = readCatalog();
+    QSet<QString> created;
+    for (const TableDef& t : schema.tables()) {
+        const QString lower = t.name.toLower();
+        const auto it = catalog.constFind(lower);
+        if (it == catalog.constEnd()) {
+            for (const QString& ddl : m_dialect.createTable(t))
+                execOrThrow(d->conn, ddl);
+            created.insert(lower);
+            continue;
+        }
+        for (const Column& c : t.columns) {
+            if (!it->contains(c.name.toLower()))
+                execOrThrow(d->conn, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                         .arg(t.name, c.name, m_dialect.columnType(c)));
+        }
+    }
+    // Seed rows go into the tables made now (a new database gets them all).
+    QSet<QString> seeded;
+    for (const auto& seed : schema.seeds()) {
+        const QString lower = seed.first.toLower();
+        if (!created.contains(lower) || seed.second.isEmpty())
+            continue;
+        QStringList cols, marks;
+        QVariantList values;
+        for (auto it = seed.second.cbegin(); it != seed.second.cend(); ++it) {
+            cols << it.key();
+            marks << QStringLiteral("?");
+            values << toStorage(it.value());
+        }
+        QSqlQuery q(d->conn);
+        if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(seed.first, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
+            throw DataError(errorText(q.lastError()));
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            throw DataError(errorText(q.lastError()));
+        seeded.insert(lower);
+    }
+    if (driver() == Driver::PostgreSQL) {
+        // Seeds may give their own ids: move the identity past them.
+        for (const QString& t : seeded)
+            execOrThrow(d->conn, QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
+                                                "COALESCE((SELECT MAX(id) FROM %1), 0) + 1, false)")
+                                     .arg(t));
+    }
+    tx.commit();
+}
+
+void Database::beginTransaction()
+{
+    if (!isOpen())
+        throw DataError(QStringLiteral("The database is not open"));
+    if (m_txDepth == 0) {
+        execOrThrow(d->conn, driver() == Driver::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
+                                                        : QStringLiteral("BEGIN"));
+        m_txFailed = false;
+        d->writtenInTx.clear();
+    }
+    ++m_txDepth;
+}
+
+void Database::commitTransaction()
+{
+    if (m_txDepth <= 0)
+        throw DataError(QStringLiteral("No transaction is active"));
+    if (m_txDepth > 1) {
+        --m_txDepth;
+        return;
+    }
+    if (m_txFailed) {
+        rollbackTransaction();
+        throw DataError(QStringLiteral("The transaction was rolled back"));
+    }
+    QSqlQuery q(d->conn);
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        const QString e = errorText(q.lastError());
+        rollbackTransaction();
+        throw DataError(e);
+    }
+    m_txDepth = 0;
+    d->writtenInTx.clear();
+}
+
+void Database::rollbackTransaction()
+{
+    if (m_txDepth <= 0)
+        return;
+    if (m_txDepth > 1) {
+        --m_txDepth;
+        m_txFailed = true;
+        return;
+    }
+    {
+        QSqlQuery q(d->conn);
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+    m_txDepth = 0;
+    m_txFailed = false;
+    // What was written is gone again: listeners drop what they read meanwhile.
+    const QSet<QString> tables = std::exchange(d->writtenInTx, {});
+    for (const QString& t : tables)
+        emit tableChanged(t);
+}
+
+void Database::notifyTableChanged(const QString& table)
+{
+    QString t = table.toLower();
+    if (t.startsWith(QLatin1String("dbo.")))
+        t = t.mid(4);
+    if (m_txDepth > 0)
+        d->writtenInTx.insert(t);
+    emit tableChanged(t);
+}
+
+// ---------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Database& db)
+    : m_db(db)
+{
+    m_db.beginTransaction();
+}
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    try {
+        m_db.rollbackTransaction();
+    } catch (...) {
+    }
+}
+
+void Transaction::commit()
+{
+    if (m_done)
+        throw DataError(QStringLiteral("The transaction is already finished"));
+    m_done = true;
+    m_db.commitTransaction();
+}
+
+} // namespace lc

@@ -1,0 +1,176 @@
+#pragma once
+// Inside of Dataset and Field.
+#include "data/dataset.h"
+#include <QHash>
+#include <QSqlQuery>
+#include <QSet>
+#include <QSqlRecord>
+#include <vector>
+
+namespace lc {
+
+// Value as the field type holds it: Integer -> qlonglong, Float -> double,
+// Text/Memo -> QString, Date -> QDate, DateTime -> QDateTime; NULL -> an
+// invalid QVariant. Values that cannot be converted are left as they are.
+QVariant normalizeValue(const QVariant& raw, ColumnType type);
+// Text of a value as Field::asString shows it.
+QString displayText(const QVariant& v);
+// Equality of two normalized values (exact for numbers, NULL equals NULL).
+bool sameValue(const QVariant& a, const QVariant& b);
+ColumnType columnTypeOf(QMetaType type);
+
+struct RowData {
+    qint64 serial = 0;
+    bool calcValid = false;
+    std::vector<QVariant> v;   // data columns as read, then calculated fields
+};
+
+// Rows of a dataset used as a lookup source, found by key. For a table the
+// rows come one key at a time from an indexed query; for any other source
+// from a copy of its rows. Dropped whenever the rows may have changed.
+struct LookupCache {
+    struct Index {
+        QStringList keyColumns;   // as given
+        QList<int> keyPos;        // positions in the cached rows
+        QList<ColumnType> keyTypes;
+        QHash<QString, int> map;  // key text -> cached row, -1 = no row
+    };
+    quint64 generation = 1;
+    bool layoutKnown = false;
+    QStringList columns;          // lower case
+    QList<ColumnType> types;
+    bool snapshot = false;        // rows hold a copy of every source row
+    std::vector<std::vector<QVariant>> rows;
+    QHash<QString, std::shared_ptr<Index>> indexes;
+
+    void clear()
+    {
+        ++generation;
+        snapshot = false;
+        rows.clear();
+        indexes.clear();
+    }
+    int position(const QString& column) const
+    {
+        return int(columns.indexOf(column.toLower()));
+    }
+};
+
+struct Field::LookupState {
+    std::vector<Field*> keyFields;
+    quint64 generation = 0;
+    std::shared_ptr<LookupCache::Index> index;
+    int resultPos = -1;
+    bool typeResolved = false;
+};
+
+struct Dataset::Impl {
+    explicit Impl(Dataset* owner) : q(owner) {}
+
+    Dataset* q;
+    std::unique_ptr<QSqlQuery> cursor;   // open while more rows may come
+    int reader = -1;                     // read connection the cursor holds
+    // A whole table is read in pages by id instead: no statement stays open.
+    bool paged = false;
+    bool pageMore = false;
+    qint64 lastId = 0;
+    QSet<qint64> ownInserts;             // rows this dataset added while pages remain
+    std::vector<RowData> rows;
+    qint64 nextSerial = 0;
+    int nData = 0;
+    int nCalc = 0;
+    int cur = -1;
+    bool bof = true;
+    bool eof = true;
+    bool loading = false;                // row signals held back while (re)loading
+
+    // Edit buffer of the current row (edit) or of the new row (insert).
+    std::vector<QVariant> editBuf;
+    std::vector<char> assigned;
+    bool modified = false;
+    bool editCalcValid = false;
+    int savedCur = -1;
+
+    // Writing back.
+    QString base;                        // live base table, lower case
+    QStringList watched;                 // tables whose writes concern this result
+    int idCol = -1;
+    std::vector<QString> writeName;      // per data column: base column, "" = not written
+
+    QHash<QString, Field*> byName;       // lower-case name
+    std::vector<std::unique_ptr<Field>> retired;   // fields of an earlier result
+
+    // Filter applied while reading (queries; tables filter in SQL).
+    bool clientFilter = false;
+    struct FilterColumn {
+        int column;
+        ColumnType type;
+        QVariant value;
+    };
+    std::vector<FilterColumn> filterCols;
+    std::vector<ColumnType> colTypes;    // per data column
+
+    // Calculated fields: the row onCalcFields is filling.
+    bool inCalc = false;
+    int calcRow = -1;
+
+    bool autoRefresh = false;
+    bool refreshQueued = false;
+    bool refreshPending = false;
+    bool selfWrite = false;
+    DatasetState stateAtDisable = DatasetState::Inactive;
+
+    mutable QHash<qint64, int> serialIndex;
+    mutable bool serialIndexValid = false;
+    QHash<qint64, qint64> reuseSerials;  // id -> serial of rows before a refresh
+
+    LookupCache lookup;
+
+    // ---- helpers
+    bool quiet() const { return q->m_disableCount > 0; }
+    bool editingRow(int r) const { return r == cur && r >= 0 && q->isEditing(); }
+    const std::vector<QVariant>& buffer(int r) const { return editingRow(r) ? editBuf : rows[size_t(r)].v; }
+    std::vector<QVariant>& buffer(int r) { return editingRow(r) ? editBuf : rows[size_t(r)].v; }
+    int currentRecord() const { return inCalc ? calcRow : cur; }
+
+    void checkActive() const;
+    void checkCanModify() const;
+    void setState(DatasetState s);
+    void afterScroll();
+    void emitReset();
+    void emitUpdateRecord();
+
+    void openResult();
+    void setupFields(const QSqlRecord& rec);
+    bool more() const { return cursor != nullptr || (paged && pageMore); }
+    int fetch(int count);
+    QString pageSql(bool after) const;
+    QVariantList pageParams(bool after, int limit) const;
+    int takePage(QSqlQuery& query, int limit, int& added);
+    void finishCursor();
+    bool ensureRow(int r);               // fetches until row r exists
+    void fetchAllRows();
+    bool passesFilter(const std::vector<QVariant>& v) const;
+    void invalidateSerialIndex() { serialIndexValid = false; }
+    void reload(bool keepPosition);
+    void reset();
+
+    QVariant cell(const Field* f, int r);
+    void ensureCalc(int r);
+    QVariant lookupAt(const Field* f, int r);
+
+    void doPost();
+    void writeInsert();
+    void writeUpdate();
+    void notifyWrite();
+    void onTableChanged(const QString& table);
+    void scheduleRefresh();
+
+    // As a lookup source.
+    void ensureLookupLayout();
+    std::shared_ptr<LookupCache::Index> lookupIndex(const QString& keyFields);
+    int lookupRow(LookupCache::Index& ix, const QVariantList& keyValues);
+    QString tableForLookup() const;
+};
+
+} // namespace lc

@@ -1,0 +1,442 @@
+#include "data/field.h"
+
+#include "common/gbk.h"
+#include "common/number_format.h"
+#include "data/dataset_p.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace lc {
+
+namespace {
+
+QDate parseDate(const QString& text)
+{
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return {};
+    // "yyyy-MM-dd" (and what follows, when a time is attached) first: that is
+    // how dates are stored, and it is read for every date of every row shown.
+    if (s.size() >= 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-')) {
+        auto digits = [&s](int from, int count) {
+            int v = 0;
+            for (int i = from; i < from + count; ++i) {
+                const char16_t c = s.at(i).unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                v = v * 10 + (c - u'0');
+            }
+            return v;
+        };
+        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        if (y >= 0 && m >= 0 && d >= 0 && (s.size() == 10 || s.at(10) == QLatin1Char(' ') || s.at(10) == QLatin1Char('T')))
+            return QDate(y, m, d);   // invalid when the day does not exist
+    }
+    static const QRegularExpression re(QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ T].*)?$"));
+    const QRegularExpressionMatch m = re.match(s);
+    if (m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return {};
+}
+
+QDateTime parseDateTime(const QString& text)
+{
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return {};
+    // The stored form "yyyy-MM-dd hh:mm:ss" without the general parser.
+    if (s.size() == 19 && s.at(13) == QLatin1Char(':') && s.at(16) == QLatin1Char(':')) {
+        const QDate d = parseDate(s);
+        bool okH = false, okM = false, okS = false;
+        const int h = QStringView(s).mid(11, 2).toInt(&okH);
+        const int m = QStringView(s).mid(14, 2).toInt(&okM);
+        const int sec = QStringView(s).mid(17, 2).toInt(&okS);
+        if (d.isValid() && okH && okM && okS)
+            return QDateTime(d, QTime(h, m, sec));
+    }
+    static const QRegularExpression re(QStringLiteral(
+        "^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?(?:\\.\\d+)?)?$"));
+    const QRegularExpressionMatch m = re.match(s);
+    if (!m.hasMatch()) {
+        const QDateTime dt = QDateTime::fromString(s, Qt::ISODate);
+        return dt;
+    }
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!d.isValid())
+        return {};
+    const QTime t = m.captured(4).isEmpty()
+        ? QTime(0, 0)
+        : QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).isEmpty() ? 0 : m.captured(6).toInt());
+    if (!t.isValid())
+        return {};
+    return QDateTime(d, t);
+}
+
+bool isNumberType(int id)
+{
+    switch (id) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNullValue(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+} // namespace
+
+ColumnType columnTypeOf(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return ColumnType::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ColumnType::Float;
+    case QMetaType::QDate:
+        return ColumnType::Date;
+    case QMetaType::QDateTime:
+        return ColumnType::DateTime;
+    default:
+        return ColumnType::Text;
+    }
+}
+
+QVariant normalizeValue(const QVariant& raw, ColumnType type)
+{
+    if (isNullValue(raw))
+        return {};
+    const int id = raw.metaType().id();
+    switch (type) {
+    case ColumnType::Integer:
+        if (id == QMetaType::LongLong)
+            return raw;
+        if (id == QMetaType::Double || id == QMetaType::Float)
+            return qlonglong(std::llround(raw.toDouble()));
+        if (isNumberType(id) || id == QMetaType::Bool)
+            return raw.toLongLong();
+        {
+            const QString s = raw.toString().trimmed();
+            bool ok = false;
+            const qlonglong n = s.toLongLong(&ok);
+            if (ok)
+                return n;
+            const double d = s.toDouble(&ok);
+            if (ok)
+                return qlonglong(std::llround(d));
+        }
+        return raw;
+    case ColumnType::Float:
+        if (id == QMetaType::Double)
+            return raw;
+        if (isNumberType(id))
+            return raw.toDouble();
+        {
+            bool ok = false;
+            const double d = raw.toString().trimmed().toDouble(&ok);
+            if (ok)
+                return d;
+        }
+        return raw;
+    case ColumnType::Text:
+    case ColumnType::Memo:
+        if (id == QMetaType::QString)
+            return raw;
+        if (id == QMetaType::Double || id == QMetaType::Float)
+            return formatGeneral(raw.toDouble());
+        if (id == QMetaType::QDate || id == QMetaType::QDateTime)
+            return displayText(raw);
+        return raw.toString();
+    case ColumnType::Date:
+        if (id == QMetaType::QDate)
+            return raw;
+        if (id == QMetaType::QDateTime)
+            return raw.toDateTime().date();
+        {
+            const QDate d = parseDate(raw.toString());
+            if (d.isValid())
+                return d;
+        }
+        return raw;
+    case ColumnType::DateTime:
+        if (id == QMetaType::QDateTime)
+            return raw;
+        if (id == QMetaType::QDate)
+            return QDateTime(raw.toDate(), QTime(0, 0));
+        {
+            const QDateTime dt = parseDateTime(raw.toString());
+            if (dt.isValid())
+                return dt;
+        }
+        return raw;
+    }
+    return raw;
+}
+
+QString displayText(const QVariant& v)
+{
+    if (isNullValue(v))
+        return {};
+    switch (v.metaType().id()) {
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return formatGeneral(v.toDouble());
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
+    }
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    const bool an = isNullValue(a), bn = isNullValue(b);
+    if (an || bn)
+        return an && bn;
+    const int ta = a.metaType().id(), tb = b.metaType().id();
+    if (isNumberType(ta) && isNumberType(tb)) {
+        if (ta != QMetaType::Double && ta != QMetaType::Float && tb != QMetaType::Double && tb != QMetaType::Float)
+            return a.toLongLong() == b.toLongLong();
+        return a.toDouble() == b.toDouble();
+    }
+    if (ta == QMetaType::QDate && tb == QMetaType::QDate)
+        return a.toDate() == b.toDate();
+    if (ta == QMetaType::QDateTime && tb == QMetaType::QDateTime)
+        return a.toDateTime() == b.toDateTime();
+    return displayText(a) == displayText(b);
+}
+
+// ---------------------------------------------------------------- Field
+
+Field::Field(Dataset* owner, const QString& name, FieldKind kind, ColumnType type, int size)
+    : m_owner(owner), m_name(name), m_kind(kind), m_type(type), m_size(size)
+{
+}
+
+QVariant Field::value() const
+{
+    Dataset::Impl* d = m_owner->d.get();
+    const int r = d->currentRecord();
+    if (r < 0 || size_t(r) >= d->rows.size())
+        return {};
+    return d->cell(this, r);
+}
+
+QVariant Field::oldValue() const
+{
+    Dataset::Impl* d = m_owner->d.get();
+    if (m_kind != FieldKind::Data || d->cur < 0 || size_t(d->cur) >= d->rows.size()
+        || m_owner->state() == DatasetState::Insert)
+        return {};
+    return normalizeValue(d->rows[size_t(d->cur)].v[size_t(m_column)], m_type);
+}
+
+bool Field::isNull() const
+{
+    return isNullValue(value());
+}
+
+QString Field::asString() const
+{
+    return displayText(value());
+}
+
+double Field::asFloat() const
+{
+    const QVariant v = value();
+    if (isNullValue(v))
+        return 0;
+    if (isNumberType(v.metaType().id()))
+        return v.toDouble();
+    const QString s = displayText(v).trimmed();
+    if (s.isEmpty())
+        return 0;
+    bool ok = false;
+    const double d = s.toDouble(&ok);
+    if (!ok)
+        throw DataError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+    return d;
+}
+
+qint64 Field::asLargeInt() const
+{
+    const QVariant v = value();
+    if (isNullValue(v))
+        return 0;
+    const int id = v.metaType().id();
+    if (id == QMetaType::Double || id == QMetaType::Float)
+        return std::llround(v.toDouble());
+    if (isNumberType(id))
+        return v.toLongLong();
+    const QString s = displayText(v).trimmed();
+    if (s.isEmpty())
+        return 0;
+    bool ok = false;
+    const qlonglong n = s.toLongLong(&ok);
+    if (!ok)
+        throw DataError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+    return n;
+}
+
+int Field::asInteger() const
+{
+    return int(asLargeInt());
+}
+
+QDate Field::asDate() const
+{
+    const QVariant v = value();
+    if (isNullValue(v))
+        return {};
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate();
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return parseDate(v.toString());
+}
+
+QDateTime Field::asDateTime() const
+{
+    const QVariant v = value();
+    if (isNullValue(v))
+        return {};
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.metaType().id() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    return parseDateTime(v.toString());
+}
+
+bool Field::asBoolean() const
+{
+    const QVariant v = value();
+    if (isNullValue(v))
+        return false;
+    if (isNumberType(v.metaType().id()) || v.metaType().id() == QMetaType::Bool)
+        return v.toDouble() != 0;
+    const QString s = v.toString().trimmed().toLower();
+    return s == QLatin1String("true") || s == QLatin1String("1") || s == QLatin1String("yes");
+}
+
+namespace {
+
+// A value converted to what a field of this type stores. Throws DataError
+// for text that is not a number / date.
+QVariant convertForType(const QVariant& v, ColumnType type, int size)
+{
+    if (isNullValue(v))
+        return {};
+    const int id = v.metaType().id();
+    const bool text = id == QMetaType::QString || id == QMetaType::QByteArray || id == QMetaType::QChar;
+    switch (type) {
+    case ColumnType::Integer: {
+        if (!text)
+            return normalizeValue(v, type);
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty())
+            return {};
+        bool ok = false;
+        const qlonglong n = s.toLongLong(&ok);
+        if (!ok)
+            throw DataError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+        return n;
+    }
+    case ColumnType::Float: {
+        if (!text)
+            return normalizeValue(v, type);
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty())
+            return {};
+        bool ok = false;
+        const double d = s.toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            throw DataError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+        return d;
+    }
+    case ColumnType::Text:
+    case ColumnType::Memo: {
+        QString s = text ? v.toString() : displayText(v);
+        if (type == ColumnType::Text && size > 0)
+            s = gbkTruncate(s, size);
+        return s;
+    }
+    case ColumnType::Date: {
+        if (!text)
+            return normalizeValue(v, type);
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty())
+            return {};
+        const QDate d = parseDate(s);
+        if (!d.isValid())
+            throw DataError(QStringLiteral("'%1' is not a valid date").arg(s));
+        return d;
+    }
+    case ColumnType::DateTime: {
+        if (!text)
+            return normalizeValue(v, type);
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty())
+            return {};
+        const QDateTime dt = parseDateTime(s);
+        if (!dt.isValid())
+            throw DataError(QStringLiteral("'%1' is not a valid date and time").arg(s));
+        return dt;
+    }
+    }
+    return v;
+}
+
+} // namespace
+
+void Field::setValue(const QVariant& v)
+{
+    Dataset::Impl* d = m_owner->d.get();
+    if (m_kind == FieldKind::Calculated && d->inCalc) {
+        d->buffer(d->calcRow)[size_t(m_column)] = convertForType(v, m_type, m_size);
+        return;
+    }
+    if (isReadOnly())
+        throw DataError(QStringLiteral("Field '%1' cannot be modified").arg(m_name));
+    if (!m_owner->isEditing())
+        throw DataError(QStringLiteral("Dataset not in edit or insert mode"));
+    const QVariant nv = convertForType(v, m_type, m_size);
+    d->editBuf[size_t(m_column)] = nv;
+    d->assigned[size_t(m_column)] = 1;
+    d->modified = true;
+    d->editCalcValid = false;
+    if (!d->quiet())
+        emit m_owner->recordChanged(const_cast<Field*>(this));
+}
+
+void Field::setAsString(const QString& s)
+{
+    setValue(s);
+}
+
+} // namespace lc

@@ -1,0 +1,50 @@
+#include "masterdata/goods_search.h"
+
+#include "data/dialect.h"
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace lc {
+
+void appendTextMatch(SqlCondition& c, const Dialect& dialect, const QString& column,
+                     const QString& text, bool exact)
+{
+    if (exact) {
+        c.text += QStringLiteral(" and %1 = ?").arg(column);
+        c.params << text;
+    } else {
+        c.text += QStringLiteral(" and ") + dialect.likeInsensitive(column, QStringLiteral("?"));
+        c.params << Dialect::containsPattern(text);
+    }
+}
+
+SearchTypeGroup::SearchTypeGroup(const QString& objectName, QWidget* parent)
+    : QGroupBox(QStringLiteral("查找类型"), parent)
+{
+    setObjectName(objectName);
+    auto* lay = new QVBoxLayout(this);
+    const QStringList items{QStringLiteral("模糊查找"), QStringLiteral("精确查找")};
+    for (int i = 0; i < items.size(); ++i) {
+        auto* b = new QRadioButton(items[i], this);
+        b->setObjectName(objectName + QLatin1Char('_') + QString::number(i));
+        lay->addWidget(b);
+        m_buttons << b;
+    }
+    m_buttons[Substring]->setChecked(true);
+}
+
+int SearchTypeGroup::itemIndex() const
+{
+    for (int i = 0; i < m_buttons.size(); ++i)
+        if (m_buttons[i]->isChecked())
+            return i;
+    return -1;
+}
+
+void SearchTypeGroup::setItemIndex(int index)
+{
+    if (index >= 0 && index < m_buttons.size())
+        m_buttons[index]->setChecked(true);
+}
+
+} // namespace lc

@@ -1,0 +1,400 @@
+#include "masterdata/partner_window.h"
+
+#include "app/datamodule/Datamodal.h"
+#include "app/datamodule/document_counter.h"
+#include "data/database.h"
+#include "masterdata/Formminisearch.h"
+#include "ui/db_widgets.h"
+#include "ui/dialogs.h"
+#include "ui/edit_helpers.h"
+#include "ui/exception_handler.h"
+#include "ui/page_control.h"
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace lc {
+
+namespace {
+
+const QString kNewMarker = QStringLiteral("vimbrac");
+const QString kDeleteQuestion = QStringLiteral("您确定要删除吗？");
+const QString kWarning = QStringLiteral("警告");
+
+} // namespace
+
+PartnerWindow::PartnerWindow(const PartnerConfig& config, QWidget* parent)
+    : QDialog(parent), m_config(config)
+{
+    setObjectName(m_config.objectName);
+    setWindowTitle(m_config.caption);
+    resize(680, 540);
+
+    // ---- datasets ----
+    m_list = new QueryDataset(this);
+    m_list->setObjectName(m_config.datasetName);
+    m_list->setSql(listSql());
+    m_source = new DataSource(m_list, this);
+    m_source->setObjectName(m_config.sourceName);
+    m_counter = new DocumentCounter(m_config.counterCategory, this);
+    T_Serial = m_counter->dataset();
+
+    // ---- toolbar ----
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("Panel1"));
+    buildToolbar(bar);
+
+    // ---- pages ----
+    pages = new PageControl(this);
+    pages->setObjectName(m_config.pageControlName);
+    listPage = new QWidget;
+    listPage->setObjectName(m_config.listPageName);
+    detailPage = new QWidget;
+    detailPage->setObjectName(m_config.detailPageName);
+    pages->addTab(listPage, m_config.listPageCaption);
+    pages->addTab(detailPage, m_config.detailPageCaption);
+
+    DBGrid1 = new DbGrid(listPage);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setRowSelect(true);
+    DBGrid1->setDataSource(m_source);
+    DBGrid1->setColumns(m_config.listColumns);
+    auto* listLay = new QVBoxLayout(listPage);
+    listLay->setContentsMargins(2, 2, 2, 2);
+    listLay->addWidget(DBGrid1);
+
+    buildDetailPage();
+
+    // The new-record marker: hidden, compared as exact text.
+    Edit1 = new ModeFlagEdit(this, QStringLiteral("Edit1"));
+    Edit1->hide();
+
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(4, 4, 4, 4);
+    main->addWidget(bar);
+    main->addWidget(pages, 1);
+
+    // ---- handlers ----
+    pages->canChange = [this](int, int) { return PageControlChanging(); };
+    connect(DBGrid1, &DbGrid::doubleClicked, this, [this] { DBGrid1DblClick(); });
+    connect(m_list, &Dataset::stateChanged, this, [this] { DataSourceStateChange(); });
+    connect(s_xinjian, &QToolButton::clicked, this, [this] { s_xinjianClick(); });
+    connect(s_shanchuhang, &QToolButton::clicked, this, [this] { s_shanchuhangClick(); });
+    connect(s_baocun, &QToolButton::clicked, this, [this] { s_baocunClick(); });
+    connect(s_chaxun, &QToolButton::clicked, this, [this] { s_chaxunClick(); });
+    connect(s_dayin, &QToolButton::clicked, this, [this] { s_dayinClick(); });
+    connect(s_tuichu, &QToolButton::clicked, this, [this] { s_tuichuClick(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+
+    if (!m_config.centreOnOwner || !parent) {
+        if (QScreen* s = screen()) {
+            QRect r = frameGeometry();
+            r.moveCenter(s->availableGeometry().center());
+            move(r.topLeft());
+        }
+    }
+    // With an owner, a dialog shows centred on it by itself.
+
+    FormCreate();
+}
+
+PartnerWindow::~PartnerWindow() = default;
+
+QString PartnerWindow::listSql() const
+{
+    return QStringLiteral("select * from %1 order by %2").arg(m_config.table, m_config.orderBy);
+}
+
+void PartnerWindow::buildToolbar(QWidget* bar)
+{
+    auto* lay = new QHBoxLayout(bar);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto button = [&](const char* name, const QString& caption, QStyle::StandardPixmap icon) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QLatin1String(name));
+        b->setText(caption);
+        b->setIcon(style()->standardIcon(icon));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        b->setMinimumWidth(64);
+        lay->addWidget(b);
+        return b;
+    };
+    s_xinjian = button("s_xinjian", QStringLiteral("新建"), QStyle::SP_FileIcon);
+    s_shanchuhang = button("s_shanchuhang", QStringLiteral("删除"), QStyle::SP_TrashIcon);
+    s_baocun = button("s_baocun", QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
+    s_chaxun = button("s_chaxun", QStringLiteral("查询"), QStyle::SP_FileDialogContentsView);
+    s_dayin = button("s_dayin", QStringLiteral("打印"), QStyle::SP_FileDialogDetailedView);
+    SpeedButton1 = button("SpeedButton1", QStringLiteral("修正编号"), QStyle::SP_BrowserReload);
+    lay->addStretch();
+    s_tuichu = button("s_tuichu", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
+    s_baocun->setEnabled(false);
+}
+
+void PartnerWindow::buildDetailPage()
+{
+    auto* grid = new QGridLayout(detailPage);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+    auto label = [&](const QString& text, int row, int col, QWidget* buddy) {
+        auto* l = new QLabel(text, detailPage);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setBuddy(buddy);
+        grid->addWidget(l, row, col);
+        return l;
+    };
+    auto edit = [&](int number, const QString& field, const QString& caption, int row, int col,
+                    int span = 1) {
+        auto* e = new DbEdit(detailPage);
+        e->setObjectName(QStringLiteral("DBEdit%1").arg(number));
+        e->setDataSource(m_source, field);
+        label(caption, row, col, e);
+        grid->addWidget(e, row, col + 1, 1, span);
+        return e;
+    };
+    auto lookup = [&](const char* name, const QString& field, DataSource* list, const char* key,
+                      const char* shown, const QString& caption, int row, int col) {
+        auto* c = new DbLookupComboBox(detailPage);
+        c->setObjectName(QLatin1String(name));
+        c->setDataSource(m_source, field);
+        if (list)
+            c->setListSource(list, QLatin1String(key), QLatin1String(shown));
+        label(caption, row, col, c);
+        grid->addWidget(c, row, col + 1);
+        return c;
+    };
+    auto memo = [&](const char* name, const QString& field, const QString& caption, int row) {
+        auto* m = new DbMemo(detailPage);
+        m->setObjectName(QLatin1String(name));
+        m->setDataSource(m_source, field);
+        m->setMinimumHeight(60);
+        QLabel* l = label(caption, row, 0, m);
+        l->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        grid->addWidget(m, row, 1, 1, 3);
+        return m;
+    };
+
+    DBEdit1 = edit(1, column("no"), QStringLiteral("编    号"), 0, 0);
+    DBEdit1->setReadOnly(true);   // the number comes from the counter only
+    DBEdit2 = edit(2, column("company"), QStringLiteral("名    称"), 1, 0, 3);
+    DBEdit3 = edit(3, column("addr"), QStringLiteral("地    址"), 2, 0, 3);
+    DBEdit4 = edit(4, column("zip"), QStringLiteral("邮政编码"), 3, 0);
+    DBEdit5 = edit(5, column("web"), QStringLiteral("公司网址"), 3, 2);
+    DBEdit6 = edit(6, column("name"), QStringLiteral("联 系 人"), 4, 0);
+    DBEdit7 = edit(7, column("email"), QStringLiteral("电子邮件"), 4, 2);
+    DBEdit8 = edit(8, column("phone"), QStringLiteral("联系电话"), 5, 0);
+    DBLookupComboBox1 = lookup("DBLookupComboBox1", m_config.zoneColumn, DM ? DM->DS_Zone : nullptr,
+                               "id", "zone_name", QStringLiteral("所属地区"), 5, 2);
+    DBEdit10 = edit(10, column("fax"), QStringLiteral("传    真"), 6, 0);
+    DBEdit11 = edit(11, column("mobile"), m_config.mobileLabel, 6, 2);
+    DBLookupComboBox2 = lookup("DBLookupComboBox2", column("bankvalue"), DM ? DM->DS_Bank : nullptr,
+                               "id", "bank_name", QStringLiteral("开户银行"), 7, 0);
+    DBEdit13 = edit(13, column("accounts"), m_config.accountsLabel, 7, 2);
+    DBMemo1 = memo("DBMemo1", m_config.needColumn, m_config.needLabel, 8);
+    if (!m_config.needHint.isEmpty())
+        DBMemo1->setToolTip(m_config.needHint);
+    DBMemo2 = memo("DBMemo2", column("memo"), m_config.memoLabel, 9);
+
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(8, 1);
+    grid->setRowStretch(9, 1);
+}
+
+// ---------------------------------------------------------------------------
+
+void PartnerWindow::FormCreate()
+{
+    guard([this] {
+        pages->setCurrentWidget(listPage);
+        m_list->open();
+        m_counter->open();
+    });
+}
+
+void PartnerWindow::giveBackNumber()
+{
+    const QString number = m_newNumber;
+    // The unsaved row goes with the dataset; what New stored is handled below.
+    m_list->close();
+    // An empty number names no record of its own (other records may carry
+    // an empty number too), so there is nothing to give back or remove.
+    if (number.isEmpty())
+        return;
+    // In one step: the record with the number is removed and the counter set
+    // back to the number, as long as no other window has taken a number since.
+    if (m_counter->giveBack(number, m_config.table, column("no")))
+        return;
+    // The counter has moved on: the number stays spent, but the unsaved
+    // record still goes.
+    m_list->execSql(QStringLiteral("delete from %1 where %2 = ?").arg(m_config.table, column("no")),
+                    {number});
+}
+
+void PartnerWindow::FormClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (Edit1->is(kNewMarker))
+        guard([this] { giveBackNumber(); });
+    guard([this] {
+        m_list->close();
+        m_counter->close();
+    });
+}
+
+void PartnerWindow::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void PartnerWindow::s_tuichuClick()
+{
+    guard([this] { close(); });
+}
+
+void PartnerWindow::DBGrid1DblClick()
+{
+    guard([this] { pages->setCurrentWidget(detailPage); });
+}
+
+void PartnerWindow::DataSourceStateChange()
+{
+    guard([this] { s_baocun->setEnabled(m_list->isEditing()); });
+}
+
+bool PartnerWindow::SaveNot()
+{
+    return !askDiscardChanges(m_list);
+}
+
+bool PartnerWindow::PageControlChanging()
+{
+    bool allowed = false;
+    guard([&] { allowed = !SaveNot(); });
+    return allowed;
+}
+
+void PartnerWindow::s_xinjianClick()
+{
+    guard([this] {
+        pages->setCurrentWidget(detailPage);
+        // A pending record is stored before a number is taken, so that a
+        // record the database refuses costs no number.
+        if (!storePending())
+            return;
+
+        // The counter rises now, before the record exists; a raise another
+        // window got in first fails with the data layer's message.
+        QString number;
+        try {
+            number = m_counter->takeAndRaise();
+        } catch (const CounterError&) {
+            // No room left in six digits: the record gets an empty number and
+            // the counter rises all the same.
+            m_counter->raiseByOne();
+        }
+        m_newNumber = number;
+        m_list->append();
+        m_list->fieldByName(column("no"))->setAsString(number);
+        Edit1->set(kNewMarker);
+        DBEdit2->setFocus();
+    });
+}
+
+bool PartnerWindow::storePending()
+{
+    if (!m_list->isEditing())
+        return true;
+    try {
+        m_list->checkBrowseMode();
+    } catch (const DataError&) {
+        Dialogs::instance().message(m_config.saveFailedText);
+        return false;
+    }
+    if (m_config.refreshAfterSave)
+        m_list->refresh();
+    return true;
+}
+
+void PartnerWindow::s_baocunClick()
+{
+    guard([this] {
+        try {
+            m_list->post();
+        } catch (const DataError&) {
+            // A duplicate company name, or another refusal: the row stays as
+            // it is so the user can correct it.
+            Dialogs::instance().message(m_config.saveFailedText);
+            return;
+        }
+        Edit1->clearFlag();
+        if (m_config.refreshAfterSave)
+            m_list->refresh();
+    });
+}
+
+void PartnerWindow::s_shanchuhangClick()
+{
+    guard([this] {
+        if (!m_list->isActive() || m_list->isEmpty())
+            return;
+        if (!Dialogs::instance().question(kDeleteQuestion, kWarning))
+            return;
+        m_list->remove();
+    });
+}
+
+void PartnerWindow::s_chaxunClick()
+{
+    guard([this] {
+        auto dialog = std::make_unique<TfrmMiniSearch>(this);
+        dialog->setFieldCaptions(m_config.searchCaptions);
+        Dialogs::instance().execModal(dialog.get());
+        // Whichever way the dialog was closed, a text searches.
+        const QString text = dialog->searchText();
+        const int which = dialog->fieldIndex();
+        dialog.reset();
+        if (text.isEmpty() || which < 0 || which >= m_config.searchColumns.size())
+            return;
+        const QString field = m_config.searchColumns.at(which);
+        if (m_config.search == PartnerConfig::Search::Contains) {
+            // Substring, case-insensitive; quote, % and _ match themselves.
+            const Dialect& dialect = m_list->database().dialect();
+            m_list->close();
+            m_list->setSql(QStringLiteral("select * from %1 where %2 order by %3")
+                               .arg(m_config.table, dialect.likeInsensitive(field, QStringLiteral("?")),
+                                    m_config.orderBy),
+                           {Dialect::containsPattern(text)});
+            m_list->open();
+        } else {
+            // Exact match on the loaded list; it stays filtered until the next
+            // search or the close. Switching the filter stores a pending edit.
+            if (!storePending())
+                return;
+            m_list->setFiltered(false);
+            m_list->setFilter({{field, text}});
+            m_list->setFiltered(true);
+        }
+    });
+}
+
+void PartnerWindow::s_dayinClick()
+{
+    // Nothing is printed from these windows.
+}
+
+void PartnerWindow::SpeedButton1Click()
+{
+    guard([this] { m_counter->raiseByOne(); });
+}
+
+} // namespace lc

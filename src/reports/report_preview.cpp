@@ -1,0 +1,213 @@
+#include "reports/report_preview.h"
+#include "reports/report_renderer.h"
+#include "reports/report_window.h"
+#include "ui/dialogs.h"
+#include "ui/exception_handler.h"
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lc {
+
+namespace {
+
+QToolButton* toolButton(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    return b;
+}
+
+enum Zoom { ZoomWholePage, ZoomPageWidth };
+
+} // namespace
+
+ReportPreview::ReportPreview(ReportWindow* report, PageModel model, QWidget* parent)
+    : QDialog(parent), m_report(report), m_model(std::move(model))
+{
+    setObjectName(QStringLiteral("ReportPreview"));
+    setWindowTitle(m_model.caption.isEmpty() ? m_model.layoutName : m_model.caption);
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    resize(1000, 760);
+
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(4);
+    m_first = toolButton(this, QStringLiteral("firstButton"), QStringLiteral("首页"));
+    m_prior = toolButton(this, QStringLiteral("priorButton"), QStringLiteral("上一页"));
+    m_next = toolButton(this, QStringLiteral("nextButton"), QStringLiteral("下一页"));
+    m_last = toolButton(this, QStringLiteral("lastButton"), QStringLiteral("末页"));
+    m_pageLabel = new QLabel(this);
+    m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
+    m_zoom = new QComboBox(this);
+    m_zoom->setObjectName(QStringLiteral("zoomBox"));
+    m_zoom->addItem(QStringLiteral("整页"), -1.0);
+    m_zoom->addItem(QStringLiteral("页宽"), -2.0);
+    for (int z : {50, 75, 100, 150, 200})
+        m_zoom->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
+    m_zoom->setCurrentIndex(ZoomPageWidth);
+    auto* print = toolButton(this, QStringLiteral("printButton"), QStringLiteral("打印"));
+    auto* setup = toolButton(this, QStringLiteral("pageSetupButton"), QStringLiteral("页面设置"));
+    auto* pdf = toolButton(this, QStringLiteral("pdfButton"), QStringLiteral("导出PDF"));
+    auto* close = toolButton(this, QStringLiteral("closeButton"), QStringLiteral("关闭"));
+    for (QWidget* w : std::initializer_list<QWidget*>{m_first, m_prior, m_next, m_last, m_pageLabel, m_zoom})
+        bar->addWidget(w);
+    bar->addSpacing(16);
+    bar->addWidget(print);
+    bar->addWidget(setup);
+    bar->addWidget(pdf);
+    bar->addStretch();
+    bar->addWidget(close);
+
+    m_view = new QLabel;
+    m_view->setObjectName(QStringLiteral("pageView"));
+    m_view->setAlignment(Qt::AlignCenter);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidget(m_view);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setAlignment(Qt::AlignCenter);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(bar);
+    layout->addWidget(m_scroll, 1);
+
+    connect(m_first, &QToolButton::clicked, this, [this] { showPage(0); });
+    connect(m_prior, &QToolButton::clicked, this, [this] { showPage(m_page - 1); });
+    connect(m_next, &QToolButton::clicked, this, [this] { showPage(m_page + 1); });
+    connect(m_last, &QToolButton::clicked, this, [this] { showPage(m_model.pageCount() - 1); });
+    connect(m_zoom, &QComboBox::currentIndexChanged, this, [this] { render(); });
+    connectGuarded(print, &QToolButton::clicked, this, [this] { printClick(); });
+    connectGuarded(setup, &QToolButton::clicked, this, [this] { pageSetupClick(); });
+    connectGuarded(pdf, &QToolButton::clicked, this, [this] { pdfClick(); });
+    connect(close, &QToolButton::clicked, this, &QDialog::accept);
+
+    showPage(0);
+}
+
+ReportPreview::~ReportPreview() = default;
+
+void ReportPreview::showPage(int page)
+{
+    m_page = qBound(0, page, qMax(0, m_model.pageCount() - 1));
+    m_pageLabel->setText(QStringLiteral("第 %1 页 / 共 %2 页").arg(m_page + 1).arg(m_model.pageCount()));
+    m_first->setEnabled(m_page > 0);
+    m_prior->setEnabled(m_page > 0);
+    m_next->setEnabled(m_page + 1 < m_model.pageCount());
+    m_last->setEnabled(m_page + 1 < m_model.pageCount());
+    render();
+}
+
+double ReportPreview::zoomFactor() const
+{
+    const double z = m_zoom->currentData().toDouble();
+    if (z > 0)
+        return z;
+    // Fit the page (or its width) into the visible area.
+    const QSizeF paper = m_model.paperSize();
+    const double screenK = logicalDpiX() / 25.4;
+    const QSize area = m_scroll->viewport()->size() - QSize(24, 24);
+    if (paper.isEmpty() || area.isEmpty())
+        return 1.0;
+    const double byWidth = area.width() / (paper.width() * screenK);
+    if (z < -1.5)
+        return byWidth;
+    return qMin(byWidth, area.height() / (paper.height() * screenK));
+}
+
+void ReportPreview::render()
+{
+    const double dpi = logicalDpiX() * zoomFactor() * devicePixelRatioF();
+    QImage img = renderReportPage(m_model, m_page, qMax(dpi, 20.0));
+    img.setDevicePixelRatio(devicePixelRatioF());
+    m_view->setPixmap(QPixmap::fromImage(img));
+}
+
+void ReportPreview::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    if (m_zoom && m_zoom->currentData().toDouble() < 0)
+        render();
+}
+
+void ReportPreview::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_PageDown:
+        showPage(m_page + 1);
+        return;
+    case Qt::Key_PageUp:
+        showPage(m_page - 1);
+        return;
+    case Qt::Key_Home:
+        showPage(0);
+        return;
+    case Qt::Key_End:
+        showPage(m_model.pageCount() - 1);
+        return;
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}
+
+QPrinter& ReportPreview::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
+void ReportPreview::printClick()
+{
+    printer().setPageLayout(m_model.pageLayout);
+    printer().setDocName(windowTitle());
+    QPrintDialog dlg(&printer(), this);
+    dlg.setWindowTitle(QStringLiteral("打印"));
+    dlg.setMinMax(1, qMax(1, m_model.pageCount()));
+    if (Dialogs::instance().execModal(&dlg) != ModalOk)
+        return;
+    QString error;
+    if (!printReport(m_model, &printer(), &error))
+        Dialogs::instance().message(error.isEmpty() ? QStringLiteral("打印失败") : error, windowTitle(),
+                                    MessageIcon::Error);
+}
+
+void ReportPreview::pageSetupClick()
+{
+    printer().setPageLayout(m_model.pageLayout);
+    QPageSetupDialog dlg(&printer(), this);
+    dlg.setWindowTitle(QStringLiteral("页面设置"));
+    if (Dialogs::instance().execModal(&dlg) != ModalOk)
+        return;
+    // Lay the report out again on the chosen paper; the texts stay the same.
+    m_report->setPageLayout(printer().pageLayout());
+    m_model = m_report->pageModel();
+    showPage(m_page);
+}
+
+void ReportPreview::pdfClick()
+{
+    QString path = Dialogs::instance().saveFileName(QStringLiteral("导出PDF"), QStringLiteral("PDF 文件 (*.pdf)"),
+                                                    m_model.caption + QStringLiteral(".pdf"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QLatin1String(".pdf");
+    QString error;
+    if (!writeReportPdf(m_model, path, &error))
+        Dialogs::instance().message(error, windowTitle(), MessageIcon::Error);
+}
+
+} // namespace lc

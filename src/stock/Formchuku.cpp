@@ -1,0 +1,6 @@
+#include "stock/Formchuku.h"
+
+TfrmChuku::TfrmChuku(QWidget* parent)
+    : lc::StockDocumentWindow(lc::materialsStockOut(), parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "stock/Formchukub.h"
+
+TfrmChukub::TfrmChukub(QWidget* parent)
+    : lc::StockDocumentWindow(lc::semiFinishedStockOut(), parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "stock/Formoutstock.h"
+
+TfrmOutStock::TfrmOutStock(QWidget* parent)
+    : lc::StockDocumentWindow(lc::finishedStockOut(), parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "stock/Formqtruku.h"
+
+Tfrmqtruku::Tfrmqtruku(QWidget* parent)
+    : lc::StockDocumentWindow(lc::finishedStockIn(), parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "stock/Formruku.h"
+
+TfrmRuku::TfrmRuku(QWidget* parent)
+    : lc::StockDocumentWindow(lc::materialsStockIn(), parent)
+{
+}

@@ -1,0 +1,10 @@
+#pragma once
+// 材料入库 (materials stock-in, counter "CRK"): the stock document window configured for this kind.
+// Modal: auto* f = new TfrmRuku(owner); lc::Dialogs::instance().execModal(f); delete f;
+#include "stock/stock_document_window.h"
+
+class TfrmRuku : public lc::StockDocumentWindow {
+    Q_OBJECT
+public:
+    explicit TfrmRuku(QWidget* parent = nullptr);
+};

@@ -1,0 +1,6 @@
+#include "stock/Formrukub.h"
+
+TfrmRukub::TfrmRukub(QWidget* parent)
+    : lc::StockDocumentWindow(lc::semiFinishedStockIn(), parent)
+{
+}

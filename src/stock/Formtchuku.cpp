@@ -1,0 +1,6 @@
+#include "stock/Formtchuku.h"
+
+Tfrmtchuku::Tfrmtchuku(QWidget* parent)
+    : lc::StockDocumentWindow(lc::returnStockOut(), parent)
+{
+}

@@ -1,0 +1,89 @@
+#pragma once
+// Stock movement: the one place where the stock figure `GoodsNum` of a goods
+// table changes. Every window that saves or deletes a line that moves stock
+// (stock-in and stock-out documents, delivery notes, purchase receipts) calls
+// this service.
+//
+// A save moves the stock by the difference between the quantity now saved
+// and the quantity stored in the database for that line (never a copy held
+// by a window), by one relative update of the goods row; where the
+// no-negative rule applies it is part of that same statement. The stock
+// change and the line are written in one transaction: on any failure neither
+// is stored and the line stays in edit with its values.
+#include "data/database.h"
+#include "data/dataset.h"
+#include "data/errors.h"
+#include <QString>
+#include <QVariant>
+
+namespace lc {
+
+enum class StockDirection { In, Out };
+
+// How one kind of line moves stock.
+struct StockRule {
+    QString goodsTable = QStringLiteral("goodsdetail");   // or goodsdetailbf (scrap store)
+    QString goodsField = QStringLiteral("goin_ourserial");
+    QString qtyField = QStringLiteral("goin_goodsnum");
+    StockDirection direction = StockDirection::In;
+    bool noNegative = true;        // refuse a change that takes the stock below 0
+    QString negativeMessage;       // "" = the direction's standard text
+
+    // Stock-in lines: the stock rises by the quantity; refused below 0.
+    static StockRule stockIn(const QString& goodsTable = QStringLiteral("goodsdetail"));
+    // Stock-out lines: the stock falls by the quantity; refused below 0.
+    static StockRule stockOut(const QString& goodsTable = QStringLiteral("goodsdetail"));
+
+    QString insufficientText() const;
+};
+
+// A refusal of the stock rules; message() is the text the window shows.
+class StockError : public DataError {
+public:
+    enum class Reason {
+        EmptyQuantity,      // "！数量不能为空"
+        MissingGoods,       // "数据库中没有此产品号"
+        InsufficientStock,  // "库存已经不足" (stock-out) / the stock-in text
+        NotDeletable,       // a line that is deleted only after its quantity was saved as 0
+        LineMissing,        // the line's row is no longer in the database
+    };
+    StockError(Reason reason, const QString& message) : DataError(message), m_reason(reason) {}
+    Reason reason() const { return m_reason; }
+
+private:
+    Reason m_reason;
+};
+
+class StockMovement {
+public:
+    // Saves the current line of `line` (in edit or insert state) with its
+    // stock change, in one transaction. Returns the change applied to the
+    // line's goods. Throws StockError for a refusal and DataError when the
+    // database refuses a write; either way nothing is stored and the line
+    // stays in edit with its values. A line in browse state is left alone (0).
+    static double saveLine(Dataset& line, const StockRule& rule);
+
+    // Deletes the current line. putBack: the stored quantity goes back into
+    // stock in the same transaction (stock-out lines; a line whose goods row
+    // is gone can be deleted only when its stored quantity is empty or 0).
+    // Without putBack the line is deleted only when its stored quantity is 0
+    // (stock-in lines: saved as 0 first). A line never stored is just
+    // cancelled. Returns the stock change applied.
+    static double deleteLine(Dataset& line, const StockRule& rule, bool putBack);
+
+    // The same on plain statements, for services and tools without datasets.
+    // saveLineRow stores `qty` (an invalid/null QVariant is refused as empty)
+    // for `goods` on the row `id` of `lineTable`, or inserts a new line when
+    // id <= 0 (with the extra columns given); returns the line's id.
+    static qint64 saveLineRow(Database& db, const StockRule& rule, const QString& lineTable, qint64 id,
+                              const QString& goods, const QVariant& qty,
+                              const QVariantMap& otherColumns = {});
+    static double deleteLineRow(Database& db, const StockRule& rule, const QString& lineTable,
+                                qint64 id, bool putBack);
+
+    // Moves the stock of one goods by `delta` with the rule's no-negative
+    // condition; throws StockError (missing goods / insufficient stock).
+    static void moveStock(Database& db, const StockRule& rule, const QString& goods, double delta);
+};
+
+} // namespace lc

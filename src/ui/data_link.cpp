@@ -1,0 +1,126 @@
+#include "ui/data_link.h"
+#include "ui/exception_handler.h"
+
+namespace lc {
+
+FieldDataLink::FieldDataLink(QObject* parent) : QObject(parent) {}
+
+void FieldDataLink::setDataSource(Dataset* dataset, const QString& fieldName)
+{
+    for (const auto& c : m_connections)
+        disconnect(c);
+    m_connections.clear();
+    m_dataset = dataset;
+    m_fieldName = fieldName;
+    m_modified = false;
+    if (dataset)
+        attach();
+    reload();
+}
+
+void FieldDataLink::attach()
+{
+    Dataset* ds = m_dataset;
+    m_connections << connect(ds, &Dataset::dataReset, this, [this] {
+        reload();
+        emit activeChanged(isActive());
+    });
+    m_connections << connect(ds, &Dataset::scrolled, this, [this] { reload(); });
+    m_connections << connect(ds, &Dataset::recordChanged, this, [this](Field* f) { recordChanged(f); });
+    m_connections << connect(ds, &Dataset::stateChanged, this, [this](DatasetState s) {
+        // Back to browse (posted, cancelled), closed, or on a new row.
+        if (s != DatasetState::Edit)
+            reload();
+        else if (onReadOnlyChanged)
+            onReadOnlyChanged(isReadOnly());
+        if (s == DatasetState::Inactive)
+            emit activeChanged(false);
+    });
+    // Runs inside the dataset's post (or move): an error here stops the post.
+    m_connections << connect(ds, &Dataset::updateRecord, this, [this] { updateRecord(); });
+    m_connections << connect(ds, &QObject::destroyed, this, [this] {
+        m_dataset = nullptr;
+        m_connections.clear();
+        reload();
+    });
+}
+
+Field* FieldDataLink::field() const
+{
+    if (!m_dataset || m_fieldName.isEmpty() || !m_dataset->isActive())
+        return nullptr;
+    return m_dataset->findField(m_fieldName);
+}
+
+bool FieldDataLink::isReadOnly() const
+{
+    if (!m_dataset || m_fieldName.isEmpty())
+        return m_widgetReadOnly;   // unbound: a plain widget
+    if (m_widgetReadOnly)
+        return true;
+    Field* f = field();
+    return !f || f->isReadOnly() || m_dataset->isReadOnly();
+}
+
+bool FieldDataLink::edit()
+{
+    if (!isActive() || isReadOnly())
+        return false;
+    if (m_dataset->isEditing())
+        return true;
+    return guard([this] { m_dataset->edit(); }) && m_dataset && m_dataset->isEditing();
+}
+
+void FieldDataLink::recordChanged(Field* f)
+{
+    if (m_writing)
+        return;
+    Field* mine = field();
+    // A lookup or calculated field may change with any other field.
+    const bool derived = mine && mine->kind() != FieldKind::Data;
+    if (f && f != mine && !derived)
+        return;
+    // A whole-record notice while the user has typed something not yet
+    // written keeps the typed text; a change of this very field shows it.
+    if (!f && m_modified && isEditing())
+        return;
+    reload();
+}
+
+void FieldDataLink::updateRecord()
+{
+    if (!m_modified)
+        return;
+    Field* f = field();
+    if (!f || !isEditing() || !onWrite)
+        return;
+    if (f->isReadOnly()) {
+        m_modified = false;   // a read-only field keeps its value; the text is only shown
+        return;
+    }
+    m_writing = true;
+    try {
+        onWrite(f);
+    } catch (...) {
+        m_writing = false;
+        throw;
+    }
+    m_writing = false;
+    reload();   // shows the value as stored (cut to the width, normalised)
+}
+
+bool FieldDataLink::updateRecordGuarded()
+{
+    return guard([this] { updateRecord(); });
+}
+
+void FieldDataLink::reload()
+{
+    m_modified = false;
+    if (onDisplay)
+        onDisplay(field());
+    if (onReadOnlyChanged)
+        onReadOnlyChanged(isReadOnly());
+}
+
+} // namespace lc

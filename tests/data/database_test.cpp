@@ -1,0 +1,235 @@
+// The connection: schema creation, statements, transactions, LIKE escaping.
+#include "fixtures.h"
+
+#include "data/errors.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace lc;
+using datatest::DataTest;
+
+namespace {
+
+class DatabaseTest : public DataTest {};
+
+TEST_P(DatabaseTest, NewDatabaseGetsSchemaAndSeedsOnceOnly)
+{
+    EXPECT_TRUE(db().tableExists(QStringLiteral("DT_GOODS")));
+    EXPECT_TRUE(db().tableExists(QStringLiteral("dt_serial")));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM dt_Serial")).toInt(), 3);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Seri_Num FROM dt_serial WHERE seri_cata = ?"), {QStringLiteral("RK")}).toInt(), 1);
+
+    // A second connection to a database that has the tables changes nothing.
+    db().execute(QStringLiteral("DELETE FROM dt_Serial WHERE seri_cata = 'XS'"));
+    auto other = lctest::openSecond(db());
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT COUNT(*) FROM dt_Serial")).toInt(), 2);
+
+    // A table added to the schema later is made (with its seeds) on the next open.
+    Schema::global().addTable({QStringLiteral("dt_later"), {textCol(QStringLiteral("name"))}, {}, {}});
+    Schema::global().addSeed(QStringLiteral("dt_later"), {{QStringLiteral("name"), QStringLiteral("x")}});
+    auto third = lctest::openSecond(db());
+    EXPECT_EQ(third->scalar(QStringLiteral("SELECT COUNT(*) FROM dt_later")).toInt(), 1);
+    EXPECT_EQ(third->scalar(QStringLiteral("SELECT COUNT(*) FROM dt_Serial")).toInt(), 2);
+}
+
+TEST_P(DatabaseTest, IdentityStartsAfterSeededIds)
+{
+    // Seeds may carry their own ids; later inserts must not collide with them.
+    QueryDataset q;
+    q.setSql(QStringLiteral("SELECT * FROM dt_cata ORDER BY id"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 3);
+    q.append();
+    q.fieldByName(QStringLiteral("cata_name"))->setAsString(QStringLiteral("其他"));
+    q.post();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("id"))->asInteger(), 4);
+}
+
+TEST_P(DatabaseTest, StatementErrorsCarryTheEngineText)
+{
+    try {
+        db().exec(QStringLiteral("SELECT nosuchcolumn FROM dt_goods"));
+        FAIL() << "no error";
+    } catch (const DataError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("nosuchcolumn"), Qt::CaseInsensitive)) << e.what();
+    }
+    EXPECT_FALSE(db().scalar(QStringLiteral("SELECT id FROM dt_goods WHERE id = ?"), {42}).isValid());
+}
+
+TEST_P(DatabaseTest, WriteStatementsTellWhichTableChanged)
+{
+    QSignalSpy spy(&db(), &Database::tableChanged);
+    const struct {
+        const char* sql;
+        const char* table;
+    } cases[] = {
+        {"INSERT INTO dt_Goods (ourserial) VALUES ('a')", "dt_goods"},
+        {"update DT_GOODS set GoodsNum = 2", "dt_goods"},
+        {"  delete from dbo.dt_goods where ourserial = 'zz'", "dt_goods"},
+        {"DELETE FROM dt_lines", "dt_lines"},
+        {"SELECT * FROM dt_goods", nullptr},
+    };
+    for (const auto& c : cases) {
+        spy.clear();
+        db().exec(QString::fromLatin1(c.sql));
+        if (c.table) {
+            ASSERT_EQ(spy.count(), 1) << c.sql;
+            EXPECT_EQ(spy.at(0).at(0).toString(), QString::fromLatin1(c.table)) << c.sql;
+        } else {
+            EXPECT_EQ(spy.count(), 0) << c.sql;
+        }
+    }
+}
+
+TEST_P(DatabaseTest, TransactionRolledBackOnErrorLeavesNoTrace)
+{
+    addGoods(QStringLiteral("G1"), QStringLiteral("螺丝"), 10);
+    QSignalSpy spy(&db(), &Database::tableChanged);
+    try {
+        Transaction tx;
+        db().execute(QStringLiteral("UPDATE dt_goods SET GoodsNum = GoodsNum - ? WHERE ourserial = ?"),
+                     {4, QStringLiteral("G1")});
+        db().execute(QStringLiteral("INSERT INTO dt_lines (goin_no, goin_ourserial, goin_goodsnum) VALUES (?, ?, ?)"),
+                     {QStringLiteral("CK000001"), QStringLiteral("G1"), 4});
+        // The duplicate goods number breaks the unique key: everything goes.
+        addGoods(QStringLiteral("G1"), QStringLiteral("重复"), 1);
+        tx.commit();
+        FAIL() << "the duplicate was accepted";
+    } catch (const DataError&) {
+    }
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT GoodsNum FROM dt_goods WHERE ourserial = 'G1'")).toDouble(), 10);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM dt_lines")).toInt(), 0);
+    // Listeners hear again about what the rollback undid.
+    QStringList tables;
+    for (const auto& args : spy)
+        tables << args.at(0).toString();
+    EXPECT_GE(tables.count(QStringLiteral("dt_lines")), 2);
+
+    // A failed statement inside a transaction does not spoil the rest of it.
+    {
+        Transaction tx;
+        EXPECT_THROW(addGoods(QStringLiteral("G1"), QStringLiteral("重复"), 1), DataError);
+        addGoods(QStringLiteral("G2"), QStringLiteral("螺母"), 3);
+        tx.commit();
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM dt_goods")).toInt(), 2);
+}
+
+TEST_P(DatabaseTest, NestedTransactionsJoinTheOuterOne)
+{
+    {
+        Transaction outer;
+        {
+            Transaction inner;
+            addGoods(QStringLiteral("A"), QStringLiteral("a"), 1);
+            inner.commit();
+        }
+        EXPECT_TRUE(db().inTransaction());
+        outer.commit();
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM dt_goods")).toInt(), 1);
+
+    // An inner rollback makes the outer commit fail, and nothing is stored.
+    Transaction outer;
+    addGoods(QStringLiteral("B"), QStringLiteral("b"), 1);
+    {
+        Transaction inner;
+        addGoods(QStringLiteral("C"), QStringLiteral("c"), 1);
+    }
+    EXPECT_THROW(outer.commit(), DataError);
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM dt_goods")).toInt(), 1);
+}
+
+TEST_P(DatabaseTest, UserTextMatchesLiterallyInLike)
+{
+    const QStringList names = {QStringLiteral("50% off"), QStringLiteral("500 off"), QStringLiteral("a_b"),
+                               QStringLiteral("axb"), QStringLiteral("O'Brien"), QStringLiteral("back\\slash"),
+                               QStringLiteral("MixedCase"), QStringLiteral("螺丝刀")};
+    int n = 0;
+    for (const QString& name : names)
+        addGoods(QStringLiteral("S%1").arg(++n), name.left(10), 0);
+    // Names are cut at 10 GBK bytes by nothing here: the statement stores them whole.
+    const struct {
+        QString text;
+        QStringList expected;
+    } cases[] = {
+        {QStringLiteral("%"), {QStringLiteral("50% off")}},
+        {QStringLiteral("_"), {QStringLiteral("a_b")}},
+        {QStringLiteral("'"), {QStringLiteral("O'Brien")}},
+        {QStringLiteral("\\"), {QStringLiteral("back\\slash")}},
+        {QStringLiteral("mixedcase"), {QStringLiteral("MixedCase")}},
+        {QStringLiteral("丝"), {QStringLiteral("螺丝刀")}},
+        {QStringLiteral("' OR '1'='1"), {}},
+    };
+    const QString sql = QStringLiteral("SELECT GoodsName FROM dt_goods WHERE %1 ORDER BY id")
+                            .arg(db().dialect().likeInsensitive(QStringLiteral("GoodsName"), QStringLiteral("?")));
+    for (const auto& c : cases) {
+        QSqlQuery q = db().exec(sql, {Dialect::containsPattern(c.text)});
+        QStringList got;
+        while (q.next())
+            got << q.value(0).toString();
+        EXPECT_EQ(got, c.expected) << c.text.toStdString();
+    }
+}
+
+TEST_P(DatabaseTest, DatesAreStoredAsDates)
+{
+    db().execute(QStringLiteral("INSERT INTO dt_goods (ourserial, riqi) VALUES (?, ?)"),
+                 {QStringLiteral("D1"), QDate(2024, 3, 5)});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM dt_goods WHERE riqi >= ? AND riqi < ?"),
+                          {QDate(2024, 3, 1), QDate(2024, 4, 1)}).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT %1 FROM dt_goods").arg(db().dialect().monthOf(QStringLiteral("riqi"))))
+                  .toString(),
+              QStringLiteral("2024-03"));
+    TableDataset t(QStringLiteral("dt_goods"));
+    t.open();
+    EXPECT_EQ(t.fieldByName(QStringLiteral("riqi"))->dataType(), ColumnType::Date);
+    EXPECT_EQ(t.fieldByName(QStringLiteral("riqi"))->asDate(), QDate(2024, 3, 5));
+    EXPECT_EQ(t.fieldByName(QStringLiteral("riqi"))->asString(), QStringLiteral("2024-03-05"));
+}
+
+LC_BOTH_BACKENDS(DatabaseTest);
+
+// ---- opening errors
+
+TEST(DatabaseOpen, UnusableDatabaseNamesTheCause)
+{
+    QTemporaryDir dir;
+    ConnectionSettings folder;
+    folder.filePath = dir.path();
+    ConnectionSettings notADatabase;
+    notADatabase.filePath = dir.filePath(QStringLiteral("junk.sqlite"));
+    {
+        QFile f(notADatabase.filePath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    ConnectionSettings noServer;
+    noServer.driver = Driver::PostgreSQL;
+    noServer.host = QStringLiteral("127.0.0.1");
+    noServer.port = 1; // nothing listens there
+    const struct {
+        ConnectionSettings settings;
+        QString mentions;
+    } cases[] = {
+        {folder, dir.path()},
+        {notADatabase, QStringLiteral("not a database")},
+        {noServer, QStringLiteral("127.0.0.1")},
+    };
+    for (const auto& c : cases) {
+        Database db;
+        try {
+            db.open(c.settings);
+            ADD_FAILURE() << "opened " << c.mentions.toStdString();
+        } catch (const DataError& e) {
+            EXPECT_TRUE(e.message().contains(c.mentions)) << e.what();
+        }
+        EXPECT_FALSE(db.isOpen());
+    }
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+// Fields: names, conversions, GBK widths, lookup and calculated fields.
+#include "fixtures.h"
+
+#include "common/gbk.h"
+#include "data/errors.h"
+
+using namespace lc;
+using datatest::DataTest;
+
+namespace {
+
+class FieldTest : public DataTest {
+protected:
+    void SetUp() override
+    {
+        DataTest::SetUp();
+        if (IsSkipped())
+            return;
+        goods = std::make_unique<TableDataset>(QStringLiteral("dt_goods"));
+        goods->open();
+        goods->append();
+        goods->fieldByName(QStringLiteral("ourserial"))->setValue(QStringLiteral("G"));
+    }
+    Field* f(const char* name) { return goods->fieldByName(QString::fromLatin1(name)); }
+    static QString displayOf(const QVariant& v)
+    {
+        return v.metaType().id() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
+    }
+    std::unique_ptr<TableDataset> goods;
+};
+
+TEST_P(FieldTest, NamesFollowTheSchemaAndIgnoreCase)
+{
+    EXPECT_EQ(f("goodsnum")->fieldName(), QStringLiteral("GoodsNum"));
+    EXPECT_EQ(f("GOODSNAME")->size(), 10);
+    EXPECT_EQ(f("GoodsNum")->dataType(), ColumnType::Float);
+    EXPECT_EQ(f("catavalue")->dataType(), ColumnType::Integer);
+    EXPECT_EQ(goods->findField(QStringLiteral("nope")), nullptr);
+    try {
+        goods->fieldByName(QStringLiteral("nope"));
+        FAIL();
+    } catch (const DataError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Field 'nope' not found"));
+    }
+    EXPECT_EQ(goods->field(0)->fieldName(), QStringLiteral("id"));
+
+    // Driver types for columns the schema does not know.
+    QueryDataset q;
+    q.setSql(QStringLiteral("SELECT COUNT(*) AS n, MAX(GoodsName) AS m FROM dt_goods"));
+    q.open();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("N"))->asInteger(), 0);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("m"))->asString(), QString());
+}
+
+TEST_P(FieldTest, SetAsStringConvertsOrRefuses)
+{
+    const struct {
+        const char* field;
+        QString text;
+        QVariant stored;      // invalid = NULL
+        const char* error;    // expected message, nullptr = accepted
+    } cases[] = {
+        {"GoodsNum", QStringLiteral("12.5"), 12.5, nullptr},
+        {"GoodsNum", QStringLiteral(" 3 "), 3.0, nullptr},
+        {"GoodsNum", QString(), QVariant(), nullptr},
+        {"GoodsNum", QStringLiteral("abc"), QVariant(), "'abc' is not a valid floating point value"},
+        {"catavalue", QStringLiteral("7"), qlonglong(7), nullptr},
+        {"catavalue", QStringLiteral("7.5"), QVariant(), "'7.5' is not a valid integer value"},
+        {"riqi", QStringLiteral("2024-02-29"), QDate(2024, 2, 29), nullptr},
+        {"riqi", QStringLiteral("2023-02-29"), QVariant(), "'2023-02-29' is not a valid date"},
+        {"riqi", QString(), QVariant(), nullptr},
+        // Text is cut to the width in GBK bytes, never inside a character.
+        {"GoodsName", QStringLiteral("abcdefghijkl"), QStringLiteral("abcdefghij"), nullptr},
+        {"GoodsName", QStringLiteral("螺丝刀螺丝刀"), QStringLiteral("螺丝刀螺丝"), nullptr},
+        {"GoodsName", QStringLiteral("a螺丝刀螺丝"), QStringLiteral("a螺丝刀螺"), nullptr},
+        {"memo", QString(300, QLatin1Char('m')), QString(300, QLatin1Char('m')), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        Field* field = f(c.field);
+        // Something else first: a refused text leaves it, an empty one clears it.
+        const QVariant before = field->isNumeric() ? QVariant(1)
+            : field->dataType() == ColumnType::Date ? QVariant(QDate(2000, 1, 1))
+                                                    : QVariant(QStringLiteral("9"));
+        field->setValue(before);
+        if (c.error) {
+            try {
+                field->setAsString(c.text);
+                ADD_FAILURE() << "accepted";
+            } catch (const DataError& e) {
+                EXPECT_EQ(e.message(), QString::fromLatin1(c.error));
+            }
+            EXPECT_EQ(field->asString(), displayOf(before));
+            continue;
+        }
+        field->setAsString(c.text);
+        if (!c.stored.isValid())
+            EXPECT_TRUE(field->isNull());
+        else
+            EXPECT_EQ(field->value(), c.stored);
+    }
+    // What was set is what is stored and read back.
+    f("catavalue")->clear();
+    f("GoodsName")->setAsString(QStringLiteral("螺丝刀螺丝刀"));
+    f("GoodsNum")->setValue(0.1 + 0.2);
+    f("riqi")->setValue(QDate(2024, 1, 5));
+    goods->post();
+    goods->refresh();
+    EXPECT_EQ(f("GoodsName")->asString(), QStringLiteral("螺丝刀螺丝"));
+    EXPECT_EQ(gbkLength(f("GoodsName")->asString()), 10);
+    EXPECT_EQ(f("GoodsNum")->asString(), QStringLiteral("0.3"));
+    EXPECT_EQ(f("riqi")->asString(), QStringLiteral("2024-01-05"));
+    EXPECT_EQ(f("catavalue")->asString(), QString());
+    EXPECT_EQ(f("catavalue")->asInteger(), 0);
+
+    // Writing needs edit state; lookup and calculated fields are read-only.
+    EXPECT_THROW(f("GoodsName")->setValue(QStringLiteral("x")), DataError);
+}
+
+TEST_P(FieldTest, LookupFieldsIncludingChainsAndMissingKeys)
+{
+    goods->fieldByName(QStringLiteral("GoodsName"))->setValue(QStringLiteral("螺丝"));
+    goods->fieldByName(QStringLiteral("catavalue"))->setValue(2);
+    goods->post();
+    addGoods(QStringLiteral("H"), QStringLiteral("螺母"), 0, 9);   // category without a row
+
+    TableDataset cata(QStringLiteral("dt_cata"));
+    cata.open();
+    QueryDataset lines;
+    lines.setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
+    lines.addLookupField(QStringLiteral("goodsname"), QStringLiteral("goin_ourserial"), goods.get(),
+                         QStringLiteral("ourserial"), QStringLiteral("GoodsName"));
+    lines.addLookupField(QStringLiteral("cata"), QStringLiteral("goin_ourserial"), goods.get(),
+                         QStringLiteral("ourserial"), QStringLiteral("catavalue"));
+    Field* cataName = lines.addLookupField(QStringLiteral("cataname"), QStringLiteral("cata"), &cata,
+                                           QStringLiteral("id"), QStringLiteral("cata_name"));
+    for (const char* g : {"G", "H", "X", ""})
+        db().execute(QStringLiteral("INSERT INTO dt_lines (goin_no, goin_ourserial) VALUES ('N', ?)"),
+                     {*g ? QVariant(QString::fromLatin1(g)) : QVariant()});
+    lines.open();
+    const struct {
+        const char* name;
+        const char* cata;
+    } expected[] = {{"螺丝", "半成品"}, {"螺母", ""}, {"", ""}, {"", ""}};
+    for (const auto& e : expected) {
+        EXPECT_EQ(lines.fieldByName(QStringLiteral("GoodsName"))->asString(), QString::fromUtf8(e.name));
+        EXPECT_EQ(cataName->asString(), QString::fromUtf8(e.cata));
+        EXPECT_EQ(lines.textAt(lines.currentRow(), cataName->index()), QString::fromUtf8(e.cata));
+        lines.next();
+    }
+    EXPECT_TRUE(cataName->isReadOnly());
+    EXPECT_EQ(lines.fieldByName(QStringLiteral("cata"))->dataType(), ColumnType::Integer);
+
+    // Lookup values follow an edit at once, and a write to the source table shows.
+    lines.first();
+    lines.edit();
+    lines.fieldByName(QStringLiteral("goin_ourserial"))->setValue(QStringLiteral("H"));
+    EXPECT_EQ(lines.fieldByName(QStringLiteral("goodsname"))->asString(), QStringLiteral("螺母"));
+    lines.cancel();
+    db().execute(QStringLiteral("UPDATE dt_goods SET GoodsName = '新名' WHERE ourserial = 'G'"));
+    EXPECT_EQ(lines.fieldByName(QStringLiteral("goodsname"))->asString(), QStringLiteral("新名"));
+    db().execute(QStringLiteral("UPDATE dt_cata SET cata_name = '半' WHERE id = 2"));
+    EXPECT_EQ(cataName->asString(), QStringLiteral("半"));
+
+    // A query as lookup source (its rows, not an indexed query).
+    QueryDataset names;
+    names.setSql(QStringLiteral("SELECT ourserial AS code, GoodsName AS label FROM dt_goods"));
+    names.open();
+    EXPECT_EQ(names.lookupValue(QStringLiteral("code"), {QStringLiteral("H")}, QStringLiteral("LABEL")).toString(),
+              QStringLiteral("螺母"));
+    EXPECT_FALSE(names.lookupValue(QStringLiteral("code"), {QStringLiteral("?")}, QStringLiteral("label")).isValid());
+    EXPECT_FALSE(cata.lookupValue(QStringLiteral("id"), {QStringLiteral("abc")}, QStringLiteral("cata_name")).isValid());
+    EXPECT_EQ(cata.lookupValue(QStringLiteral("id"), {QStringLiteral("1")}, QStringLiteral("cata_name")).toString(),
+              QStringLiteral("成品"));
+}
+
+TEST_P(FieldTest, CalculatedFieldsFollowTheRow)
+{
+    goods->post();
+    goods->close();
+    Field* twice = goods->addCalculatedField(QStringLiteral("twice"), ColumnType::Float);
+    goods->onCalcFields = [](Dataset& d) {
+        d.fieldByName(QStringLiteral("twice"))->setValue(d.fieldByName(QStringLiteral("GoodsNum"))->asFloat() * 2);
+    };
+    goods->open();
+    EXPECT_EQ(twice->asFloat(), 0);
+    goods->edit();
+    goods->fieldByName(QStringLiteral("GoodsNum"))->setValue(2.5);
+    EXPECT_EQ(twice->asString(), QStringLiteral("5"));
+    goods->post();
+    EXPECT_EQ(goods->textAt(0, twice->index()), QStringLiteral("5"));
+    EXPECT_THROW(twice->setValue(1), DataError);
+}
+
+LC_BOTH_BACKENDS(FieldTest);
+
+} // namespace

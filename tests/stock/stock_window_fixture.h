@@ -1,0 +1,152 @@
+#pragma once
+// Fixture of the stock document window tests: a fresh database with the
+// business schema, the data module open on it, scripted dialogs, and small
+// helpers to drive a window (pick goods in the picker, type a quantity) and
+// to read the database back.
+#include "app/datamodule/Datamodal.h"
+#include "app/datamodule/business_schema.h"
+#include "masterdata/Formsearchgoods.h"
+#include "stock/stock_document_window.h"
+#include "test_db.h"
+#include "ui/db_grid.h"
+#include "ui/db_widgets.h"
+#include "ui/dialogs.h"
+#include "ui/page_control.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+template <class Base>
+class StockWindowFixture : public Base {
+protected:
+    void prepareSchema() override { lc::registerBusinessSchema(); }
+
+    void SetUp() override
+    {
+        Base::SetUp();
+        if (this->IsSkipped())
+            return;
+        // The manners the drop-downs offer.
+        this->db().execute("INSERT INTO rukumanner (rkma_typename) VALUES ('生产入库')");
+        this->db().execute("INSERT INTO rukumanner (rkma_typename) VALUES ('采购入库')");
+        this->db().execute("INSERT INTO chukumanner (ckma_typename) VALUES ('销售出库')");
+        this->db().execute("INSERT INTO chukumanner (ckma_typename) VALUES ('领料出库')");
+        dm = std::make_unique<TDM>(this->db().settings());
+        dm->open();
+        dialogs = std::make_unique<lc::ScriptedDialogs>(
+            [](const QString& failure) { ADD_FAILURE() << failure.toStdString(); });
+    }
+
+    void TearDown() override
+    {
+        dialogs.reset();
+        dm.reset();
+        Base::TearDown();
+    }
+
+    // ---- database ----
+    QVariant scalar(const QString& sql, const QVariantList& params = {}) { return this->db().scalar(sql, params); }
+    int count(const QString& sql, const QVariantList& params = {}) { return scalar(sql, params).toInt(); }
+    void addGoods(const QString& goods, const QVariant& stock, const QString& name = {})
+    {
+        this->db().execute("INSERT INTO goodsdetail (ourserial, goodsnamecn, catavalue, GoodsNum) VALUES (?, ?, 1, ?)",
+                           {goods, name.isEmpty() ? goods : name, stock});
+    }
+    QVariant stockOf(const QString& goods)
+    {
+        return scalar("SELECT GoodsNum FROM goodsdetail WHERE ourserial = ?", {goods});
+    }
+    int counter(const QString& category) { return count("SELECT Seri_Num FROM Serial WHERE seri_cata = ?", {category}); }
+    void setCounter(const QString& category, int value)
+    {
+        this->db().execute("UPDATE Serial SET Seri_Num = ? WHERE seri_cata = ?", {value, category});
+    }
+
+    // ---- driving a window ----
+    // Queues the goods picker's answer: the rows of these goods are selected
+    // in its grid (clicked, the later ones with Ctrl) and OK is given.
+    void pickGoods(const QStringList& goods)
+    {
+        dialogs->answerModal([goods](QWidget* w) -> int {
+            auto* f = qobject_cast<TfrmSearchGoods*>(w);
+            EXPECT_NE(f, nullptr) << "the picker was not shown";
+            if (!f)
+                return lc::ModalCancel;
+            lc::DbGrid* grid = f->DBGrid1;
+            lc::Dataset* q = f->Q_SearchGoods;
+            q->fetchAll();
+            const int col = q->fieldByName("ourserial")->index();
+            bool first = true;
+            for (const QString& g : goods) {
+                int row = -1;
+                for (int r = 0; r < q->rowCount(); ++r)
+                    if (q->valueAt(r, col).toString() == g)
+                        row = r;
+                EXPECT_GE(row, 0) << "goods not in the picker: " << g.toStdString();
+                if (row < 0)
+                    continue;
+                const QRect rect = grid->visualRect(grid->model()->index(row, 0));
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton,
+                                  first ? Qt::KeyboardModifiers() : Qt::ControlModifier, rect.center());
+                first = false;
+            }
+            return lc::ModalOk;
+        });
+    }
+    void cancelPicker() { dialogs->answerModal(lc::ModalCancel); }
+
+    // Types a quantity into the window's quantity edit as a user would
+    // (the first key starts the line's edit).
+    void typeQuantity(lc::StockDocumentWindow& w, const QString& text)
+    {
+        lc::DbEdit* e = w.quantityEdit();
+        e->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(e, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(e, text);
+    }
+    // Types the quantity and presses the detail page's save button.
+    void saveQuantity(lc::StockDocumentWindow& w, const QString& text)
+    {
+        typeQuantity(w, text);
+        QTest::mouseClick(w.Button1, Qt::LeftButton);
+    }
+    // New, then one line per goods from the picker; returns the number.
+    QString newDocumentWithLines(lc::StockDocumentWindow& w, const QStringList& goods)
+    {
+        QTest::mouseClick(w.s_xinjian, Qt::LeftButton);
+        const QString number = w.DBEdit1->text();
+        pickGoods(goods);
+        QTest::mouseClick(w.s_charuhang, Qt::LeftButton);
+        return number;
+    }
+    // Moves the line dataset to the line of `goods` (the first one).
+    void gotoLine(lc::StockDocumentWindow& w, const QString& goods)
+    {
+        ASSERT_TRUE(w.Q_GoodsInfo->locate("goin_ourserial", goods));
+    }
+
+    // With SHOT_DIR set, saves a picture of the window.
+    void shot(QWidget& w, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        w.show();
+        QApplication::processEvents();
+        w.grab().save(dir + "/" + name + ".png");
+    }
+
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<lc::ScriptedDialogs> dialogs;
+};
+
+using StockWindowTest = StockWindowFixture<lctest::SqliteTest>;

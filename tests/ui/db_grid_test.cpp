@@ -1,0 +1,274 @@
+// DbGrid over a dataset.
+#include "ui/db_grid.h"
+#include "ui/db_widgets.h"
+#include "ui_test_util.h"
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace lc;
+
+namespace {
+
+class UiGrid : public uitest::UiTest {
+protected:
+    void open(int rows)
+    {
+        addGoods(rows);
+        ds.open();
+        grid = new DbGrid(&window);
+        grid->setDataSource(&ds);
+        grid->setColumns({DbGridColumn(QStringLiteral("ourserial"), QStringLiteral("编号"), 80),
+                          DbGridColumn(QStringLiteral("goodsnamecn"), QStringLiteral("名称"), 120),
+                          DbGridColumn(QStringLiteral("goodsnum"), QStringLiteral("数量"), 60)});
+        layout->addWidget(grid);
+        window.resize(400, 300);
+        uitest::showAndWait(&window);
+    }
+    QPoint cellCenter(int row, int col)
+    {
+        return grid->visualRect(grid->model()->index(row, col)).center();
+    }
+    void click(int row, int col, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, mods, cellCenter(row, col));
+    }
+
+    QWidget window;
+    QVBoxLayout* layout = new QVBoxLayout(&window);
+    TableDataset ds{QStringLiteral("ui_goods")};
+    DbGrid* grid = nullptr;
+};
+
+} // namespace
+
+TEST_F(UiGrid, ShowsColumnsAndFollowsTheCursor)
+{
+    open(5);
+    QAbstractItemModel* m = grid->model();
+    EXPECT_EQ(m->rowCount(), 5);
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "编号");
+    EXPECT_EQ(m->index(1, 1).data().toString(), "商品2");
+    EXPECT_EQ(grid->columnWidth(1), 120);
+    EXPECT_TRUE(m->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+
+    ds.moveBy(3);
+    EXPECT_EQ(grid->currentIndex().row(), 3);
+    click(1, 0);
+    EXPECT_EQ(ds.recNo(), 2);
+
+    grid->setColumnVisible(2, false);
+    EXPECT_TRUE(grid->isColumnHidden(2));
+    EXPECT_EQ(grid->columnIndex(QStringLiteral("GOODSNUM")), 2);
+}
+
+TEST_F(UiGrid, ClickOnAnotherRowPostsThePendingEditOrStaysWhenThePostFails)
+{
+    open(3);
+    ds.edit();
+    ds.fieldByName(QStringLiteral("goodsnum"))->setAsFloat(42);
+    click(2, 0);
+    EXPECT_EQ(ds.state(), DatasetState::Browse);
+    EXPECT_EQ(ds.recNo(), 3);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select goodsnum from ui_goods where ourserial = 'G0001'")).toDouble(), 42);
+
+    ds.beforePost = [](Dataset&) { throw DataError(QStringLiteral("库存已经不足")); };
+    ds.edit();
+    ds.fieldByName(QStringLiteral("goodsnum"))->setAsFloat(-1);
+    click(0, 0);
+    EXPECT_EQ(dialogs->lastMessage(), "库存已经不足");
+    EXPECT_EQ(ds.recNo(), 3);
+    EXPECT_EQ(ds.state(), DatasetState::Edit);
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+}
+
+TEST_F(UiGrid, CancellingANewRowDoesNotPostIt)
+{
+    open(3);
+    ds.beforePost = [](Dataset&) { throw DataError(QStringLiteral("不应保存")); };
+    ds.moveBy(1);
+    ds.append();
+    ds.fieldByName(QStringLiteral("ourserial"))->setAsString(QStringLiteral("NEW"));
+    EXPECT_EQ(grid->model()->rowCount(), 4);
+    EXPECT_EQ(grid->currentIndex().row(), 3);
+    ds.cancel();   // the row goes away under the view's current index
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+    EXPECT_EQ(ds.state(), DatasetState::Browse);
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(grid->currentIndex().row(), ds.currentRow());
+}
+
+TEST_F(UiGrid, TypingInACellEditsTheRowAndARefusedTextKeepsTheEditor)
+{
+    open(2);
+    grid->setFocus();
+    click(0, 2);
+    QTest::keyClicks(grid, QStringLiteral("9"));
+    ASSERT_TRUE(grid->isEditingCell());
+    EXPECT_EQ(ds.state(), DatasetState::Edit);
+    QWidget* editor = grid->indexWidget(grid->currentIndex());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();   // the delegate commits on the next turn
+    EXPECT_DOUBLE_EQ(ds.fieldByName(QStringLiteral("goodsnum"))->asFloat(), 9);
+
+    // Leaving the row posts it.
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(ds.recNo(), 2);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select goodsnum from ui_goods where ourserial = 'G0001'")).toDouble(), 9);
+
+    // A text the field refuses: the error is shown once and the editor stays.
+    QTest::keyClicks(grid, QStringLiteral("x"));
+    editor = grid->indexWidget(grid->currentIndex());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs->messages().size(), 1);
+    EXPECT_TRUE(grid->isEditingCell());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()))->text(), "x");
+    click(0, 0);   // the post fails quietly: the error was just shown
+    EXPECT_EQ(dialogs->messages().size(), 1);
+    EXPECT_EQ(ds.recNo(), 2);
+
+    QTest::keyClick(grid->indexWidget(grid->currentIndex()), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QTest::keyClick(grid, Qt::Key_Escape);   // Esc outside the cell cancels the row
+    EXPECT_EQ(ds.state(), DatasetState::Browse);
+}
+
+TEST_F(UiGrid, TypingIntoAnEmptyGridStartsANewRow)
+{
+    open(0);
+    grid->setFocus();
+    QTest::keyClicks(grid, QStringLiteral("N"));
+    EXPECT_EQ(ds.state(), DatasetState::Insert);
+    ASSERT_TRUE(grid->isEditingCell());
+    EXPECT_EQ(grid->currentIndex().column(), 0);
+    QWidget* editor = grid->indexWidget(grid->currentIndex());   // it has the focus now
+    QTest::keyClicks(editor, QStringLiteral("1"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ds.post();
+    EXPECT_EQ(db().scalar(QStringLiteral("select ourserial from ui_goods")).toString(), "N1");
+}
+
+TEST_F(UiGrid, MultiSelectGivesBookmarksOfTheSelectedRows)
+{
+    open(6);
+    grid->setMultiSelect(true);
+    EXPECT_TRUE(grid->selectedBookmarks().isEmpty());   // nothing selected at first
+    click(4, 0);
+    click(1, 0, Qt::ControlModifier);
+    click(2, 0, Qt::ControlModifier);
+    window.close();   // read after the window closed
+    const QList<Bookmark> marks = grid->selectedBookmarks();
+    ASSERT_EQ(marks.size(), 3);
+    QStringList serials;
+    for (const Bookmark& b : marks) {
+        ds.gotoBookmark(b);
+        serials << ds.fieldByName(QStringLiteral("ourserial"))->asString();
+    }
+    EXPECT_EQ(serials, (QStringList{"G0002", "G0003", "G0005"}));
+
+    uitest::showAndWait(&window);
+    click(3, 0);   // a plain click selects exactly that row
+    ASSERT_EQ(grid->selectedBookmarks().size(), 1);
+    EXPECT_EQ(grid->selectedBookmarks()[0], ds.bookmarkAt(3));
+
+    ds.close();
+    ds.open();
+    EXPECT_TRUE(grid->selectedBookmarks().isEmpty());
+}
+
+TEST_F(UiGrid, ColourHookReadsTheRowsValues)
+{
+    addGoods(QStringLiteral("Z1"), QStringLiteral("缺货"), 0);
+    addGoods(QStringLiteral("Z2"), QStringLiteral("负数"), -2);
+    open(1);   // G0001 with 1 in stock, after the two above
+    grid->setCellColorHook([](const DbGridRow& row, const DbGridColumn& col) {
+        if (col.fieldName == QLatin1String("goodsnamecn"))
+            return QColor();   // this column keeps its colour
+        return row.asFloat(QStringLiteral("GoodsNum")) <= 0 ? QColor(Qt::red) : QColor();
+    });
+    QAbstractItemModel* m = grid->model();
+    EXPECT_EQ(m->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(m->index(1, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(m->index(1, 1).data(Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(m->index(2, 0).data(Qt::ForegroundRole).isValid());
+    // The current row's pending edit counts.
+    ds.last();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("goodsnum"))->setAsFloat(0);
+    EXPECT_EQ(m->index(2, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    ds.cancel();
+}
+
+TEST_F(UiGrid, SignalsForDoubleClickCellClickAndEnter)
+{
+    open(3);
+    grid->setRowSelect(true);
+    QSignalSpy dbl(grid, &QAbstractItemView::doubleClicked);
+    QSignalSpy cell(grid, &DbGrid::cellClicked);
+    QSignalSpy enter(grid, &DbGrid::enterPressed);
+    QObject::connect(grid, &DbGrid::enterPressed, [] { throw DataError(QStringLiteral("请先保存")); });
+    click(1, 1);
+    ASSERT_EQ(cell.size(), 1);
+    EXPECT_EQ(cell[0][0].toInt(), 1);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(2, 0));
+    EXPECT_EQ(dbl.size(), 1);
+    EXPECT_EQ(ds.recNo(), 3);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(enter.size(), 1);
+    EXPECT_EQ(dialogs->lastMessage(), "请先保存");   // a handler's error is shown
+    EXPECT_FALSE(grid->isEditingCell());   // row select: no cell editing
+}
+
+TEST_F(UiGrid, LargeDatasetIsFetchedAsTheViewScrolls)
+{
+    open(5000);
+    const int shown = grid->model()->rowCount();
+    EXPECT_LT(shown, 5000);
+    EXPECT_GT(shown, 0);
+    ds.last();
+    EXPECT_EQ(grid->model()->rowCount(), 5000);
+    EXPECT_EQ(grid->currentIndex().row(), 4999);
+    EXPECT_EQ(grid->model()->index(4999, 0).data().toString(), "G5000");
+}
+
+TEST_F(UiGrid, LookupColumnDropsDownTheSourceAndWritesTheKey)
+{
+    TableDataset cata(QStringLiteral("ui_cata"));
+    cata.open();
+    ds.addLookupField(QStringLiteral("catename"), QStringLiteral("catavalue"), &cata, QStringLiteral("id"),
+                      QStringLiteral("name"));
+    open(1);
+    grid->setColumns({DbGridColumn(QStringLiteral("ourserial")), DbGridColumn(QStringLiteral("catename"), QStringLiteral("类别")),
+                      DbGridColumn(QStringLiteral("unit"))});
+    grid->setColumnPickList(2, {QStringLiteral("个"), QStringLiteral("箱")});
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "半成品");
+    ASSERT_TRUE(grid->model()->flags(grid->model()->index(0, 1)) & Qt::ItemIsEditable);
+
+    grid->setCurrentColumn(1);
+    grid->edit(grid->currentIndex());
+    auto* box = qobject_cast<QComboBox*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->count(), 3);
+    EXPECT_EQ(box->currentText(), "半成品");
+    box->setCurrentIndex(2);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("catavalue"))->asInteger(), 3);
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "材料");
+
+    grid->setCurrentColumn(2);
+    grid->edit(grid->currentIndex());
+    auto* pick = qobject_cast<QComboBox*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_NE(pick, nullptr);
+    pick->setCurrentText(QStringLiteral("箱"));
+    QTest::keyClick(pick, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ds.post();
+    EXPECT_EQ(db().scalar(QStringLiteral("select unit || catavalue from ui_goods")).toString(), "箱3");
+}

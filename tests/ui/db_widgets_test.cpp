@@ -1,0 +1,226 @@
+// Data-aware widgets bound to a dataset.
+#include "ui/db_widgets.h"
+#include "ui_test_util.h"
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace lc;
+
+namespace {
+
+class UiWidgets : public uitest::UiTest {
+protected:
+    // A window with the widgets stacked, shown and active.
+    template <typename W>
+    W* add(Dataset* ds, const QString& field)
+    {
+        auto* w = new W(&window);
+        w->setDataSource(ds, field);
+        layout->addWidget(w);
+        return w;
+    }
+    void show() { uitest::showAndWait(&window); }
+
+    QWidget window;
+    QVBoxLayout* layout = new QVBoxLayout(&window);
+};
+
+} // namespace
+
+TEST_F(UiWidgets, TypingIntoAnEmptyDatasetStartsAnInsertAndPostWritesEveryEdit)
+{
+    TableDataset ds(QStringLiteral("ui_goods"));
+    ds.open();
+    ASSERT_TRUE(ds.isEmpty());
+    auto* serial = add<DbEdit>(&ds, QStringLiteral("ourserial"));
+    auto* num = add<DbEdit>(&ds, QStringLiteral("goodsnum"));
+    auto* memo = add<DbMemo>(&ds, QStringLiteral("memo"));
+    show();
+
+    serial->setFocus();
+    QTest::keyClicks(serial, QStringLiteral("A001"));
+    EXPECT_EQ(ds.state(), DatasetState::Insert);
+    EXPECT_EQ(serial->text(), "A001");   // the first key was kept when the insert began
+
+    // Leaving the edit writes its text to the field.
+    num->setFocus();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("ourserial"))->asString(), "A001");
+    QTest::keyClicks(num, QStringLiteral("12.5"));
+    memo->setFocus();
+    uitest::typeText(memo, QStringLiteral("备注"));
+
+    // Post takes the texts still pending (focus never left the memo).
+    ds.post();
+    EXPECT_EQ(ds.state(), DatasetState::Browse);
+    EXPECT_EQ(db().scalar(QStringLiteral("select ourserial from ui_goods")).toString(), "A001");
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select goodsnum from ui_goods")).toDouble(), 12.5);
+    EXPECT_EQ(db().scalar(QStringLiteral("select memo from ui_goods")).toString(), "备注");
+    EXPECT_EQ(num->text(), "12.5");
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+}
+
+TEST_F(UiWidgets, RefusedTextShowsTheErrorAndKeepsTheEdit)
+{
+    addGoods(1);
+    TableDataset ds(QStringLiteral("ui_goods"));
+    ds.open();
+    auto* num = add<DbEdit>(&ds, QStringLiteral("goodsnum"));
+    auto* name = add<DbEdit>(&ds, QStringLiteral("goodsnamecn"));
+    show();
+
+    num->setFocus();
+    num->selectAll();
+    QTest::keyClicks(num, QStringLiteral("abc"));
+    EXPECT_EQ(ds.state(), DatasetState::Edit);
+    name->setFocus();   // leaving the edit tries to write "abc"
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    EXPECT_TRUE(dialogs->lastMessage().contains(QStringLiteral("abc")));
+    EXPECT_EQ(num->text(), "abc");
+    EXPECT_EQ(ds.state(), DatasetState::Edit);
+    QTRY_VERIFY(num->hasFocus());   // focus goes back to the refused text
+
+    // A post refuses the same text; nothing is stored and the edit stays.
+    EXPECT_THROW(ds.post(), DataError);
+    EXPECT_EQ(ds.state(), DatasetState::Edit);
+    EXPECT_EQ(num->text(), "abc");
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select goodsnum from ui_goods")).toDouble(), 1.0);
+
+    num->selectAll();
+    QTest::keyClicks(num, QStringLiteral("7"));
+    ds.post();
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select goodsnum from ui_goods")).toDouble(), 7.0);
+}
+
+TEST_F(UiWidgets, WidgetsFollowTheCursorAndLimitTextToTheFieldWidth)
+{
+    addGoods(3);
+    TableDataset ds(QStringLiteral("ui_goods"));
+    ds.open();
+    auto* serial = add<DbEdit>(&ds, QStringLiteral("ourserial"));
+    auto* name = add<DbEdit>(&ds, QStringLiteral("goodsnamecn"));
+    auto* text = add<DbText>(&ds, QStringLiteral("goodsnum"));
+    auto* date = add<DbDateEdit>(&ds, QStringLiteral("riqi"));
+    show();
+    EXPECT_EQ(serial->text(), "G0001");
+    EXPECT_EQ(text->text(), "1");
+    ds.next();
+    EXPECT_EQ(serial->text(), "G0002");
+    EXPECT_EQ(text->text(), "2");
+    EXPECT_EQ(date->date(), ds.fieldByName(QStringLiteral("riqi"))->asDate());
+
+    // goodsnamecn is 20 GBK bytes wide: ten Chinese characters.
+    name->setFocus();
+    name->selectAll();
+    uitest::typeText(name, QStringLiteral("一二三四五六七八九十十一"));
+    EXPECT_EQ(name->text(), "一二三四五六七八九十");
+    ds.cancel();
+    EXPECT_EQ(name->text(), "商品2");
+
+    ds.close();
+    EXPECT_EQ(serial->text(), "");
+    EXPECT_TRUE(serial->isReadOnly());
+}
+
+TEST_F(UiWidgets, ReadOnlyFieldsStayReadOnlyWhileCodeMayShowText)
+{
+    addGoods(1);
+    TableDataset cata(QStringLiteral("ui_cata"));
+    cata.open();
+    TableDataset ds(QStringLiteral("ui_goods"));
+    ds.addLookupField(QStringLiteral("catename"), QStringLiteral("catavalue"), &cata, QStringLiteral("id"),
+                      QStringLiteral("name"));
+    ds.open();
+    auto* lookup = add<DbEdit>(&ds, QStringLiteral("catename"));
+    auto* serial = add<DbEdit>(&ds, QStringLiteral("ourserial"));
+    show();
+    EXPECT_TRUE(lookup->isReadOnly());
+    EXPECT_EQ(lookup->text(), "半成品");
+    lookup->setFocus();
+    QTest::keyClicks(lookup, QStringLiteral("x"));
+    EXPECT_EQ(ds.state(), DatasetState::Browse);
+
+    // The window's own read-only flag: code writes the text, and it is stored
+    // since the field itself may change.
+    serial->setReadOnly(true);
+    ds.edit();
+    lookup->setText(QStringLiteral("只显示"));
+    serial->setText(QStringLiteral("B002"));
+    ds.post();
+    EXPECT_EQ(db().scalar(QStringLiteral("select ourserial from ui_goods")).toString(), "B002");
+    EXPECT_EQ(lookup->text(), "半成品");
+}
+
+TEST_F(UiWidgets, LookupComboShowsTheListTextAndChoosingWritesTheKey)
+{
+    addGoods(QStringLiteral("A"), QStringLiteral("甲"), 1, 2);
+    addGoods(QStringLiteral("B"), QStringLiteral("乙"), 1, 99);   // a key with no list row
+    TableDataset cata(QStringLiteral("ui_cata"));
+    cata.open();
+    TableDataset ds(QStringLiteral("ui_goods"));
+    ds.open();
+    auto* box = add<DbLookupComboBox>(&ds, QStringLiteral("catavalue"));
+    box->setListSource(&cata, QStringLiteral("id"), QStringLiteral("name"));
+    show();
+    EXPECT_EQ(box->text(), "半成品");
+    EXPECT_EQ(box->keyValue().toInt(), 2);
+    ds.next();
+    EXPECT_EQ(box->text(), "");
+    ds.first();
+
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);   // the next entry: 材料 (id 3)
+    EXPECT_EQ(ds.state(), DatasetState::Edit);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("catavalue"))->asInteger(), 3);
+    EXPECT_EQ(box->text(), "材料");
+    ds.post();
+    EXPECT_EQ(db().scalar(QStringLiteral("select catavalue from ui_goods where ourserial = 'A'")).toInt(), 3);
+
+    // List-only: choosing moves the list dataset.
+    auto* picker = new DbLookupComboBox(&window);
+    picker->setListSource(&cata, QStringLiteral("id"), QStringLiteral("name"));
+    layout->addWidget(picker);
+    picker->show();
+    EXPECT_EQ(picker->text(), "成品");
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_Down);
+    EXPECT_EQ(cata.fieldByName(QStringLiteral("name"))->asString(), "半成品");
+    EXPECT_EQ(picker->text(), "半成品");
+    EXPECT_EQ(picker->keyValue().toInt(), 2);
+}
+
+TEST_F(UiWidgets, ComboStoresTheChosenTextAndDateEditWritesTheDate)
+{
+    addGoods(1);
+    TableDataset ds(QStringLiteral("ui_goods"));
+    ds.open();
+    auto* unit = add<DbComboBox>(&ds, QStringLiteral("unit"));
+    unit->addItems({QStringLiteral("个"), QStringLiteral("箱"), QStringLiteral("公斤")});
+    auto* date = add<DbDateEdit>(&ds, QStringLiteral("riqi"));
+    show();
+    EXPECT_EQ(unit->text(), "个");
+    EXPECT_EQ(ds.state(), DatasetState::Browse);   // filling the items changed nothing
+
+    unit->setFocus();
+    QTest::keyClick(unit, Qt::Key_Down);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("unit"))->asString(), "箱");
+    ds.post();
+
+    const QDate d(2023, 5, 6);
+    date->setDate(d);
+    EXPECT_EQ(ds.state(), DatasetState::Edit);
+    ds.post();
+    EXPECT_EQ(db().scalar(QStringLiteral("select unit from ui_goods")).toString(), "箱");
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("riqi"))->asDate(), d);
+
+    // A value not among the items is still shown; a NULL date shows empty.
+    ds.edit();
+    ds.fieldByName(QStringLiteral("unit"))->setAsString(QStringLiteral("桶"));
+    ds.fieldByName(QStringLiteral("riqi"))->clear();
+    EXPECT_EQ(unit->text(), "桶");
+    EXPECT_TRUE(date->isNull());
+    ds.cancel();
+
+    // Unbound, a date picker starts at today.
+    DbDateEdit free;
+    EXPECT_EQ(free.date(), QDate::currentDate());
+}

@@ -1,0 +1,192 @@
+// Dialog services and the exception handler.
+#include "data/errors.h"
+#include "ui/dialogs.h"
+#include "ui/exception_handler.h"
+#include "ui_test_util.h"
+#include <QApplication>
+#include <QDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using lc::MessageIcon;
+using lc::ScriptedDialogs;
+
+namespace {
+
+// Scripted dialogs whose failures are collected instead of failing the test.
+struct Collecting {
+    QStringList failures;
+    ScriptedDialogs d{[this](const QString& f) { failures << f; }};
+};
+
+} // namespace
+
+TEST(UiScriptedDialogs, RecordsTextsAndAnswersFromQueues)
+{
+    auto d = uitest::scriptedDialogs();
+    d->answerQuestion(true, QStringLiteral("您确定要删除吗？"));
+    d->answerQuestion(false);
+    d->answerInput(QStringLiteral("12"), QStringLiteral("数量"));
+    d->cancelInput();
+    d->cancelInput();
+    d->answerFileName(QStringLiteral("/tmp/a.xlsx"));
+
+    lc::Dialogs& dlg = lc::Dialogs::instance();
+    ASSERT_EQ(&dlg, d.get());
+    dlg.message(QStringLiteral("保存成功"));
+    EXPECT_TRUE(dlg.question(QStringLiteral("您确定要删除吗？"), QStringLiteral("警告")));
+    EXPECT_FALSE(dlg.question(QStringLiteral("要放弃吗？"), QStringLiteral("警告")));
+    EXPECT_EQ(dlg.inputBox(QStringLiteral("请输入数量"), QStringLiteral("数量"), QStringLiteral("0")), "12");
+    // Cancel: inputBox gives the default, inputQuery tells it apart.
+    EXPECT_EQ(dlg.inputBox(QStringLiteral("请输入单价"), QStringLiteral("单价"), QStringLiteral("0.00")), "0.00");
+    EXPECT_FALSE(dlg.inputQuery(QStringLiteral("请输入单价"), QStringLiteral("单价"), QStringLiteral("5")).has_value());
+    EXPECT_EQ(dlg.saveFileName(QStringLiteral("另存为"), QStringLiteral("*.xlsx")), "/tmp/a.xlsx");
+
+    EXPECT_EQ(d->messages(), QStringList{QStringLiteral("保存成功")});
+    EXPECT_EQ(d->texts(), (QStringList{"保存成功", "您确定要删除吗？", "要放弃吗？", "数量", "单价", "单价"}));
+    ASSERT_EQ(d->shown().size(), 7);
+    EXPECT_EQ(d->shown()[0].caption, lc::Dialogs::applicationTitle());   // default caption
+    EXPECT_EQ(d->shown()[1].caption, "警告");
+    EXPECT_EQ(d->shown()[1].icon, MessageIcon::Question);
+    EXPECT_TRUE(d->allAnswered());
+    EXPECT_TRUE(d->failures().isEmpty());
+}
+
+TEST(UiScriptedDialogs, UnansweredOrMismatchedCallsFailInsteadOfWaiting)
+{
+    Collecting c;
+    EXPECT_THROW(c.d.question(QStringLiteral("要放弃吗？"), {}), lc::ScriptError);
+    EXPECT_THROW(c.d.inputBox(QStringLiteral("请输入"), QStringLiteral("数量"), {}), lc::ScriptError);
+    EXPECT_THROW(static_cast<lc::Dialogs&>(c.d).saveFileName(QString(), QString()), lc::ScriptError);
+    QWidget w;
+    EXPECT_THROW(c.d.execModal(&w), lc::ScriptError);
+    c.d.answerQuestion(true, QStringLiteral("别的问题"));
+    EXPECT_THROW(c.d.question(QStringLiteral("要放弃吗？"), {}), lc::ScriptError);
+    EXPECT_EQ(c.failures.size(), 5);
+    EXPECT_TRUE(c.failures[0].contains(QStringLiteral("要放弃吗？")));
+    EXPECT_TRUE(c.failures[4].contains(QStringLiteral("别的问题")));
+
+    // Inside a handler the failure is shown like any error and the program goes on.
+    EXPECT_FALSE(lc::guard([&] { lc::Dialogs::instance().question(QStringLiteral("再问"), {}); }));
+    EXPECT_EQ(c.failures.size(), 6);
+    EXPECT_TRUE(c.d.lastMessage().contains(QStringLiteral("再问")));
+}
+
+TEST(UiScriptedDialogs, AnswersNeverUsedAreReportedAndPreviousInstanceComesBack)
+{
+    lc::Dialogs* before = &lc::Dialogs::instance();
+    QStringList failures;
+    {
+        ScriptedDialogs d([&](const QString& f) { failures << f; });
+        EXPECT_EQ(&lc::Dialogs::instance(), &d);
+        d.answerQuestion(true, QStringLiteral("要删除吗？"));
+        d.answerModal(1);
+    }
+    EXPECT_EQ(&lc::Dialogs::instance(), before);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("要删除吗？")));
+}
+
+TEST(UiScriptedDialogs, ModalWindowsGiveTheirResults)
+{
+    auto d = uitest::scriptedDialogs();
+    QDialog ok;
+    ok.setObjectName(QStringLiteral("frmPicker"));
+    d->answerModal([](QWidget* w) {
+        EXPECT_TRUE(w->isVisible());   // shown while the script drives it
+        lc::closeModal(w, lc::ModalOk);
+        return ScriptedDialogs::UseWindowResult;
+    });
+    EXPECT_EQ(d->execModal(&ok), lc::ModalOk);
+    EXPECT_FALSE(ok.isVisible());
+
+    // Closing without a result (reject, title bar) is Cancel.
+    QDialog cancelled;
+    d->answerModal([](QWidget* w) {
+        static_cast<QDialog*>(w)->reject();
+        return ScriptedDialogs::UseWindowResult;
+    });
+    EXPECT_EQ(d->execModal(&cancelled), lc::ModalCancel);
+
+    // A plain widget shown modally sets its result with closeModal.
+    QWidget plain;
+    d->answerModal([](QWidget* w) {
+        lc::closeModal(w, 1);
+        return ScriptedDialogs::UseWindowResult;
+    });
+    EXPECT_EQ(d->execModal(&plain), 1);
+    EXPECT_FALSE(plain.isVisible());
+
+    // A fixed answer closes the window it gives.
+    QDialog fixed;
+    d->answerModal(lc::ModalCancel);
+    EXPECT_EQ(d->execModal(&fixed), lc::ModalCancel);
+    EXPECT_FALSE(fixed.isVisible());
+    EXPECT_EQ(d->shown()[0].text, "frmPicker");
+}
+
+TEST(UiQtDialogs, ChineseButtonsAndModalResults)
+{
+    lc::QtDialogs qt;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* b : box->buttons())
+            buttons << b->text();
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_FALSE(qt.question(QStringLiteral("要放弃吗？"), QStringLiteral("警告")));
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"否", "是"}));
+
+    QTimer::singleShot(0, [&] {
+        auto* in = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(in->okButtonText(), "确定");
+        EXPECT_EQ(in->cancelButtonText(), "取消");
+        in->reject();
+    });
+    EXPECT_EQ(qt.inputBox(QStringLiteral("请输入数量"), QStringLiteral("数量"), QStringLiteral("7")), "7");
+
+    // A plain widget runs modally until it is closed with a result.
+    QWidget w;
+    QTimer::singleShot(0, [&] { lc::closeModal(&w, lc::ModalOk); });
+    EXPECT_EQ(qt.execModal(&w), lc::ModalOk);
+    QDialog dlg;
+    QTimer::singleShot(0, [&] { dlg.reject(); });
+    EXPECT_EQ(qt.execModal(&dlg), lc::ModalCancel);
+}
+
+TEST(UiExceptionHandler, ShowsErrorsAndGoesOn)
+{
+    auto d = uitest::scriptedDialogs();
+    EXPECT_TRUE(lc::guard([] {}));
+    EXPECT_FALSE(lc::guard([] { throw lc::DataError(QStringLiteral("Field 'abc' not found")); }));
+    EXPECT_FALSE(lc::guard([] { throw std::runtime_error("删除失败，请和管理员联系"); }));
+    EXPECT_FALSE(lc::guard([] { throw lc::Abort(); }));   // silent
+    EXPECT_EQ(d->messages(), (QStringList{"Field 'abc' not found", "删除失败，请和管理员联系"}));
+    EXPECT_EQ(d->shown()[0].icon, MessageIcon::Error);
+    EXPECT_EQ(d->shown()[0].caption, lc::Dialogs::applicationTitle());
+
+    // Slots connected through connectGuarded get the signal's arguments and
+    // their errors are shown.
+    QLineEdit edit;
+    QString seen;
+    lc::connectGuarded(&edit, &QLineEdit::textChanged, &edit, [&](const QString& t) {
+        seen = t;
+        throw lc::DataError(QStringLiteral("'x' is not a valid floating point value"));
+    });
+    QPushButton button;
+    int clicks = 0;
+    lc::connectGuarded(&button, &QPushButton::clicked, &button, [&] { ++clicks; });
+    edit.setText(QStringLiteral("x"));
+    button.click();
+    EXPECT_EQ(seen, "x");
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(d->lastMessage(), "'x' is not a valid floating point value");
+}
