@@ -1,5 +1,19 @@
 #include "app/window_factories.h"
 
+#include "masterdata/Formbasesetting.h"
+#include "masterdata/Formcompanyinfo.h"
+#include "masterdata/Formcustomer.h"
+#include "masterdata/Formgoods.h"
+#include "masterdata/Formsupplier.h"
+#include "masterdata/Goodsdetail.h"
+#include "masterdata/Unit1.h"
+#include "stock/Formchuku.h"
+#include "stock/Formchukub.h"
+#include "stock/Formoutstock.h"
+#include "stock/Formqtruku.h"
+#include "stock/Formruku.h"
+#include "stock/Formrukub.h"
+#include "stock/Formtchuku.h"
 #include "ui/dialogs.h"
 
 #include <QHash>
@@ -54,20 +68,36 @@ void clearWindowFactories()
     factories().clear();
 }
 
+template <class W>
+void add(const char* className)
+{
+    registerWindow(QString::fromLatin1(className), [](QWidget* owner) { return new W(owner); });
+}
+
 void registerProgramWindows()
 {
-    // One line per window as it becomes part of the program, e.g.
-    //   registerWindow("TfrmGoods", [](QWidget* o) { return new TfrmGoods(o); });
-    //
-    // The main window opens these classes:
-    //   modal:     TfrmBaseSetting TfrmChanpinJiegou TfrmQwuliao TfrmGoods TfrmRuku
-    //              TfrmChuku Tfrmqtruku TfrmOutStock TfrmRukub TfrmChukub Tfrmtchuku
-    //              TfrmSupplier Tfrmprice TfrmQCangkutongji TfrmGoodsbf Tfrmqtrukubf
-    //              TfrmOutStockbf TfrmSaleRecord TfrmSale TfrmFYJiezhang TfrmCompanyInfo
-    //              TfrmCustomer TfrmCaigouRecord TfrmCaigou TfrmFCYJiezhang
-    //              TfrmShengchanJihua TfrmShengchanJiegou Tfrmgongxu Tfrmgongxuliucheng
-    //              TfrmShoukuan TfrmPiaojuDayin
-    //   non-modal: TfrmQJxc TfrmQCrz (MDI child) TfrmGoodsdetail TfrmChanpinJiegou
+    // Master data.
+    add<TfrmBaseSetting>("TfrmBaseSetting");
+    add<TfrmCompanyInfo>("TfrmCompanyInfo");
+    add<TfrmCustomer>("TfrmCustomer");
+    add<TfrmSupplier>("TfrmSupplier");
+    add<TfrmGoods>("TfrmGoods");
+    add<Tfrmprice>("Tfrmprice");
+    add<TfrmGoodsdetail>("TfrmGoodsdetail");
+    // Stock documents.
+    add<TfrmRuku>("TfrmRuku");
+    add<TfrmRukub>("TfrmRukub");
+    add<Tfrmqtruku>("Tfrmqtruku");
+    add<TfrmChuku>("TfrmChuku");
+    add<TfrmChukub>("TfrmChukub");
+    add<TfrmOutStock>("TfrmOutStock");
+    add<Tfrmtchuku>("Tfrmtchuku");
+    // Not part of the program yet (their hot-spots open nothing):
+    //   modal:     TfrmChanpinJiegou TfrmQwuliao TfrmQCangkutongji TfrmGoodsbf Tfrmqtrukubf
+    //              TfrmOutStockbf TfrmSaleRecord TfrmSale TfrmFYJiezhang TfrmCaigouRecord
+    //              TfrmCaigou TfrmFCYJiezhang TfrmShengchanJihua TfrmShengchanJiegou
+    //              Tfrmgongxu Tfrmgongxuliucheng TfrmShoukuan TfrmPiaojuDayin
+    //   non-modal: TfrmQJxc TfrmQCrz (MDI child) TfrmChanpinJiegou
 }
 
 int openModal(const QString& className, QWidget* owner, const OpenOptions& options)

@@ -43,8 +43,11 @@ public:
     static Database& instance();
 
     // Opens the connection; on an empty database creates the whole schema and
-    // its seed rows in one transaction. Throws DataError naming the cause when
-    // the database cannot be reached or used.
+    // its seed rows in one transaction. On a database that has the tables,
+    // only tables and columns added to the schema since are created (a new
+    // table with its seeds); nothing else is changed. Throws DataError naming
+    // the cause when the database cannot be reached or used. SQLite runs in
+    // WAL mode, synchronous=NORMAL, foreign keys off, 5 s busy timeout.
     void open(const ConnectionSettings& settings);
     void close();
     bool isOpen() const;
@@ -57,12 +60,15 @@ public:
     // Runs a statement with bound parameters (named ":x" or positional "?"):
     // throws DataError with the driver's text on failure. A write statement
     // emits tableChanged for the table it names. Returns the active query
-    // (for a SELECT, forward-only and positioned before the first row). Read
-    // it to the end (or let it go) before writing again: on SQLite an open
-    // SELECT keeps its read snapshot.
+    // (for a SELECT, positioned before the first row; forward-only on
+    // SQLite). Read it to the end (or let it go) before writing again: on
+    // SQLite an unfinished SELECT keeps its read snapshot, and a write after
+    // another user's commit could then fail. The "dbo." owner prefix before
+    // table names is accepted and ignored.
     QSqlQuery exec(const QString& sql, const QVariantList& params = {});
     QSqlQuery exec(const QString& sql, const QVariantMap& params);
-    // First column of the first row, or an invalid QVariant when no row.
+    // First column of the first row, or an invalid QVariant when there is no
+    // row or the value is NULL.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // Rows affected by a write statement.
     int execute(const QString& sql, const QVariantList& params = {});

@@ -204,6 +204,16 @@ void Dataset::Impl::openResult()
         return;
     }
     paged = false;
+    {
+        // Opening runs the statement: refuse what would write instead of read.
+        const QString head = sql.trimmed().left(8).toLower();
+        static const char* const readers[] = {"select", "with", "values", "pragma", "(", "explain", "show"};
+        bool reads = false;
+        for (const char* r : readers)
+            reads = reads || head.startsWith(QLatin1String(r));
+        if (!reads)
+            throw DataError(QStringLiteral("The statement does not return a result set"));
+    }
 
     const bool sqlite = db.driver() == Driver::SQLite;
     const int lease = db.d->acquireReader(db);
@@ -345,8 +355,12 @@ void Dataset::Impl::setupFields(const QSqlRecord& rec)
         }
         q->m_fields.push_back(std::move(f));
     }
-    for (auto& entry : oldData)
+    for (auto& entry : oldData) {
+        // Kept alive for pointers a window may still hold; they read as NULL.
+        entry.second->m_column = -1;
+        entry.second->m_index = -1;
         retired.push_back(std::move(entry.second));
+    }
 
     nCalc = 0;
     for (auto& f : defined) {
@@ -618,6 +632,8 @@ QVariant Dataset::Impl::cell(const Field* f, int r)
 {
     switch (f->m_kind) {
     case FieldKind::Data:
+        if (f->m_column < 0)
+            return {};
         return normalizeValue(buffer(r)[size_t(f->m_column)], f->m_type);
     case FieldKind::Calculated:
         ensureCalc(r);
@@ -658,7 +674,7 @@ void Dataset::Impl::ensureCalc(int r)
 QVariant Dataset::Impl::lookupAt(const Field* f, int r)
 {
     Field::LookupState& ls = *f->m_lookupState;
-    Dataset* src = f->m_lookup.source;
+    Dataset* src = ls.source.data();
     if (!src)
         return {};
     if (ls.keyFields.empty()) {
@@ -1546,6 +1562,7 @@ Field* Dataset::addLookupField(const QString& name, const QString& keyFields, Da
     auto f = std::make_unique<Field>(this, name, FieldKind::Lookup, type, size);
     f->m_lookup = Field::LookupDef{keyFields, source, lookupKeyFields, resultField};
     f->m_lookupState = std::make_shared<Field::LookupState>();
+    f->m_lookupState->source = source;
     Field* out = f.get();
     out->m_index = int(m_fields.size());
     m_fields.push_back(std::move(f));

@@ -6,6 +6,12 @@
 // Rows are fetched as the cursor (or a grid) reaches them, so a query over a
 // million rows opens at once. The read side (rowCount(), valueAt()) lets grids
 // and reports read any row without moving the cursor.
+//
+// On SQLite a query left half read keeps its statement on a read-only
+// connection of its own (never on the connection that writes); a table is
+// read in pages by `id`, with no statement left open. Inside a transaction a
+// query is read whole on the writing connection, so it sees the
+// transaction's own rows.
 #include "data/database.h"
 #include "data/errors.h"
 #include "data/field.h"
@@ -72,14 +78,16 @@ public:
     void gotoBookmark(const Bookmark& b);   // DataError when no longer valid
 
     // ---- editing ----
-    void append();     // posts a pending edit, adds a row at the end, fires onNewRecord
+    void append();     // posts a pending edit, reads the rest, adds a row at the end, fires onNewRecord
     void insert();     // like append, before the current row
     void edit();       // no-op when editing; on an empty dataset starts an insert
     void post();       // beforePost may throw Abort; a failure keeps the edit
     void cancel();
     void remove();     // in insert state it cancels; on an empty dataset DataError
     void refresh();    // re-reads, keeps the current row by `id`
-    // Posts a pending edit when editing (the implicit post of a move).
+    // Posts a pending edit when editing (the implicit post of a move). A new
+    // row that nothing was written to after onNewRecord is dropped instead,
+    // and an edit that changed nothing just ends.
     void checkBrowseMode();
 
     // ---- fields ----
@@ -171,7 +179,8 @@ private:
     int m_disableCount = 0;
 };
 
-// A whole table, in `id` order, optionally filtered.
+// A whole table, in `id` order, optionally filtered (in the SQL). Rows are
+// read in pages by `id`, so later pages show rows as they are when read.
 class TableDataset : public Dataset {
     Q_OBJECT
 public:
@@ -190,8 +199,10 @@ private:
 };
 
 // SQL text with bound parameters, replaceable while closed. A query is live
-// (editable) when it selects from one base table including its `id`;
-// otherwise edit, append and delete are refused with a DataError.
+// (editable) when it selects plain columns from one base table including its
+// `id`; otherwise edit, append and delete are refused with a DataError.
+// Opening refuses a statement that does not read (use execSql for those).
+// The "dbo." owner prefix before table names is accepted and ignored.
 class QueryDataset : public Dataset {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 // Inside of Dataset and Field.
 #include "data/dataset.h"
 #include <QHash>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QSet>
 #include <QSqlRecord>
@@ -57,6 +58,7 @@ struct LookupCache {
 };
 
 struct Field::LookupState {
+    QPointer<Dataset> source;          // the lookup dataset may go first
     std::vector<Field*> keyFields;
     quint64 generation = 0;
     std::shared_ptr<LookupCache::Index> index;

@@ -251,7 +251,7 @@ QVariant Field::value() const
 QVariant Field::oldValue() const
 {
     Dataset::Impl* d = m_owner->d.get();
-    if (m_kind != FieldKind::Data || d->cur < 0 || size_t(d->cur) >= d->rows.size()
+    if (m_kind != FieldKind::Data || m_column < 0 || d->cur < 0 || size_t(d->cur) >= d->rows.size()
         || m_owner->state() == DatasetState::Insert)
         return {};
     return normalizeValue(d->rows[size_t(d->cur)].v[size_t(m_column)], m_type);
@@ -423,6 +423,8 @@ void Field::setValue(const QVariant& v)
     }
     if (isReadOnly())
         throw DataError(QStringLiteral("Field '%1' cannot be modified").arg(m_name));
+    if (m_column < 0)
+        throw DataError(QStringLiteral("Field '%1' not found").arg(m_name));
     if (!m_owner->isEditing())
         throw DataError(QStringLiteral("Dataset not in edit or insert mode"));
     const QVariant nv = convertForType(v, m_type, m_size);

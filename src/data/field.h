@@ -51,6 +51,8 @@ public:
 
     // Writing requires the dataset in edit or insert state (a calculated
     // field may also be written inside onCalcFields). Throws DataError.
+    // Text is cut to the width here too; text into a number or date field
+    // is converted as by setAsString.
     void setValue(const QVariant& v);
     // "" into a number or date stores NULL; an invalid number is refused with
     // "'abc' is not a valid floating point value" (integer: "... integer value");
