@@ -4,6 +4,7 @@
 #include "common/number_format.h"
 #include "data/database.h"
 #include "masterdata/Formsearchgood.h"
+#include "reports/report_window.h"
 #include "ui/db_grid.h"
 #include "ui/db_widgets.h"
 #include "ui/dialogs.h"
@@ -387,8 +388,10 @@ void TfrmGoods::s_chaxunClick()
 
 void TfrmGoods::s_dayinClick()
 {
-    // Nothing yet: the goods list report (Q_List as currently searched) is
-    // attached here together with the report windows.
+    // The goods list prints Q_List as it stands: the last search's rows, in
+    // its order, without moving the list's cursor.
+    lc::ReportWindow report(QStringLiteral("TfrmRGoodsprint"), this);
+    report.preview();
 }
 
 void TfrmGoods::SpeedButton1Click()

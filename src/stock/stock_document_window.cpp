@@ -2,6 +2,7 @@
 
 #include "app/datamodule/Datamodal.h"
 #include "masterdata/Formsearchgoods.h"
+#include "reports/report_window.h"
 #include "stock/stock_movement.h"
 #include "ui/db_grid.h"
 #include "ui/db_widgets.h"
@@ -915,6 +916,17 @@ void StockDocumentWindow::s_dayinClick()
         }
         printDocument();
     });
+}
+
+// The stock-out form reads this window's header (T_OutStock) and lines
+// (Q_GoodsInfo) by their names, so every stock-out window prints the
+// document it has on show. Nothing is set on the form before the preview.
+void StockDocumentWindow::printDocument()
+{
+    if (m_desc.side != StockSide::Out)
+        return;
+    ReportWindow report(QStringLiteral("TfrmRDOutstock"), this);
+    report.preview();
 }
 
 void StockDocumentWindow::s_chaxunClick()

@@ -137,8 +137,9 @@ public slots:
 
 protected:
     // Prints the document on show; called by s_dayin once nothing is unsaved.
-    // The report is wired here later; until then printing does nothing.
-    virtual void printDocument() {}
+    // Stock-out documents print the stock-out form (header and lines of this
+    // window) in the modal preview; a kind with another form overrides this.
+    virtual void printDocument();
     // The window's query window (created with this window as owner); none
     // by default, then s_chaxun does nothing.
     virtual QWidget* createQueryWindow() { return nullptr; }

@@ -4,7 +4,9 @@
 #include "data/errors.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace lc;
@@ -230,6 +232,55 @@ TEST(DatabaseOpen, UnusableDatabaseNamesTheCause)
         }
         EXPECT_FALSE(db.isOpen());
     }
+}
+
+TEST(ConnectionSettings, AliasFileNamesTheDatabase)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const QDir configDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    const QString ini = configDir.filePath(QStringLiteral("aliases.ini"));
+    QFile::remove(ini);
+
+    const ConnectionSettings none = ConnectionSettings::fromAlias();
+    EXPECT_EQ(none.driver, Driver::SQLite);
+    EXPECT_TRUE(none.filePath.endsWith(QStringLiteral("/dbQWMB.sqlite")));
+
+    const struct {
+        QStringList lines;
+        Driver driver;
+        QString pathEnd;   // SQLite
+        QString host;      // PostgreSQL
+        int port;
+        QString database;
+    } cases[] = {
+        {{QStringLiteral("[brimco]"), QStringLiteral("driver=postgresql"), QStringLiteral("host=db.local"),
+          QStringLiteral("port=6543"), QStringLiteral("database=qwmb")},
+         Driver::PostgreSQL, {}, QStringLiteral("db.local"), 6543, QStringLiteral("qwmb")},
+        {{QStringLiteral("[BRIMCO]"), QStringLiteral("driver=sqlite"), QStringLiteral("path=data/shop.sqlite")},
+         Driver::SQLite, QStringLiteral("/data/shop.sqlite"), {}, 0, {}},
+        {{QStringLiteral("[other]"), QStringLiteral("driver=postgresql")}, Driver::SQLite,
+         QStringLiteral("/dbQWMB.sqlite"), {}, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.join(QLatin1Char(' ')).toStdString());
+        QDir().mkpath(configDir.path());
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.lines.join(QLatin1Char('\n')).toUtf8());
+        f.close();
+        const ConnectionSettings s = ConnectionSettings::fromAlias(QStringLiteral("brimco"));
+        EXPECT_EQ(s.driver, c.driver);
+        if (c.driver == Driver::SQLite) {
+            EXPECT_TRUE(s.filePath.endsWith(c.pathEnd)) << s.filePath.toStdString();
+        } else {
+            EXPECT_EQ(s.host, c.host);
+            EXPECT_EQ(s.port, c.port);
+            EXPECT_EQ(s.database, c.database);
+            EXPECT_EQ(s.user, QStringLiteral("sa"));
+            EXPECT_EQ(s.password, QStringLiteral("qz"));
+        }
+    }
+    QFile::remove(ini);
 }
 
 } // namespace

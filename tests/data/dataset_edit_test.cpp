@@ -217,6 +217,15 @@ TEST_P(DatasetEditTest, MatchedUpdateConflictsWithAnotherUser)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Seri_Num FROM dt_serial WHERE seri_cata = 'CK'")).toInt(), 3);
     // Other counters are untouched.
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUM(Seri_Num) FROM dt_serial")).toInt(), 5);
+
+    // An empty old value is matched as NULL, not as a value.
+    db().execute(QStringLiteral("UPDATE dt_serial SET Seri_Num = NULL WHERE seri_cata = 'CK'"));
+    mine->refresh();
+    ASSERT_TRUE(mine->fieldByName(QStringLiteral("Seri_Num"))->isNull());
+    mine->edit();
+    mine->fieldByName(QStringLiteral("Seri_Num"))->setValue(1);
+    mine->post();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Seri_Num FROM dt_serial WHERE seri_cata = 'CK'")).toInt(), 1);
 }
 
 TEST_P(DatasetEditTest, CancelOfInsertReturnsTheCursor)
