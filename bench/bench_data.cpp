@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <malloc.h>
 #include <random>
 #include <unistd.h>
 
@@ -27,6 +28,12 @@ constexpr int kGoods = 100000;
 constexpr int kLines = 1000000;
 constexpr int kAppends = 10000;
 const QString kLinesSql = QStringLiteral("SELECT * FROM bench_lines ORDER BY id");
+
+// Heap bytes in use (more exact than the resident size for small growth).
+double heapInUseMb()
+{
+    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
 
 double residentMb()
 {
@@ -130,6 +137,8 @@ void BM_OpenFirst100_Dataset(benchmark::State& state)
 {
     lc::Database& db = data();
     double before = residentMb(), growth = 0;
+    const double heapBefore = heapInUseMb();
+    double heapGrowth = 0;
     {
         lc::QueryDataset q(nullptr, &db);
         q.setSql(kLinesSql);
@@ -141,6 +150,7 @@ void BM_OpenFirst100_Dataset(benchmark::State& state)
                 benchmark::DoNotOptimize(f->value());
         }
         growth = residentMb() - before;
+        heapGrowth = heapInUseMb() - heapBefore;
     }
     for (auto _ : state) {
         lc::QueryDataset q(nullptr, &db);
@@ -155,6 +165,7 @@ void BM_OpenFirst100_Dataset(benchmark::State& state)
         }
     }
     state.counters["rss_growth_MB"] = growth;
+    state.counters["heap_growth_MB"] = heapGrowth;
 }
 
 // ---- read all 1M rows with next()

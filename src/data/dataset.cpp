@@ -194,11 +194,16 @@ void Dataset::Impl::openResult()
             throw;
         }
         pageMore = true;
-        loading = true;
         int added = 0;
-        const int got = takePage(first, kFirstBatch, added);
+        int got = 0;
+        try {
+            got = takePage(first, kFirstBatch, added);
+        } catch (...) {
+            first.finish();
+            pageMore = false;
+            throw;
+        }
         first.finish();
-        loading = false;
         if (got < kFirstBatch)
             pageMore = false;
         return;
@@ -363,13 +368,17 @@ void Dataset::Impl::setupFields(const QSqlRecord& rec)
     }
 
     nCalc = 0;
+    nMemo = 0;
     for (auto& f : defined) {
         if (f->m_kind == FieldKind::Calculated)
             f->m_column = nData + nCalc++;
-        else
-            f->m_column = -1;
-        if (f->m_lookupState)
+    }
+    for (auto& f : defined) {
+        if (f->m_kind == FieldKind::Lookup) {
+            f->m_column = nData + nCalc + nMemo++;
             f->m_lookupState->keyFields.clear();
+            f->m_lookupState->generation = 0;
+        }
         q->m_fields.push_back(std::move(f));
     }
     byName.clear();
@@ -436,14 +445,14 @@ QVariantList Dataset::Impl::pageParams(bool after, int limit) const
 int Dataset::Impl::takePage(QSqlQuery& query, int limit, int& added)
 {
     int got = 0;
-    const size_t width = size_t(nData + nCalc);
+    const size_t w = width();
     while (got < limit && query.next()) {
         ++got;
         RowData r;
-        r.v.reserve(width);
+        r.v.reserve(w);
         for (int i = 0; i < nData; ++i)
             r.v.emplace_back(query.value(i));
-        r.v.resize(width);
+        r.v.resize(w);
         const qint64 id = idCol >= 0 ? r.v[size_t(idCol)].toLongLong() : 0;
         lastId = id;
         if (!ownInserts.isEmpty() && ownInserts.contains(id))
@@ -497,7 +506,7 @@ int Dataset::Impl::fetch(int count)
     if (!cursor)
         return 0;
     const int first = int(rows.size());
-    const size_t width = size_t(nData + nCalc);
+    const size_t w = width();
     int added = 0;
     try {
         while (added < count) {
@@ -506,10 +515,10 @@ int Dataset::Impl::fetch(int count)
                 break;
             }
             RowData r;
-            r.v.reserve(width);
+            r.v.reserve(w);
             for (int i = 0; i < nData; ++i)
                 r.v.emplace_back(cursor->value(i));
-            r.v.resize(width);
+            r.v.resize(w);
             if (clientFilter && !passesFilter(r.v))
                 continue;
             r.serial = -1;
@@ -678,6 +687,7 @@ QVariant Dataset::Impl::lookupAt(const Field* f, int r)
     if (!src)
         return {};
     if (ls.keyFields.empty()) {
+        ls.plainKeys = true;
         for (const QString& k : splitNames(f->m_lookup.keyFields)) {
             Field* kf = byName.value(lower(k));
             if (!kf)
@@ -685,6 +695,7 @@ QVariant Dataset::Impl::lookupAt(const Field* f, int r)
             if (kf == f)
                 throw DataError(QStringLiteral("Circular lookup of field '%1'").arg(f->m_name));
             ls.keyFields.push_back(kf);
+            ls.plainKeys = ls.plainKeys && kf->m_kind == FieldKind::Data;
         }
     }
     Impl& sd = *src->d;
@@ -696,28 +707,52 @@ QVariant Dataset::Impl::lookupAt(const Field* f, int r)
             throw DataError(fieldNotFound(f->m_lookup.resultField));
         ls.generation = sd.lookup.generation;
     }
+
+    // The row found last time, while the source's cache is the same and the
+    // key (a stored data field) cannot have changed.
+    const bool memo = ls.plainKeys && f->m_column >= 0 && !editingRow(r);
+    const quint64 gen = sd.lookup.generation & 0xffffffffu;
+    if (memo) {
+        const QVariant& m = rows[size_t(r)].v[size_t(f->m_column)];
+        if (m.isValid()) {
+            const qint64 packed = *static_cast<const qlonglong*>(m.constData());
+            if (quint64(packed) >> 32 == gen) {
+                const int row = int(packed & 0xffffffff) - 1;
+                return row < 0 ? QVariant() : sd.lookup.rows[size_t(row)][size_t(ls.resultPos)];
+            }
+        }
+    }
+
     LookupCache::Index& ix = *ls.index;
-    int row;
+    int row = -1;
     if (ls.keyFields.size() == 1 && ix.keyTypes.size() == 1) {
         // One key field (nearly every lookup): straight to the cache.
         QVariant v = cell(ls.keyFields.front(), r);
-        if (!v.isValid() || v.isNull())
-            return {};
-        const QString key = keyText(v, ix.keyTypes.front());
-        if (key.isNull())
-            return {};
-        const auto it = ix.map.constFind(key);
-        row = it != ix.map.constEnd() ? it.value() : sd.lookupRow(ix, QVariantList{std::move(v)});
+        if (v.isValid() && !v.isNull()) {
+            const QString key = keyText(v, ix.keyTypes.front());
+            if (!key.isNull()) {
+                const auto it = ix.map.constFind(key);
+                row = it != ix.map.constEnd() ? it.value() : sd.lookupRow(ix, QVariantList{std::move(v)});
+            }
+        }
     } else {
         QVariantList keys;
         keys.reserve(qsizetype(ls.keyFields.size()));
+        bool complete = true;
         for (Field* kf : ls.keyFields) {
             QVariant v = cell(kf, r);
-            if (!v.isValid() || v.isNull())
-                return {};
+            if (!v.isValid() || v.isNull()) {
+                complete = false;
+                break;
+            }
             keys.append(std::move(v));
         }
-        row = sd.lookupRow(ix, keys);
+        if (complete)
+            row = sd.lookupRow(ix, keys);
+    }
+    if (memo) {
+        const quint64 now = sd.lookup.generation & 0xffffffffu;
+        rows[size_t(r)].v[size_t(f->m_column)] = QVariant(qlonglong((now << 32) | quint64(row + 1)));
     }
     if (row < 0)
         return {};
@@ -728,9 +763,14 @@ QVariant Dataset::Impl::lookupAt(const Field* f, int r)
 
 QString Dataset::Impl::tableForLookup() const
 {
-    if (auto* t = qobject_cast<const TableDataset*>(q))
-        return stripSchema(t->tableName());
-    return {};
+    auto* t = qobject_cast<const TableDataset*>(q);
+    if (!t)
+        return {};
+    if (t->tableName() != tableRaw || tableLower.isNull()) {
+        tableRaw = t->tableName();
+        tableLower = stripSchema(tableRaw);
+    }
+    return tableLower;
 }
 
 void Dataset::Impl::ensureLookupLayout()
@@ -849,11 +889,11 @@ int Dataset::Impl::lookupRow(LookupCache::Index& ix, const QVariantList& keyValu
     if (table.isEmpty())
         return -1;
     if (int(lookup.rows.size()) >= kLookupCacheLimit || ix.map.size() >= kLookupCacheLimit) {
-        const auto keep = lookup.generation;
+        // Start again; rows remembered by lookup fields are void with the new generation.
         lookup.rows.clear();
         for (auto& other : lookup.indexes)
             other->map.clear();
-        lookup.generation = keep;
+        ++lookup.generation;
     }
     QStringList conds;
     QVariantList params;
@@ -1063,6 +1103,7 @@ void Dataset::open()
     d->assigned.clear();
     d->modified = false;
     d->lookup.clear();
+    d->lookup.layoutKnown = false;
     d->openResult();
     d->cur = d->rows.empty() ? -1 : 0;
     d->bof = true;
@@ -1201,15 +1242,7 @@ bool Dataset::locate(const QStringList& fields, const QVariantList& values, Loca
     std::vector<QString> wantedText;
     for (size_t i = 0; i < fs.size(); ++i) {
         const QVariant& v = values.at(qsizetype(i));
-        QVariant w;
-        if (v.isValid() && !v.isNull()) {
-            try {
-                w = normalizeValue(v, fs[i]->m_type);
-            } catch (...) {
-                w = v;
-            }
-        }
-        wanted.push_back(w);
+        wanted.push_back(normalizeValue(v, fs[i]->m_type));
         wantedText.push_back(ci ? displayText(v).toLower() : displayText(v));
     }
     for (int r = 0;; ++r) {
@@ -1286,12 +1319,12 @@ void Dataset::append()
     d->savedCur = d->cur;
     RowData r;
     r.serial = d->nextSerial++;
-    r.v.resize(size_t(d->nData + d->nCalc));
+    r.v.resize(d->width());
     d->rows.push_back(std::move(r));
     if (d->serialIndexValid)
         d->serialIndex.insert(d->rows.back().serial, pos);
-    d->editBuf.assign(size_t(d->nData + d->nCalc), QVariant());
-    d->assigned.assign(size_t(d->nData + d->nCalc), 0);
+    d->editBuf.assign(d->width(), QVariant());
+    d->assigned.assign(d->width(), 0);
     d->editCalcValid = false;
     d->cur = pos;
     d->bof = d->eof = false;
@@ -1320,11 +1353,11 @@ void Dataset::insert()
     d->savedCur = d->cur;
     RowData r;
     r.serial = d->nextSerial++;
-    r.v.resize(size_t(d->nData + d->nCalc));
+    r.v.resize(d->width());
     d->rows.insert(d->rows.begin() + pos, std::move(r));
     d->invalidateSerialIndex();
-    d->editBuf.assign(size_t(d->nData + d->nCalc), QVariant());
-    d->assigned.assign(size_t(d->nData + d->nCalc), 0);
+    d->editBuf.assign(d->width(), QVariant());
+    d->assigned.assign(d->width(), 0);
     d->editCalcValid = false;
     d->cur = pos;
     d->bof = d->eof = false;
@@ -1389,6 +1422,8 @@ void Dataset::Impl::doPost()
     RowData& row = rows[size_t(cur)];
     row.v = std::move(editBuf);
     row.calcValid = false;
+    for (size_t i = size_t(nData + nCalc); i < row.v.size(); ++i)
+        row.v[i] = QVariant();   // keys may have changed: look up again
     editBuf.clear();
     assigned.clear();
     modified = false;

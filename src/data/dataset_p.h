@@ -63,6 +63,7 @@ struct Field::LookupState {
     quint64 generation = 0;
     std::shared_ptr<LookupCache::Index> index;
     int resultPos = -1;
+    bool plainKeys = false;            // keys are data fields: the row found may be remembered
     bool typeResolved = false;
 };
 
@@ -81,6 +82,8 @@ struct Dataset::Impl {
     qint64 nextSerial = 0;
     int nData = 0;
     int nCalc = 0;
+    int nMemo = 0;                       // one slot per lookup field: the row it found
+    size_t width() const { return size_t(nData + nCalc + nMemo); }
     int cur = -1;
     bool bof = true;
     bool eof = true;
@@ -127,6 +130,7 @@ struct Dataset::Impl {
     QHash<qint64, qint64> reuseSerials;  // id -> serial of rows before a refresh
 
     LookupCache lookup;
+    mutable QString tableRaw, tableLower;   // tableForLookup(), remembered
 
     // ---- helpers
     bool quiet() const { return q->m_disableCount > 0; }

@@ -161,6 +161,12 @@ TEST_P(FieldTest, LookupFieldsIncludingChainsAndMissingKeys)
     EXPECT_EQ(lines.fieldByName(QStringLiteral("goodsname"))->asString(), QStringLiteral("新名"));
     db().execute(QStringLiteral("UPDATE dt_cata SET cata_name = '半' WHERE id = 2"));
     EXPECT_EQ(cataName->asString(), QStringLiteral("半"));
+    // A key changed and posted shows its own row at once.
+    lines.edit();
+    lines.fieldByName(QStringLiteral("goin_ourserial"))->setValue(QStringLiteral("H"));
+    lines.post();
+    EXPECT_EQ(lines.textAt(0, lines.fieldByName(QStringLiteral("goodsname"))->index()), QStringLiteral("螺母"));
+    EXPECT_EQ(cataName->asString(), QString());
 
     // A query as lookup source (its rows, not an indexed query).
     QueryDataset names;
