@@ -5,6 +5,7 @@
 //   read all 1M rows with next()
 //   1M lookups by key through a lookup field over the 100k goods
 //   append and post 10k rows, each its own transaction
+//   5000 saves while a list over the 1M lines stays half read
 #include "data/database.h"
 #include "data/dataset.h"
 #include "data/schema.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,7 +21,9 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <malloc.h>
+#include <chrono>
 #include <random>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -315,6 +319,127 @@ void BM_Append10k_Dataset(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kAppends);
 }
 
+// ---- 5000 saves while a list query stays half read
+//
+// A window's list over the 1M lines, opened and read a screen's worth, then
+// left alone for a second (the user types); then 5000 saves, each its own
+// transaction (a stock update and a new line). The half-read statement must
+// not hold a read snapshot meanwhile: the log could not start again and
+// would grow with every save, and each save would get slower. The baseline
+// runs the same saves with no query open. wal_MB is the size of the log
+// after the saves (it starts empty).
+
+constexpr int kSaves = 5000;
+
+qint64 logBytes(lc::Database& db)
+{
+    return QFileInfo(db.settings().filePath + QStringLiteral("-wal")).size();
+}
+
+void emptyLog(lc::Database& db)
+{
+    QSqlQuery q(db.connection());
+    q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+// Returns the microseconds the saves took.
+double saves(lc::Database& db, int round)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const QDate today = QDate::currentDate();
+    for (int i = 0; i < kSaves; ++i) {
+        lc::Transaction tx(db);
+        db.execute(QStringLiteral("UPDATE bench_goods SET GoodsNum = GoodsNum + ? WHERE id = ?"),
+                   {1.0, 1 + (i * 7919 + round) % kGoods});
+        db.execute(QStringLiteral("INSERT INTO bench_append (goin_no, goin_ourserial, goin_goodsnum, goin_riqi) "
+                                  "VALUES (?, ?, ?, ?)"),
+                   {QStringLiteral("RK000002"), QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')), 1.0, today});
+        tx.commit();
+    }
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_Save5k_NoQueryOpen(benchmark::State& state)
+{
+    lc::Database& db = data();
+    double wal = 0, micros = 0;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        emptyLog(db);
+        state.ResumeTiming();
+        micros += saves(db, ++round);
+        wal = double(logBytes(db)) / (1024.0 * 1024.0);
+    }
+    state.counters["wal_MB"] = wal;
+    state.counters["us_per_save"] = micros / double(kSaves * state.iterations());
+}
+
+void BM_Save5k_HalfReadListOpen(benchmark::State& state)
+{
+    lc::Database& db = data();
+    double wal = 0, micros = 0;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        emptyLog(db);
+        auto list = std::make_unique<lc::QueryDataset>(nullptr, &db);
+        list->setSql(kLinesSql);
+        list->open();
+        list->setRecNo(40);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        state.ResumeTiming();
+        micros += saves(db, ++round);
+        state.PauseTiming();
+        wal = double(logBytes(db)) / (1024.0 * 1024.0);
+        // The list reads on from where it stopped.
+        list->setRecNo(400);
+        if (list->fieldByName(QStringLiteral("id"))->asInteger() != 400)
+            state.SkipWithError("the list lost its place");
+        list.reset();
+        state.ResumeTiming();
+    }
+    state.counters["wal_MB"] = wal;
+    state.counters["us_per_save"] = micros / double(kSaves * state.iterations());
+}
+
+// ---- reading on after the statement was given back
+//
+// What the statement given back costs when the list is read on: the
+// statement runs again and SQLite steps over the rows already read (here
+// 100k). Ordered by the key, that is a walk along it; ordered by a column
+// without an index, the whole 1M rows are sorted again.
+
+void readOnAfterPause(benchmark::State& state, const QString& sql)
+{
+    lc::Database& db = data();
+    lc::QueryDataset list(nullptr, &db);
+    list.setSql(sql);
+    list.open();
+    list.setRecNo(100000);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        db.execute(QStringLiteral("UPDATE bench_goods SET GoodsNum = GoodsNum + 1 WHERE id = ?"), {++round});
+        const int next = list.rowCount() + 1;
+        state.ResumeTiming();
+        list.setRecNo(next);   // past the rows held: the statement runs again
+        if (list.recNo() != next)
+            state.SkipWithError("the list did not read on");
+    }
+}
+
+void BM_ReadOnAfterPause_ById(benchmark::State& state)
+{
+    readOnAfterPause(state, kLinesSql);
+}
+
+void BM_ReadOnAfterPause_UnindexedOrder(benchmark::State& state)
+{
+    readOnAfterPause(state, QStringLiteral("SELECT * FROM bench_lines ORDER BY goin_gonghuoshang, id"));
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenFirst100_Plain)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -325,6 +450,10 @@ BENCHMARK(BM_Lookup1M_Plain)->Unit(benchmark::kMillisecond)->Iterations(1)->Repe
 BENCHMARK(BM_Lookup1M_Field)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Append10k_Plain)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Append10k_Dataset)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Save5k_NoQueryOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Save5k_HalfReadListOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadOnAfterPause_ById)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadOnAfterPause_UnindexedOrder)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

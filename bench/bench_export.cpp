@@ -1,6 +1,7 @@
 // Grid export to .xlsx: 100k goods rows (and a million for scale), read
 // through the grid's dataset and written with the grid's columns; and a grid
 // opened on a million rows (arg 0: open and paint, arg 1: then go to the end).
+#include "bench_support.h"
 #include "data/database.h"
 #include "data/dataset.h"
 #include "data/schema.h"
@@ -112,14 +113,9 @@ BENCHMARK(BM_GridOpenMillion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->It
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    lcbench::offscreenByDefault();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = lcbench::runBenchmarks(argc, argv);
     lc::Database::instance().close();
-    return 0;
+    return result;
 }

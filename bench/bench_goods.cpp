@@ -17,7 +17,7 @@
 // the plain ones; the whole-window figures add the fixed cost of building and
 // painting widgets, which does not grow with the number of goods.
 #include "app/datamodule/Datamodal.h"
-#include "app/datamodule/business_schema.h"
+#include "bench_support.h"
 #include "data/database.h"
 #include "data/dialect.h"
 #include "masterdata/Formgoods.h"
@@ -30,8 +30,6 @@
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -106,25 +104,13 @@ int readPlainPage(const QString& sql, const QVariantList& params)
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params[i]);
     check(q, q.exec());
-    const int columns = q.record().count();
-    int rows = 0;
-    while (rows < kPage && q.next()) {
-        for (int c = 0; c < columns; ++c)
-            benchmark::DoNotOptimize(q.value(c));
-        ++rows;
-    }
-    return rows;
+    return lcbench::readPage(q, kPage);
 }
 
 // Reads what the list shows on its first page, through the grid's model.
 int readGridPage(lc::DbGrid* grid)
 {
-    QAbstractItemModel* m = grid->model();
-    const int rows = std::min(kPage, m->rowCount());
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < m->columnCount(); ++c)
-            benchmark::DoNotOptimize(m->data(m->index(r, c)));
-    return rows;
+    return lcbench::readPage(grid->model(), kPage);
 }
 
 template <typename F>
@@ -255,23 +241,13 @@ BENCHMARK(BM_GoodsMaster_SubstringSearchFirstPage)->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    lcbench::offscreenByDefault();
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    lc::registerBusinessSchema();
-    lc::ConnectionSettings settings;
-    settings.driver = lc::Driver::SQLite;
-    settings.filePath = dir.filePath(QStringLiteral("bench_goods.sqlite"));
-    lc::Database::instance().open(settings);
+    lcbench::BusinessDatabase db(QStringLiteral("bench_goods.sqlite"));
     std::fprintf(stderr, "generating %d goods...\n", kGoods);
-    generate(lc::Database::instance());
+    generate(db.database());
 
-    TDM dm(settings);
+    TDM dm(db.settings());
     dm.open();
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return lcbench::runBenchmarks(argc, argv);
 }

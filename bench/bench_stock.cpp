@@ -4,14 +4,13 @@
 //
 // Data: 100k goods and 10k stock-in lines, generated at start in a temporary
 // database file.
-#include "app/datamodule/business_schema.h"
+#include "bench_support.h"
 #include "data/database.h"
 #include "data/dataset.h"
 #include "stock/stock_movement.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -119,17 +118,7 @@ BENCHMARK(BM_SaveLine_PlainQSqlQuery);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    lc::registerBusinessSchema();
-    lc::ConnectionSettings settings;
-    settings.driver = lc::Driver::SQLite;
-    settings.filePath = dir.filePath(QStringLiteral("bench_stock.sqlite"));
-    lc::Database::instance().open(settings);
-    generate(lc::Database::instance());
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    lc::Database::instance().close();
-    return 0;
+    lcbench::BusinessDatabase db(QStringLiteral("bench_stock.sqlite"));
+    generate(db.database());
+    return lcbench::runBenchmarks(argc, argv);
 }

@@ -20,7 +20,7 @@
 // - BM_ListDataset_OpenFirstPage: the list page's dataset alone, opened and
 //   its first page read with the lookups.
 #include "app/datamodule/Datamodal.h"
-#include "app/datamodule/business_schema.h"
+#include "bench_support.h"
 #include "data/database.h"
 #include "stock/Formruku.h"
 #include "ui/db_grid.h"
@@ -28,8 +28,6 @@
 
 #include <QApplication>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -110,14 +108,7 @@ void BM_ListQuery_PlainFirstPage(benchmark::State& state)
         QSqlQuery q(c);
         q.setForwardOnly(true);
         q.exec(QStringLiteral("select * from crukugoodsinfo order by goin_no desc"));
-        const int columns = q.record().count();
-        int rows = 0;
-        while (rows < kPage && q.next()) {
-            for (int i = 0; i < columns; ++i)
-                benchmark::DoNotOptimize(q.value(i));
-            ++rows;
-        }
-        if (rows != kPage)
+        if (lcbench::readPage(q, kPage) != kPage)
             state.SkipWithError("the list has fewer rows than a page");
     }
 }
@@ -135,14 +126,7 @@ void BM_ListQuery_PlainFirstPageWithNames(benchmark::State& state)
                               "from crukugoodsinfo l left join goodsdetail g on g.ourserial = l.goin_ourserial "
                               "left join color c on c.id = g.goodscolor left join unit u on u.id = g.uniten "
                               "order by l.goin_no desc"));
-        const int columns = q.record().count();
-        int rows = 0;
-        while (rows < kPage && q.next()) {
-            for (int i = 0; i < columns; ++i)
-                benchmark::DoNotOptimize(q.value(i));
-            ++rows;
-        }
-        if (rows != kPage)
+        if (lcbench::readPage(q, kPage) != kPage)
             state.SkipWithError("the list has fewer rows than a page");
     }
 }
@@ -165,11 +149,7 @@ void BM_StockInWindow_OpenAndFirstPage(benchmark::State& state)
 {
     for (auto _ : state) {
         auto* w = new TfrmRuku;
-        QAbstractItemModel* m = w->DBGrid1->model();
-        const int rows = std::min(kPage, m->rowCount());
-        for (int r = 0; r < rows; ++r)
-            for (int col = 0; col < m->columnCount(); ++col)
-                benchmark::DoNotOptimize(m->data(m->index(r, col)));
+        const int rows = lcbench::readPage(w->DBGrid1->model(), kPage);
         state.PauseTiming();
         if (rows != kPage)
             state.SkipWithError("the list page has fewer rows than a page");
@@ -213,29 +193,20 @@ BENCHMARK(BM_ListDataset_OpenFirstPage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    lcbench::offscreenByDefault();
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    lc::registerBusinessSchema();
-    lc::ConnectionSettings settings;
-    settings.driver = lc::Driver::SQLite;
-    settings.filePath = dir.filePath(QStringLiteral("bench_stock_window.sqlite"));
-    lc::Database::instance().open(settings);
+    lcbench::BusinessDatabase db(QStringLiteral("bench_stock_window.sqlite"));
     std::fprintf(stderr, "generating %d goods and %d stock-in lines...\n", kGoods, kDocuments * kLinesPerDocument);
-    generate(lc::Database::instance());
+    generate(db.database());
 
-    TDM dm(settings);
+    TDM dm(db.settings());
     dm.open();
     // A failure inside a window must not wait on a message box.
     lc::ScriptedDialogs dialogs([](const QString& f) { std::fprintf(stderr, "dialog: %s\n", qPrintable(f)); });
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = lcbench::runBenchmarks(argc, argv);
     for (const QString& m : dialogs.messages())
         std::fprintf(stderr, "message shown: %s\n", qPrintable(m));
     dm.close();
-    lc::Database::instance().close();
-    return 0;
+    return result;
 }

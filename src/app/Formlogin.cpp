@@ -6,16 +6,15 @@
 #include "data/dataset.h"
 #include "ui/dialogs.h"
 #include "ui/exception_handler.h"
+#include "ui/window_drag.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace lc::app {
 QString currentUserName;
@@ -45,6 +44,7 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("登陆"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    lc::moveByDragging(this);   // no title bar: the background moves the window
     setFixedSize(469, 333);
 
     Table = new lc::TableDataset(QStringLiteral("Staff"), this);
@@ -217,29 +217,4 @@ bool TfrmLogin::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-// Pressing the mouse on the background picture moves the borderless window.
-void TfrmLogin::mousePressEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton) {
-        if (windowHandle() && windowHandle()->startSystemMove())
-            return;
-        m_dragging = true;
-        m_dragOffset = e->globalPosition().toPoint() - frameGeometry().topLeft();
-    }
-    QDialog::mousePressEvent(e);
-}
-
-void TfrmLogin::mouseMoveEvent(QMouseEvent* e)
-{
-    if (m_dragging)
-        move(e->globalPosition().toPoint() - m_dragOffset);
-    QDialog::mouseMoveEvent(e);
-}
-
-void TfrmLogin::mouseReleaseEvent(QMouseEvent* e)
-{
-    m_dragging = false;
-    QDialog::mouseReleaseEvent(e);
 }

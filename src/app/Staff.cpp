@@ -34,6 +34,7 @@ Tfrmstaff::Tfrmstaff(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("用户管理"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(600, 420);
+    lc::app::centreOnScreenWhenFirstShown(this);   // on the desktop, not over the owner
 
     adot = new lc::QueryDataset(this);
     adot->setObjectName(QStringLiteral("adot"));
@@ -280,16 +281,6 @@ void Tfrmstaff::Button4Click()
 void Tfrmstaff::reject()
 {
     done(lc::ModalCancel);
-}
-
-// Centred on the desktop (not over the owner) the first time it shows.
-void Tfrmstaff::showEvent(QShowEvent* e)
-{
-    if (!m_placed) {
-        m_placed = true;
-        lc::app::centreOnScreen(this);
-    }
-    QDialog::showEvent(e);
 }
 
 bool Tfrmstaff::eventFilter(QObject* watched, QEvent* event)

@@ -61,11 +61,9 @@ public:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool m_placed = false;
     void setInputsEnabled(bool name, bool rest);
     Mode m_mode = Mode::None;
 };

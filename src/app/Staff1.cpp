@@ -2,22 +2,23 @@
 
 #include "app/main_parts.h"
 #include "ui/dialogs.h"
+#include "ui/window_drag.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 Tfrmstaff1::Tfrmstaff1(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmstaff1"));
     setWindowTitle(QStringLiteral("用户管理"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    lc::moveByDragging(this);   // no title bar: the background moves the window
     setFixedSize(360, 220);
+    lc::app::centreOnScreenWhenFirstShown(this);   // on the desktop, not over the owner
     setStyleSheet(QStringLiteral(
         "Tfrmstaff1 { background: #fffbf0; border: 1px solid #c9b98f; }"
         "QLabel { background: transparent; color: #283241; }"
@@ -87,16 +88,6 @@ void Tfrmstaff1::reject()
     done(lc::ModalCancel);
 }
 
-// Centred on the desktop (not over the owner) the first time it shows.
-void Tfrmstaff1::showEvent(QShowEvent* e)
-{
-    if (!m_placed) {
-        m_placed = true;
-        lc::app::centreOnScreen(this);
-    }
-    QDialog::showEvent(e);
-}
-
 bool Tfrmstaff1::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {
@@ -107,28 +98,4 @@ bool Tfrmstaff1::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void Tfrmstaff1::mousePressEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton) {
-        if (windowHandle() && windowHandle()->startSystemMove())
-            return;
-        m_dragging = true;
-        m_dragOffset = e->globalPosition().toPoint() - frameGeometry().topLeft();
-    }
-    QDialog::mousePressEvent(e);
-}
-
-void Tfrmstaff1::mouseMoveEvent(QMouseEvent* e)
-{
-    if (m_dragging)
-        move(e->globalPosition().toPoint() - m_dragOffset);
-    QDialog::mouseMoveEvent(e);
-}
-
-void Tfrmstaff1::mouseReleaseEvent(QMouseEvent* e)
-{
-    m_dragging = false;
-    QDialog::mouseReleaseEvent(e);
 }

@@ -29,14 +29,5 @@ public:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-
-private:
-    bool m_placed = false;
-    QPoint m_dragOffset;
-    bool m_dragging = false;
 };

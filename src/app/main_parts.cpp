@@ -561,6 +561,35 @@ void centreOnScreen(QWidget* w)
     w->move(frame.topLeft());
 }
 
+namespace {
+
+// Centres its window at the window's first show, then goes away.
+class CentreAtFirstShow : public QObject {
+public:
+    explicit CentreAtFirstShow(QWidget* w) : QObject(w), m_window(w) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show) {
+            centreOnScreen(m_window);
+            m_window->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+} // namespace
+
+void centreOnScreenWhenFirstShown(QWidget* w)
+{
+    new CentreAtFirstShow(w);
+}
+
 // ---------------------------------------------------------------- pictures
 
 QPixmap bannerPicture(const QSize& size)

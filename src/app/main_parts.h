@@ -96,6 +96,9 @@ private:
 
 // Moves the window `w` to the middle of the screen it is on.
 void centreOnScreen(QWidget* w);
+// Centres `w` on its screen (not over its owner, where a dialog would go by
+// itself) the first time it is shown.
+void centreOnScreenWhenFirstShown(QWidget* w);
 
 // Draws one icon into `r` (a square).
 void drawTileIcon(QPainter& p, const QRectF& r, TileIcon icon);

@@ -4,6 +4,7 @@
 #include "data/schema.h"
 #include "data/sql_text.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +12,9 @@
 #include <QSettings>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 
 namespace lc {
 
@@ -48,7 +52,8 @@ QString errorText(const QSqlError& e)
 
 namespace {
 
-int g_connectionCounter = 0;
+// Connections may be made in several threads at once (each uses its own).
+std::atomic<int> g_connectionCounter{0};
 
 void execOrThrow(const QSqlDatabase& conn, const QString& sql)
 {
@@ -66,9 +71,21 @@ bool isDdl(const QString& sql)
 
 } // namespace
 
-int Database::Impl::acquireReader(Database& db)
+QString Database::Impl::writtenTable(const QString& sql)
 {
-    if (db.driver() != Driver::SQLite || db.inTransaction() || readersFailed)
+    const auto it = writtenTables.constFind(sql);
+    if (it != writtenTables.constEnd())
+        return it.value();
+    if (writtenTables.size() >= 512)
+        writtenTables.clear();
+    const QString table = sqltext::writtenTable(sql);
+    writtenTables.insert(sql, table);
+    return table;
+}
+
+int Database::Impl::acquireReader(Database& db, SnapshotHolder* holder, bool inTransaction)
+{
+    if (db.driver() != Driver::SQLite || (db.inTransaction() && !inTransaction) || readersFailed)
         return -1;
     const QString path = db.settings().filePath;
     if (path.isEmpty() || path == QLatin1String(":memory:"))
@@ -76,6 +93,7 @@ int Database::Impl::acquireReader(Database& db)
     for (size_t i = 0; i < readers.size(); ++i) {
         if (!readers[i].busy) {
             readers[i].busy = true;
+            readers[i].holder = holder;
             return int(i);
         }
     }
@@ -93,14 +111,61 @@ int Database::Impl::acquireReader(Database& db)
         return -1;
     }
     r.busy = true;
+    r.holder = holder;
     readers.push_back(std::move(r));
     return int(readers.size()) - 1;
 }
 
 void Database::Impl::releaseReader(int index)
 {
-    if (index >= 0 && size_t(index) < readers.size())
+    if (index >= 0 && size_t(index) < readers.size()) {
         readers[size_t(index)].busy = false;
+        readers[size_t(index)].holder = nullptr;
+    }
+}
+
+qint64 Database::Impl::nowMs()
+{
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+void Database::Impl::releaseIdleSnapshots()
+{
+    if (readers.empty())
+        return;
+    const qint64 now = nowMs();
+    // A holder giving its statement back releases its reader: the vector
+    // itself does not change meanwhile.
+    for (size_t i = 0; i < readers.size(); ++i) {
+        if (readers[i].busy && readers[i].holder)
+            readers[i].holder->releaseIfIdle(now);
+    }
+}
+
+void Database::Impl::watchSnapshots(Database& db)
+{
+    if (idleTimer && idleTimer->isActive())
+        return;
+    // The timer belongs to the connection's thread, and needs its event loop.
+    if (QThread::currentThread() != db.thread() || !QAbstractEventDispatcher::instance())
+        return;
+    if (idleTimer) {
+        idleTimer->start();
+        return;
+    }
+    idleTimer = new QTimer(&db);
+    idleTimer->setInterval(int(kSnapshotIdleMs / 2));
+    QObject::connect(idleTimer, &QTimer::timeout, &db, [this] {
+        releaseIdleSnapshots();
+        bool open = false;
+        for (const Reader& r : readers)
+            open = open || (r.busy && r.holder);
+        if (!open)
+            idleTimer->stop();
+    });
+    idleTimer->start();
 }
 
 void Database::Impl::closeReaders()
@@ -112,6 +177,8 @@ void Database::Impl::closeReaders()
     }
     readers.clear();
     readersFailed = false;
+    if (idleTimer)
+        idleTimer->stop();
 }
 
 void guardedStatement(Database& db, const std::function<void()>& f)
@@ -331,7 +398,7 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
     });
     if (isDdl(sql))
         d->cache.clear();
-    const QString table = sqltext::writtenTable(sql);
+    const QString table = d->writtenTable(sql);
     if (!table.isEmpty())
         notifyTableChanged(table);
     return q;
@@ -353,7 +420,7 @@ QSqlQuery Database::exec(const QString& sql, const QVariantMap& params)
         if (!q.exec())
             throw DataError(errorText(q.lastError()));
     });
-    const QString table = sqltext::writtenTable(sql);
+    const QString table = d->writtenTable(sql);
     if (!table.isEmpty())
         notifyTableChanged(table);
     return q;
@@ -368,7 +435,7 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params)
     q.finish();
     if (v.isNull())
         v = QVariant(); // a NULL value reads like no row: invalid
-    const QString table = sqltext::writtenTable(sql);
+    const QString table = d->writtenTable(sql);
     if (!table.isEmpty())
         notifyTableChanged(table);
     return v;
@@ -385,7 +452,7 @@ int Database::execute(const QString& sql, const QVariantList& params)
     QSqlQuery& q = runPrepared(*this, sql, params);
     rows = q.numRowsAffected();
     q.finish();
-    const QString table = sqltext::writtenTable(sql);
+    const QString table = d->writtenTable(sql);
     if (!table.isEmpty())
         notifyTableChanged(table);
     return rows;
@@ -523,6 +590,7 @@ void Database::commitTransaction()
     }
     m_txDepth = 0;
     d->writtenInTx.clear();
+    d->releaseIdleSnapshots();
 }
 
 void Database::rollbackTransaction()
@@ -553,6 +621,8 @@ void Database::notifyTableChanged(const QString& table)
         t = t.mid(4);
     if (m_txDepth > 0)
         d->writtenInTx.insert(t);
+    else
+        d->releaseIdleSnapshots();   // the write is committed
     emit tableChanged(t);
 }
 

@@ -2,10 +2,14 @@
 // Inside of Database, shared with the datasets of this library.
 #include "data/database.h"
 #include "data/errors.h"
+#include <QElapsedTimer>
+#include <QHash>
 #include <QSet>
 #include <QSqlError>
 #include <functional>
 #include <unordered_map>
+
+class QTimer;
 
 namespace lc {
 
@@ -19,6 +23,22 @@ struct QStringHasher {
     size_t operator()(const QString& s) const noexcept { return qHash(s); }
 };
 
+// How long a statement must go unused before it is given back.
+constexpr qint64 kSnapshotIdleMs = 500;
+
+// The holder of an unfinished statement on a read connection. While the
+// statement is open its connection keeps a read snapshot, and SQLite cannot
+// start its write-ahead log again: the log grows with every write and writes
+// get slower. A holder that has not used its statement for a while gives it
+// back (and re-runs it when more rows are wanted).
+class SnapshotHolder {
+public:
+    virtual ~SnapshotHolder() = default;
+    // Called after this process committed a write and from time to time while
+    // the event loop runs; `nowMs` is Database::Impl::clock's time.
+    virtual void releaseIfIdle(qint64 nowMs) = 0;
+};
+
 struct Database::Impl {
     QSqlDatabase conn;
     // SQLite files: read-only connections for results read a part at a time.
@@ -29,20 +49,37 @@ struct Database::Impl {
         QString name;
         QSqlDatabase db;
         bool busy = false;
+        SnapshotHolder* holder = nullptr;
     };
     std::vector<Reader> readers;
     bool readersFailed = false;
     // Prepared statements of the layer's own writes and look-ups, by text.
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>, QStringHasher> cache;
     QSet<QString> writtenInTx;
+    // The table a statement writes ("" for none), by statement text: the
+    // same few statements run again and again, and reading the text is not
+    // free.
+    QHash<QString, QString> writtenTables;
+    QString writtenTable(const QString& sql);
 
     // A free read-only connection for a cursor that may stay open, marked
     // busy until releaseReader(); -1 when the write connection must serve
-    // (PostgreSQL, a transaction, a database in memory, too many cursors).
-    int acquireReader(Database& db);
+    // (PostgreSQL, a database in memory, too many cursors, and a transaction
+    // unless `inTransaction` allows it: a new result in a transaction must
+    // see the transaction's own rows).
+    int acquireReader(Database& db, SnapshotHolder* holder, bool inTransaction = false);
     void releaseReader(int index);
     QSqlDatabase reader(int index) const { return readers[size_t(index)].db; }
     void closeReaders();
+
+    // Idle statements on read connections: checked after each write this
+    // process commits, and by a timer while any is open (in a thread with an
+    // event loop).
+    QElapsedTimer clock;
+    QTimer* idleTimer = nullptr;
+    qint64 nowMs();
+    void releaseIdleSnapshots();
+    void watchSnapshots(Database& db);
 };
 
 // Runs `f` so that a failing statement inside a PostgreSQL transaction does

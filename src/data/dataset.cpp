@@ -121,6 +121,7 @@ void Dataset::Impl::setState(DatasetState s)
 
 void Dataset::Impl::afterScroll()
 {
+    touch();
     if (!quiet()) {
         emit q->scrolled();
         emit q->recordChanged(nullptr);
@@ -142,7 +143,7 @@ void Dataset::Impl::emitUpdateRecord()
         emit q->updateRecord();
 }
 
-void Dataset::Impl::finishCursor()
+void Dataset::Impl::dropStatement()
 {
     if (cursor) {
         cursor->finish();
@@ -152,9 +153,175 @@ void Dataset::Impl::finishCursor()
         q->m_db->d->releaseReader(reader);
         reader = -1;
     }
+}
+
+void Dataset::Impl::finishCursor()
+{
+    dropStatement();
+    parked = false;
+    consumed = 0;
+    lastRaw.clear();
+    dedupe = false;
+    seenIds.clear();
     pageMore = false;
     ownInserts.clear();
     reuseSerials.clear();
+}
+
+void Dataset::Impl::releaseIfIdle(qint64 nowMs)
+{
+    if (cursor && reader >= 0 && nowMs - lastUse >= kSnapshotIdleMs)
+        parkCursor();
+}
+
+void Dataset::Impl::parkCursor()
+{
+    if (!cursor || reader < 0)
+        return;
+    // The row the statement stands on is the last one read: remembered so
+    // that the next run can tell whether it reaches the same place.
+    lastRaw.clear();
+    if (consumed > 0) {
+        lastRaw.reserve(size_t(nData));
+        for (int i = 0; i < nData; ++i)
+            lastRaw.push_back(cursor->value(i));
+    }
+    dropStatement();
+    parked = true;
+}
+
+namespace {
+
+// The statement with its first `skip` rows left out by SQLite itself, or ""
+// when it cannot be wrapped.
+QString withOffset(const QString& sql, qint64 skip)
+{
+    QString body = sql.trimmed();
+    while (body.endsWith(QLatin1Char(';')))
+        body = body.chopped(1).trimmed();
+    const QString head = body.left(7).toLower();
+    if (!head.startsWith(QLatin1String("select")) && !head.startsWith(QLatin1String("with"))
+        && !head.startsWith(QLatin1String("values")))
+        return {};
+    // The line break keeps a trailing "--" comment from swallowing the rest.
+    return QStringLiteral("SELECT * FROM (\n%1\n) LIMIT -1 OFFSET %2").arg(body).arg(skip);
+}
+
+// Whether SQLite would sort the statement through a temporary b-tree. With a
+// LIMIT it then keeps every row in an index instead of sorting in runs, many
+// times slower than the rows it would skip.
+bool sortsWithLimit(const QSqlDatabase& conn, const QString& wrapped, const QVariantList& params)
+{
+    QSqlQuery plan(conn);
+    plan.setForwardOnly(true);
+    if (!plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + wrapped))
+        return true;
+    for (const QVariant& v : params)
+        plan.addBindValue(toStorage(v));
+    if (!plan.exec())
+        return true;
+    bool sorts = false;
+    while (plan.next()) {
+        const QString detail = plan.value(plan.record().count() - 1).toString();
+        sorts = sorts || (detail.contains(QLatin1String("TEMP B-TREE")) && detail.contains(QLatin1String("ORDER BY")));
+    }
+    return sorts;
+}
+
+} // namespace
+
+void Dataset::Impl::execCursor(const QString& sql, const QVariantList& params, qint64 skip, bool resuming)
+{
+    Database& db = *q->m_db;
+    const bool sqlite = db.driver() == Driver::SQLite;
+    const int lease = db.d->acquireReader(db, this, resuming);
+    const QSqlDatabase conn = lease >= 0 ? db.d->reader(lease) : db.connection();
+    auto query = std::make_unique<QSqlQuery>(conn);
+    // SQLite reads row by row; the PostgreSQL driver keeps the whole result
+    // client side either way (and its forward-only mode would be cut short by
+    // the next statement on the connection).
+    query->setForwardOnly(sqlite);
+    auto run = [&](const QString& text) {
+        if (params.isEmpty())
+            return query->exec(text);
+        if (!query->prepare(text))
+            return false;
+        for (const QVariant& v : params)
+            query->addBindValue(toStorage(v));
+        return query->exec();
+    };
+    bool stepOver = false;
+    try {
+        guardedStatement(db, [&] {
+            bool ok = false;
+            // SQLite leaves out the rows read before by itself where that is
+            // cheaper than stepping over them here.
+            QString wrapped = skip > 0 && sqlite && offsetSkips != 0 ? withOffset(sql, skip) : QString();
+            if (!wrapped.isEmpty() && offsetSkips < 0) {
+                offsetSkips = sortsWithLimit(conn, wrapped, params) ? 0 : 1;
+                if (offsetSkips == 0)
+                    wrapped.clear();
+            }
+            if (!wrapped.isEmpty())
+                ok = run(wrapped);
+            if (!ok) {
+                stepOver = skip > 0;
+                ok = run(sql);
+            }
+            if (!ok)
+                throw DataError(errorText(query->lastError()));
+        });
+        if (stepOver) {
+            for (qint64 i = 0; i < skip && query->next(); ++i) {
+            }
+        }
+    } catch (...) {
+        query.reset();
+        db.d->releaseReader(lease);
+        throw;
+    }
+    cursor = std::move(query);
+    reader = lease;
+    touch();
+}
+
+void Dataset::Impl::resumeCursor()
+{
+    parked = false;
+    const QString sql = sqltext::portable(q->selectSql());
+    const QVariantList params = q->selectParams();
+    const bool check = consumed > 0 && lastRaw.size() == size_t(nData);
+    execCursor(sql, params, check ? consumed - 1 : consumed, true);
+    if (!check)
+        return;
+    // Where the rows read so far end, the statement must show the same row.
+    bool same = cursor->next();
+    if (same) {
+        if (idCol >= 0) {
+            const QVariant id = cursor->value(idCol);
+            const QVariant& was = lastRaw[size_t(idCol)];
+            same = !id.isNull() && !was.isNull() && id.toLongLong() == was.toLongLong();
+        } else {
+            for (int i = 0; i < nData && same; ++i)
+                same = cursor->value(i) == lastRaw[size_t(i)];
+        }
+    }
+    lastRaw.clear();
+    if (same || idCol < 0)
+        return;   // (a result without keys goes on after as many rows as it read)
+    // Rows before that place changed: a live result is read again from the
+    // start, and the rows it has already (by id) are left out.
+    dropStatement();
+    execCursor(sql, params, 0, true);
+    consumed = 0;
+    dedupe = true;
+    seenIds.clear();
+    seenIds.reserve(qsizetype(rows.size()));
+    for (const RowData& r : rows) {
+        const QVariant& id = r.v[size_t(idCol)];
+        if (id.isValid() && !id.isNull())
+            seenIds.insert(id.toLongLong());
+    }
 }
 
 void Dataset::Impl::reset()
@@ -181,6 +348,7 @@ void Dataset::Impl::openResult()
     finishCursor();
     rows.clear();
     invalidateSerialIndex();
+    offsetSkips = -1;
 
     if (qobject_cast<TableDataset*>(q)) {
         // A whole table comes in pages by id: short statements, nothing left
@@ -221,42 +389,19 @@ void Dataset::Impl::openResult()
     }
 
     const bool sqlite = db.driver() == Driver::SQLite;
-    const int lease = db.d->acquireReader(db);
-    auto query = std::make_unique<QSqlQuery>(lease >= 0 ? db.d->reader(lease) : db.connection());
-    // SQLite reads row by row; the PostgreSQL driver keeps the whole result
-    // client side either way (and its forward-only mode would be cut short by
-    // the next statement on the connection).
-    query->setForwardOnly(sqlite);
+    execCursor(sql, params, 0, false);
     try {
-        guardedStatement(db, [&] {
-            bool ok;
-            if (params.isEmpty()) {
-                ok = query->exec(sql);
-            } else {
-                ok = query->prepare(sql);
-                if (ok) {
-                    for (const QVariant& v : params)
-                        query->addBindValue(toStorage(v));
-                    ok = query->exec();
-                }
-            }
-            if (!ok)
-                throw DataError(errorText(query->lastError()));
-        });
-        setupFields(query->record());
+        setupFields(cursor->record());
     } catch (...) {
-        query.reset();
-        db.d->releaseReader(lease);
+        dropStatement();
         throw;
     }
-    cursor = std::move(query);
-    reader = lease;
     // Without a read connection of its own (inside a transaction) an SQLite
     // result is read whole, so that nothing of it stays open on the write
     // connection.
     loading = true;
     try {
-        fetch(sqlite && lease < 0 ? INT_MAX : kFirstBatch);
+        fetch(sqlite && reader < 0 ? INT_MAX : kFirstBatch);
     } catch (...) {
         loading = false;
         throw;
@@ -503,16 +648,36 @@ int Dataset::Impl::fetch(int count)
             emit q->rowsInserted(first, first + added - 1);
         return added;
     }
+    if (parked) {
+        try {
+            resumeCursor();
+        } catch (...) {
+            finishCursor();
+            throw;
+        }
+        // Without a read connection the rest is read now (see openResult).
+        if (reader < 0)
+            count = INT_MAX;
+    }
     if (!cursor)
         return 0;
     const int first = int(rows.size());
     const size_t w = width();
     int added = 0;
+    const bool skipKnown = idCol >= 0 && (dedupe || !ownInserts.isEmpty());
     try {
         while (added < count) {
             if (!cursor->next()) {
                 finishCursor();
                 break;
+            }
+            ++consumed;
+            if (skipKnown) {
+                // Rows this dataset has already: its own inserts, and after a
+                // changed result those read before.
+                const qint64 id = cursor->value(idCol).toLongLong();
+                if (ownInserts.contains(id) || (dedupe && seenIds.contains(id)))
+                    continue;
             }
             RowData r;
             r.v.reserve(w);
@@ -539,6 +704,10 @@ int Dataset::Impl::fetch(int count)
     } catch (...) {
         finishCursor();
         throw;
+    }
+    if (cursor && reader >= 0) {
+        touch();
+        q->m_db->d->watchSnapshots(*q->m_db);
     }
     if (added > 0 && !loading && !quiet())
         emit q->rowsInserted(first, first + added - 1);
@@ -1416,7 +1585,8 @@ void Dataset::Impl::doPost()
         writeInsert();
     else
         writeUpdate();
-    if (inserting && paged && pageMore && idCol >= 0)
+    // Rows still to be read must not bring the new row a second time.
+    if (inserting && more() && idCol >= 0)
         ownInserts.insert(editBuf[size_t(idCol)].toLongLong());
 
     RowData& row = rows[size_t(cur)];

@@ -12,6 +12,17 @@
 // read in pages by `id`, with no statement left open. Inside a transaction a
 // query is read whole on the writing connection, so it sees the
 // transaction's own rows.
+//
+// An open statement holds a read snapshot, and while it does SQLite's log
+// cannot start again: it grows with every write and saves get slower. So a
+// half-read query whose cursor has not moved for half a second gives its
+// statement back (checked when this process commits a write, and by a timer
+// while the event loop runs). The rows read stay as they are; reading on runs
+// the statement again and goes on after the rows already read. Should the
+// rows before that place have changed meanwhile, a live result reads again
+// from the start and leaves out the rows it has (by `id`); a result without
+// keys goes on after as many rows as it had read. A loop that keeps moving
+// the cursor keeps its statement, and with it the snapshot it started on.
 #include "data/database.h"
 #include "data/errors.h"
 #include "data/field.h"

@@ -1,5 +1,6 @@
 #pragma once
 // Inside of Dataset and Field.
+#include "data/database_p.h"
 #include "data/dataset.h"
 #include <QHash>
 #include <QPointer>
@@ -67,12 +68,26 @@ struct Field::LookupState {
     bool typeResolved = false;
 };
 
-struct Dataset::Impl {
+struct Dataset::Impl : SnapshotHolder {
     explicit Impl(Dataset* owner) : q(owner) {}
 
     Dataset* q;
     std::unique_ptr<QSqlQuery> cursor;   // open while more rows may come
     int reader = -1;                     // read connection the cursor holds
+    // A half-read statement on a read connection is given back when it has
+    // not been used for a while (its snapshot would hold up the database's
+    // log); the next fetch runs it again and goes on after the rows read.
+    bool parked = false;
+    qint64 consumed = 0;                 // statement rows stepped through, filtered ones too
+    std::vector<QVariant> lastRaw;       // the last of them, to check the position again
+    // Set when the result changed meanwhile: a live result is read again
+    // from the start, leaving out the rows (by id) it has already.
+    bool dedupe = false;
+    QSet<qint64> seenIds;
+    // Whether a run again leaves the rows read out by OFFSET (1) or steps
+    // over them (0); -1 until the statement's plan was asked once.
+    int offsetSkips = -1;
+    qint64 lastUse = 0;                  // Database::Impl::nowMs() of the last fetch or move
     // A whole table is read in pages by id instead: no statement stays open.
     bool paged = false;
     bool pageMore = false;
@@ -148,8 +163,20 @@ struct Dataset::Impl {
 
     void openResult();
     void setupFields(const QSqlRecord& rec);
-    bool more() const { return cursor != nullptr || (paged && pageMore); }
+    bool more() const { return cursor != nullptr || parked || (paged && pageMore); }
     int fetch(int count);
+    void releaseIfIdle(qint64 nowMs) override;
+    void touch()
+    {
+        if (reader >= 0)
+            lastUse = q->m_db->d->nowMs();
+    }
+    void dropStatement();
+    void parkCursor();
+    void resumeCursor();
+    // Runs the statement on a read connection (or, without one, on the
+    // write connection), its first `skip` rows left out.
+    void execCursor(const QString& sql, const QVariantList& params, qint64 skip, bool resuming);
     QString pageSql(bool after) const;
     QVariantList pageParams(bool after, int limit) const;
     int takePage(QSqlQuery& query, int limit, int& added);

@@ -85,6 +85,11 @@ QString Dialect::monthOf(const QString& expr) const
     return QStringLiteral("substr(%1, 1, 7)").arg(expr);
 }
 
+QString Dialect::forUpdate() const
+{
+    return m_driver == Driver::PostgreSQL ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
 QString Dialect::escapeLike(const QString& text)
 {
     QString out;

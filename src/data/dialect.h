@@ -21,6 +21,10 @@ public:
     QString likeInsensitive(const QString& expr, const QString& param) const;
     // Month text "yyyy-MM" of a date column.
     QString monthOf(const QString& expr) const;
+    // Appended to a SELECT that reads rows a transaction is about to change:
+    // " FOR UPDATE" on PostgreSQL locks them until the transaction ends;
+    // SQLite needs nothing (its write transactions run one at a time).
+    QString forUpdate() const;
 
     // Escapes `%`, `_` and the escape character itself so that user text
     // matches literally inside a LIKE pattern (escape character '\').

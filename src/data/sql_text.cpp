@@ -143,8 +143,9 @@ static SelectInfo analyse(const QString& sql);
 
 SelectInfo analyseSelect(const QString& sql)
 {
-    // Datasets reopen the same statements again and again: remember the answers.
-    static QHash<QString, SelectInfo> cache;
+    // Datasets reopen the same statements again and again: remember the
+    // answers (per thread: connections may be used in several threads).
+    thread_local QHash<QString, SelectInfo> cache;
     auto it = cache.constFind(sql);
     if (it != cache.constEnd())
         return it.value();

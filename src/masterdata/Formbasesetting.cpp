@@ -5,6 +5,7 @@
 #include "ui/dialogs.h"
 #include "ui/exception_handler.h"
 #include "ui/page_control.h"
+#include "ui/tool_bar.h"
 
 #include <QHBoxLayout>
 #include <QProxyStyle>
@@ -66,12 +67,17 @@ public:
     }
 };
 
-// Writes `ds`'s pending row; when the database refuses it the row is dropped
-// again, so the grid never shows a row that is not stored, and the error goes
-// on to the exception handler.
-void postOrDrop(lc::Dataset* ds)
+// Puts the answers into `ds`'s row being appended or edited (the second only
+// where the tab has a second column) and writes the row. When a field or the
+// database refuses it the change is dropped again, so the grid never shows a
+// row that is not stored, and the error goes on to the exception handler.
+void storeAnswers(lc::Dataset* ds, const TfrmBaseSetting::LookupTab& t, const QString& value,
+                  const QString& value2)
 {
     try {
+        ds->fieldByName(t.column)->setAsString(value);
+        if (!t.column2.isEmpty())
+            ds->fieldByName(t.column2)->setAsString(value2);
         ds->post();
     } catch (...) {
         if (ds->isEditing())
@@ -195,13 +201,12 @@ QWidget* TfrmBaseSetting::buildPage(int index, const LookupTab& t)
 
     auto* bar = new QHBoxLayout;
     bar->setSpacing(2);
-    const int first = index * 3 + 1;
-    bar->addWidget(makeButton(p.page, first, u"新建"_s, QStyle::SP_FileIcon, t.iconOnlyButtons));
-    bar->addWidget(makeButton(p.page, first + 1, u"删除"_s, QStyle::SP_TrashIcon, t.iconOnlyButtons));
-    bar->addWidget(makeButton(p.page, first + 2, u"修改"_s, QStyle::SP_FileDialogDetailedView,
-                              t.iconOnlyButtons));
-    bar->addStretch();
     layout->addLayout(bar);
+    const int first = index * 3 + 1;
+    makeButton(bar, first, u"新建"_s, QStyle::SP_FileIcon, t.iconOnlyButtons);
+    makeButton(bar, first + 1, u"删除"_s, QStyle::SP_TrashIcon, t.iconOnlyButtons);
+    makeButton(bar, first + 2, u"修改"_s, QStyle::SP_FileDialogDetailedView, t.iconOnlyButtons);
+    bar->addStretch();
 
     p.grid = new lc::DbGrid(p.page);
     p.grid->setObjectName(QStringLiteral("DBGrid%1").arg(index + 1));
@@ -221,16 +226,12 @@ QWidget* TfrmBaseSetting::buildPage(int index, const LookupTab& t)
     return p.page;
 }
 
-QToolButton* TfrmBaseSetting::makeButton(QWidget* parent, int number, const QString& text, int icon,
+QToolButton* TfrmBaseSetting::makeButton(QBoxLayout* bar, int number, const QString& text, int icon,
                                          bool iconOnly)
 {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QStringLiteral("ToolButton%1").arg(number));
-    b->setText(text);
-    b->setToolTip(text);
-    b->setIcon(style()->standardIcon(QStyle::StandardPixmap(icon)));
-    b->setToolButtonStyle(iconOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-    b->setAutoRaise(true);
+    QToolButton* b = lc::addToolButton(bar, QStringLiteral("ToolButton%1").arg(number), text,
+                                       QStyle::StandardPixmap(icon),
+                                       iconOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     const int index = (number - 1) / 3;
     const Action action = Action((number - 1) % 3);
     connect(b, &QToolButton::clicked, this, [this, index, action] { run(index, action); });
@@ -263,15 +264,7 @@ void TfrmBaseSetting::newRow(const LookupTab& t, lc::TableDataset* ds)
         value2 = dlg.inputBox(t.newCaption2, t.prompt2, QString());
 
     ds->append();
-    try {
-        ds->fieldByName(t.column)->setAsString(value);
-        if (!t.column2.isEmpty())
-            ds->fieldByName(t.column2)->setAsString(value2);
-    } catch (...) {
-        ds->cancel();
-        throw;
-    }
-    postOrDrop(ds);
+    storeAnswers(ds, t, value, value2);
     ds->refresh();
 }
 
@@ -300,15 +293,7 @@ void TfrmBaseSetting::editRow(const LookupTab& t, lc::TableDataset* ds)
     }
 
     ds->edit();
-    try {
-        ds->fieldByName(t.column)->setAsString(value);
-        if (!t.column2.isEmpty())
-            ds->fieldByName(t.column2)->setAsString(value2);
-    } catch (...) {
-        ds->cancel();
-        throw;
-    }
-    postOrDrop(ds);
+    storeAnswers(ds, t, value, value2);
 }
 
 void TfrmBaseSetting::done(int result)

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+class QBoxLayout;
 class QToolButton;
 
 namespace lc {
@@ -93,7 +94,7 @@ private:
     };
 
     QWidget* buildPage(int index, const LookupTab& tab);
-    QToolButton* makeButton(QWidget* parent, int number, const QString& text, int icon, bool iconOnly);
+    QToolButton* makeButton(QBoxLayout* bar, int number, const QString& text, int icon, bool iconOnly);
     // Runs one of the three handlers of tab `index` inside the exception guard.
     void run(int index, Action action);
     void newRow(const LookupTab& tab, lc::TableDataset* ds);

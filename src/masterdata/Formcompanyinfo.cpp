@@ -59,15 +59,18 @@ TfrmCompanyInfo::TfrmCompanyInfo(QWidget* parent)
     grid->setVerticalSpacing(6);
 
     int row = 0;
+    auto addRow = [&](const QString& label, QWidget* editor) {
+        auto* l = new QLabel(label, group);
+        l->setBuddy(editor);
+        grid->addWidget(l, row, 0);
+        grid->addWidget(editor, row, 1);
+        ++row;
+    };
     auto addEdit = [&](lc::DbEdit*& edit, int number, const QString& label, const char* column) {
         edit = new lc::DbEdit(group);
         edit->setObjectName(QStringLiteral("DBEdit%1").arg(number));
         edit->setDataSource(DS_Company, QString::fromLatin1(column));
-        auto* l = new QLabel(label, group);
-        l->setBuddy(edit);
-        grid->addWidget(l, row, 0);
-        grid->addWidget(edit, row, 1);
-        ++row;
+        addRow(label, edit);
     };
     addEdit(DBEdit1, 1, u"名    称"_s, "comp_company");
     addEdit(DBEdit2, 2, u"负 责 人"_s, "comp_corp");
@@ -83,11 +86,7 @@ TfrmCompanyInfo::TfrmCompanyInfo(QWidget* parent)
     DBLookupComboBox1->setDataSource(DS_Company, QStringLiteral("comp_bankvalue"));
     if (DM)
         DBLookupComboBox1->setListSource(DM->DS_Bank, QStringLiteral("id"), QStringLiteral("bank_name"));
-    auto* bankLabel = new QLabel(u"开户银行"_s, group);
-    bankLabel->setBuddy(DBLookupComboBox1);
-    grid->addWidget(bankLabel, row, 0);
-    grid->addWidget(DBLookupComboBox1, row, 1);
-    ++row;
+    addRow(u"开户银行"_s, DBLookupComboBox1);
 
     addEdit(DBEdit8, 8, u"帐    号"_s, "comp_counts");
     addEdit(DBEdit9, 9, u"电子信箱"_s, "comp_email");

@@ -9,6 +9,7 @@
 #include "ui/edit_helpers.h"
 #include "ui/exception_handler.h"
 #include "ui/page_control.h"
+#include "ui/tool_bar.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -115,25 +116,14 @@ void PartnerWindow::buildToolbar(QWidget* bar)
 {
     auto* lay = new QHBoxLayout(bar);
     lay->setContentsMargins(0, 0, 0, 0);
-    auto button = [&](const char* name, const QString& caption, QStyle::StandardPixmap icon) {
-        auto* b = new QToolButton(bar);
-        b->setObjectName(QLatin1String(name));
-        b->setText(caption);
-        b->setIcon(style()->standardIcon(icon));
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setAutoRaise(true);
-        b->setMinimumWidth(64);
-        lay->addWidget(b);
-        return b;
-    };
-    s_xinjian = button("s_xinjian", QStringLiteral("新建"), QStyle::SP_FileIcon);
-    s_shanchuhang = button("s_shanchuhang", QStringLiteral("删除"), QStyle::SP_TrashIcon);
-    s_baocun = button("s_baocun", QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
-    s_chaxun = button("s_chaxun", QStringLiteral("查询"), QStyle::SP_FileDialogContentsView);
-    s_dayin = button("s_dayin", QStringLiteral("打印"), QStyle::SP_FileDialogDetailedView);
-    SpeedButton1 = button("SpeedButton1", QStringLiteral("修正编号"), QStyle::SP_BrowserReload);
+    s_xinjian = lc::addToolButton(lay, "s_xinjian", QStringLiteral("新建"), QStyle::SP_FileIcon);
+    s_shanchuhang = lc::addToolButton(lay, "s_shanchuhang", QStringLiteral("删除"), QStyle::SP_TrashIcon);
+    s_baocun = lc::addToolButton(lay, "s_baocun", QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
+    s_chaxun = lc::addToolButton(lay, "s_chaxun", QStringLiteral("查询"), QStyle::SP_FileDialogContentsView);
+    s_dayin = lc::addToolButton(lay, "s_dayin", QStringLiteral("打印"), QStyle::SP_FileDialogDetailedView);
+    SpeedButton1 = lc::addToolButton(lay, "SpeedButton1", QStringLiteral("修正编号"), QStyle::SP_BrowserReload);
     lay->addStretch();
-    s_tuichu = button("s_tuichu", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
+    s_tuichu = lc::addToolButton(lay, "s_tuichu", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
     s_baocun->setEnabled(false);
 }
 

@@ -10,6 +10,7 @@
 #include "ui/edit_helpers.h"
 #include "ui/exception_handler.h"
 #include "ui/page_control.h"
+#include "ui/tool_bar.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -69,19 +70,6 @@ bool sameValue(const QVariant& a, const QVariant& b)
     if (okA && okB)
         return x == y;
     return a.toString() == b.toString();
-}
-
-QToolButton* toolButton(QWidget* parent, const QString& name, const QString& caption, QStyle::StandardPixmap icon)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setIconSize(QSize(24, 24));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setAutoRaise(true);
-    b->setMinimumWidth(56);
-    return b;
 }
 
 QLabel* caption(QWidget* parent, const QString& text)
@@ -267,8 +255,7 @@ QWidget* StockDocumentWindow::buildToolBar()
 
     auto add = [&](QToolButton*& b, const QString& name, const QString& text, QStyle::StandardPixmap icon,
                    void (StockDocumentWindow::*slot)()) {
-        b = toolButton(bar, name, text, icon);
-        row->addWidget(b);
+        b = addToolButton(row, name, text, icon);
         connect(b, &QToolButton::clicked, this, slot);
     };
     add(s_xinjian, QStringLiteral("s_xinjian"), QStringLiteral("新建"), QStyle::SP_FileIcon,

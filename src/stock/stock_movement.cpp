@@ -31,7 +31,7 @@ struct StoredLine {
 // transactions one at a time already.)
 QString lockingRead(Database& db, const QString& select)
 {
-    return db.driver() == Driver::PostgreSQL ? select + QStringLiteral(" FOR UPDATE") : select;
+    return select + db.dialect().forUpdate();
 }
 
 // Reads the stored line.

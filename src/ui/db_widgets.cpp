@@ -91,11 +91,14 @@ bool isChangeKey(const QKeyEvent* e)
 
 // ---------------------------------------------------------------- DbEdit
 
-DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), m_link(this)
+DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), FieldBinding(this)
 {
     m_link.onDisplay = [this](Field* f) {
+        const QString shown = f ? f->asString() : QString();
+        if (shown == text())
+            return;
         QScopedValueRollback<bool> r(m_displaying, true);
-        setText(f ? f->asString() : QString());
+        setText(shown);
     };
     m_link.onWrite = [this](Field* f) { f->setAsString(text()); };
     m_link.onReadOnlyChanged = [this](bool ro) { QLineEdit::setReadOnly(ro); };
@@ -105,16 +108,6 @@ DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), m_link(this)
             m_link.setModified(true);
     });
     connect(this, &QLineEdit::textEdited, this, [this] { userEdited(); });
-}
-
-void DbEdit::setDataSource(Dataset* dataset, const QString& fieldName)
-{
-    m_link.setDataSource(dataset, fieldName);
-}
-
-void DbEdit::setDataSource(DataSource* source, const QString& fieldName)
-{
-    setDataSource(datasetOf(source), fieldName);
 }
 
 void DbEdit::setReadOnly(bool r)
@@ -157,25 +150,20 @@ void DbEdit::focusOutEvent(QFocusEvent* e)
 
 // ---------------------------------------------------------------- DbMemo
 
-DbMemo::DbMemo(QWidget* parent) : QPlainTextEdit(parent), m_link(this)
+DbMemo::DbMemo(QWidget* parent) : QPlainTextEdit(parent), FieldBinding(this)
 {
     m_link.onDisplay = [this](Field* f) {
+        // Setting a text lays the whole document out again: the costly part
+        // of showing a record, done only when the text differs.
+        const QString shown = f ? f->asString() : QString();
+        if (shown == toPlainText())
+            return;
         QScopedValueRollback<bool> r(m_displaying, true);
-        setPlainText(f ? f->asString() : QString());
+        setPlainText(shown);
     };
     m_link.onWrite = [this](Field* f) { f->setAsString(toPlainText()); };
     m_link.onReadOnlyChanged = [this](bool ro) { QPlainTextEdit::setReadOnly(ro); };
     connect(this, &QPlainTextEdit::textChanged, this, [this] { contentsChanged(); });
-}
-
-void DbMemo::setDataSource(Dataset* dataset, const QString& fieldName)
-{
-    m_link.setDataSource(dataset, fieldName);
-}
-
-void DbMemo::setDataSource(DataSource* source, const QString& fieldName)
-{
-    setDataSource(datasetOf(source), fieldName);
 }
 
 void DbMemo::setReadOnly(bool r)
@@ -233,25 +221,15 @@ void DbMemo::focusOutEvent(QFocusEvent* e)
 
 // ---------------------------------------------------------------- DbText
 
-DbText::DbText(QWidget* parent) : QLabel(parent), m_link(this)
+DbText::DbText(QWidget* parent) : QLabel(parent), FieldBinding(this)
 {
     m_link.onDisplay = [this](Field* f) { setText(f ? f->asString() : QString()); };
     setTextFormat(Qt::PlainText);
 }
 
-void DbText::setDataSource(Dataset* dataset, const QString& fieldName)
-{
-    m_link.setDataSource(dataset, fieldName);
-}
-
-void DbText::setDataSource(DataSource* source, const QString& fieldName)
-{
-    setDataSource(datasetOf(source), fieldName);
-}
-
 // ---------------------------------------------------------------- DbComboBox
 
-DbComboBox::DbComboBox(QWidget* parent) : QComboBox(parent), m_link(this)
+DbComboBox::DbComboBox(QWidget* parent) : QComboBox(parent), FieldBinding(this)
 {
     m_link.onDisplay = [this](Field* f) { showValue(f ? f->asString() : QString()); };
     m_link.onWrite = [this](Field* f) { f->setAsString(m_text); };
@@ -261,16 +239,6 @@ DbComboBox::DbComboBox(QWidget* parent) : QComboBox(parent), m_link(this)
             lineEdit()->setReadOnly(ro);
     };
     connect(this, &QComboBox::activated, this, [this](int i) { chosen(i); });
-}
-
-void DbComboBox::setDataSource(Dataset* dataset, const QString& fieldName)
-{
-    m_link.setDataSource(dataset, fieldName);
-}
-
-void DbComboBox::setDataSource(DataSource* source, const QString& fieldName)
-{
-    setDataSource(datasetOf(source), fieldName);
 }
 
 QString DbComboBox::text() const
@@ -302,11 +270,13 @@ void DbComboBox::setEditable(bool editable)
 void DbComboBox::showValue(const QString& text)
 {
     QScopedValueRollback<bool> r(m_displaying, true);
+    const bool changed = text != m_text;
     m_text = text;
     setCurrentIndex(findText(text, Qt::MatchExactly));
-    if (lineEdit())
+    if (lineEdit() && lineEdit()->text() != text)
         lineEdit()->setText(text);
-    update();
+    if (changed)
+        update();
 }
 
 void DbComboBox::chosen(int index)
@@ -390,21 +360,11 @@ void DbComboBox::showPopup()
 
 // ---------------------------------------------------------------- DbLookupComboBox
 
-DbLookupComboBox::DbLookupComboBox(QWidget* parent) : QComboBox(parent), m_link(this)
+DbLookupComboBox::DbLookupComboBox(QWidget* parent) : QComboBox(parent), FieldBinding(this)
 {
     m_link.onDisplay = [this](Field*) { refreshText(); };
     m_link.onReadOnlyChanged = [this](bool ro) { m_readOnly = ro; };
     connect(this, &QComboBox::activated, this, [this](int i) { guard([&] { chosen(i); }); });
-}
-
-void DbLookupComboBox::setDataSource(Dataset* dataset, const QString& fieldName)
-{
-    m_link.setDataSource(dataset, fieldName);
-}
-
-void DbLookupComboBox::setDataSource(DataSource* source, const QString& fieldName)
-{
-    setDataSource(datasetOf(source), fieldName);
 }
 
 void DbLookupComboBox::setListSource(DataSource* list, const QString& keyField, const QString& listField)
@@ -497,7 +457,10 @@ void DbLookupComboBox::refreshText()
             }
         }
     }
-    m_text = t;
+    if (t != m_text) {
+        m_text = t;
+        update();
+    }
     if (m_entriesLoaded) {
         QSignalBlocker b(this);
         int index = -1;
@@ -509,7 +472,6 @@ void DbLookupComboBox::refreshText()
             }
         setCurrentIndex(index);
     }
-    update();
 }
 
 void DbLookupComboBox::loadEntries()
@@ -598,7 +560,7 @@ void DbLookupComboBox::showPopup()
 
 // ---------------------------------------------------------------- DbDateEdit
 
-DbDateEdit::DbDateEdit(QWidget* parent) : QDateEdit(parent), m_link(this)
+DbDateEdit::DbDateEdit(QWidget* parent) : QDateEdit(parent), FieldBinding(this)
 {
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -616,16 +578,6 @@ DbDateEdit::DbDateEdit(QWidget* parent) : QDateEdit(parent), m_link(this)
     connect(this, &QDateEdit::dateChanged, this, [this](const QDate& d) { userChanged(d); });
 }
 
-void DbDateEdit::setDataSource(Dataset* dataset, const QString& fieldName)
-{
-    m_link.setDataSource(dataset, fieldName);
-}
-
-void DbDateEdit::setDataSource(DataSource* source, const QString& fieldName)
-{
-    setDataSource(datasetOf(source), fieldName);
-}
-
 void DbDateEdit::setReadOnly(bool r)
 {
     m_link.setWidgetReadOnly(r);
@@ -636,11 +588,12 @@ void DbDateEdit::display(Field* f)
 {
     if (!isBound(m_link))
         return;   // unbound: keeps its own date
+    const QDate shown = f && !f->isNull() && f->asDate().isValid() ? f->asDate() : minimumDate();
+    // The same date already shown as its own text (nothing half typed).
+    if (shown == date() && text() == textFromDateTime(QDateTime(shown, QTime(0, 0))))
+        return;
     QScopedValueRollback<bool> r(m_displaying, true);
-    if (f && !f->isNull() && f->asDate().isValid())
-        setDate(f->asDate());
-    else
-        setDate(minimumDate());
+    setDate(shown);
 }
 
 bool DbDateEdit::isNull() const

@@ -10,6 +10,9 @@
 //    the edit stay as they are;
 //  - is read-only while the field or the dataset is read-only. Code may still
 //    set the text of a read-only widget; that text is only shown.
+//  - sets its text again only when the value shown changes (a cursor move
+//    or a reopen that shows the same text costs no layout, and keeps the
+//    text cursor where it is).
 // Errors are shown through the application's exception handler.
 // setDataSource(DataSource*, field) binds to the dataset the data source
 // names at that moment.
@@ -24,44 +27,51 @@
 
 namespace lc {
 
-// Single-line edit. Echo mode as QLineEdit; the input is limited to the
-// field's width in GBK bytes.
-class DbEdit : public QLineEdit {
-    Q_OBJECT
+// The binding every data-aware widget below has: the dataset and field it
+// shows and the link that follows them.
+class FieldBinding {
 public:
-    explicit DbEdit(QWidget* parent = nullptr);
-    void setDataSource(Dataset* dataset, const QString& fieldName);
-    void setDataSource(DataSource* source, const QString& fieldName);
+    void setDataSource(Dataset* dataset, const QString& fieldName) { m_link.setDataSource(dataset, fieldName); }
+    void setDataSource(DataSource* source, const QString& fieldName)
+    {
+        setDataSource(datasetOf(source), fieldName);
+    }
     Dataset* dataset() const { return m_link.dataset(); }
     QString dataField() const { return m_link.fieldName(); }
     Field* field() const { return m_link.field(); }
+    FieldDataLink& dataLink() { return m_link; }
+
+protected:
+    // `widget` is the widget itself (the link is its child).
+    explicit FieldBinding(QObject* widget) : m_link(widget) {}
+    FieldDataLink m_link;
+};
+
+// Single-line edit. Echo mode as QLineEdit; the input is limited to the
+// field's width in GBK bytes.
+class DbEdit : public QLineEdit, public FieldBinding {
+    Q_OBJECT
+public:
+    explicit DbEdit(QWidget* parent = nullptr);
     // The widget's own read-only flag (the field's and the dataset's apply too).
     void setReadOnly(bool r);
-    FieldDataLink& dataLink() { return m_link; }
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void userEdited();
-    FieldDataLink m_link;
     bool m_displaying = false;
 };
 
 // Multi-line text.
-class DbMemo : public QPlainTextEdit {
+class DbMemo : public QPlainTextEdit, public FieldBinding {
     Q_OBJECT
 public:
     explicit DbMemo(QWidget* parent = nullptr);
-    void setDataSource(Dataset* dataset, const QString& fieldName);
-    void setDataSource(DataSource* source, const QString& fieldName);
-    Dataset* dataset() const { return m_link.dataset(); }
-    QString dataField() const { return m_link.fieldName(); }
-    Field* field() const { return m_link.field(); }
     QString text() const { return toPlainText(); }
     void setText(const QString& t) { setPlainText(t); }
     void setReadOnly(bool r);
-    FieldDataLink& dataLink() { return m_link; }
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
@@ -72,43 +82,28 @@ protected:
 private:
     void contentsChanged();
     bool m_userInput = false;
-    FieldDataLink m_link;
     bool m_displaying = false;
 };
 
 // Display-only text of a field.
-class DbText : public QLabel {
+class DbText : public QLabel, public FieldBinding {
     Q_OBJECT
 public:
     explicit DbText(QWidget* parent = nullptr);
-    void setDataSource(Dataset* dataset, const QString& fieldName);
-    void setDataSource(DataSource* source, const QString& fieldName);
-    Dataset* dataset() const { return m_link.dataset(); }
-    QString dataField() const { return m_link.fieldName(); }
-    Field* field() const { return m_link.field(); }
-
-private:
-    FieldDataLink m_link;
 };
 
 // Combo box with fixed items (addItem/addItems) that stores the chosen text.
 // A value that is not among the items is shown as it is. Not editable by
 // default; with setEditable(true) any text may be typed.
-class DbComboBox : public QComboBox {
+class DbComboBox : public QComboBox, public FieldBinding {
     Q_OBJECT
 public:
     explicit DbComboBox(QWidget* parent = nullptr);
-    void setDataSource(Dataset* dataset, const QString& fieldName);
-    void setDataSource(DataSource* source, const QString& fieldName);
-    Dataset* dataset() const { return m_link.dataset(); }
-    QString dataField() const { return m_link.fieldName(); }
-    Field* field() const { return m_link.field(); }
     // The shown text (the field's value, or what the user chose/typed).
     QString text() const;
     void setReadOnly(bool r);
     bool isReadOnly() const { return m_readOnly; }
     void setEditable(bool editable);
-    FieldDataLink& dataLink() { return m_link; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -121,7 +116,6 @@ private:
     void showValue(const QString& text);
     void chosen(int index);
     void lineEdited();
-    FieldDataLink m_link;
     QString m_text;
     bool m_displaying = false;
     bool m_readOnly = false;
@@ -140,17 +134,12 @@ private:
 //
 // The entries are read from the list dataset when the list drops down, so a
 // large list is not loaded before it is needed.
-class DbLookupComboBox : public QComboBox {
+class DbLookupComboBox : public QComboBox, public FieldBinding {
     Q_OBJECT
 public:
     explicit DbLookupComboBox(QWidget* parent = nullptr);
-    void setDataSource(Dataset* dataset, const QString& fieldName);
-    void setDataSource(DataSource* source, const QString& fieldName);
     void setListSource(Dataset* list, const QString& keyField, const QString& listField);
     void setListSource(DataSource* list, const QString& keyField, const QString& listField);
-    Dataset* dataset() const { return m_link.dataset(); }
-    QString dataField() const { return m_link.fieldName(); }
-    Field* field() const { return m_link.field(); }
     Dataset* listSource() const { return m_list; }
     QString keyField() const { return m_keyField; }
     QString listField() const { return m_listField; }
@@ -161,7 +150,6 @@ public:
     QVariant keyValue() const;
     void setReadOnly(bool r);
     bool isReadOnly() const { return m_readOnly; }
-    FieldDataLink& dataLink() { return m_link; }
 
     // Fills the entries from the list dataset now (done on drop-down).
     void loadEntries();
@@ -177,7 +165,6 @@ private:
     void refreshText();
     void chosen(int index);
     void listChanged();
-    FieldDataLink m_link;
     QPointer<Dataset> m_list;
     QString m_keyField, m_listField;
     QString m_text;
@@ -190,26 +177,19 @@ private:
 // today's date. Bound, it shows the field's date; a NULL date shows empty.
 // Bound, every change of the date (by the user, or setDate()/setToday() by
 // code) starts an edit and is written to the field at once.
-class DbDateEdit : public QDateEdit {
+class DbDateEdit : public QDateEdit, public FieldBinding {
     Q_OBJECT
 public:
     explicit DbDateEdit(QWidget* parent = nullptr);
-    void setDataSource(Dataset* dataset, const QString& fieldName);
-    void setDataSource(DataSource* source, const QString& fieldName);
-    Dataset* dataset() const { return m_link.dataset(); }
-    QString dataField() const { return m_link.fieldName(); }
-    Field* field() const { return m_link.field(); }
     void setReadOnly(bool r);
     // Shows today's date (bound: writes it, starting an edit).
     void setToday();
     // True while a NULL date is shown.
     bool isNull() const;
-    FieldDataLink& dataLink() { return m_link; }
 
 private:
     void userChanged(const QDate& d);
     void display(Field* f);
-    FieldDataLink m_link;
     bool m_displaying = false;
 };
 

@@ -1,42 +1,25 @@
 #pragma once
-// Shared by the shell's tests: a fresh SQLite database with the business
-// schema and an open data module, scripted dialogs, a recorded "end the
-// program" instead of the real one, users added directly, and pictures of
-// the windows when SHOT_DIR is set.
-#include "app/datamodule/Datamodal.h"
-#include "app/datamodule/business_schema.h"
+// Shared by the shell's tests: the window-test fixture (a fresh SQLite
+// database with the business schema, an open data module, scripted dialogs,
+// pictures when SHOT_DIR is set) with a recorded "end the program" instead
+// of the real one and users added directly.
 #include "app/password.h"
 #include "app/program_end.h"
 #include "app/window_factories.h"
-#include "test_db.h"
-#include "ui/dialogs.h"
+#include "window_test.h"
 
-#include <QDir>
 #include <QSqlQuery>
-#include <QWidget>
-#include <gtest/gtest.h>
-#include <memory>
+#include <functional>
 
 namespace apptest {
 
-inline void shot(QWidget& w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("SHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    w.grab().save(dir + "/" + name + ".png");
-}
+using lctest::shot;
 
-class AppTest : public lctest::SqliteTest {
+class AppTest : public lctest::WindowTest {
 protected:
-    void prepareSchema() override { lc::registerBusinessSchema(); }
     void SetUp() override
     {
-        lctest::SqliteTest::SetUp();
-        dm = std::make_unique<TDM>(db().settings());
-        dm->open();
-        dialogs = std::make_unique<lc::ScriptedDialogs>([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+        lctest::WindowTest::SetUp();
         lc::app::superUserAttempt() = 1;
         lc::app::clearWindowFactories();
         previousHook = lc::app::setEndProgramHook([this] { ++programEnds; });
@@ -45,9 +28,7 @@ protected:
     {
         lc::app::setEndProgramHook(previousHook);
         lc::app::clearWindowFactories();
-        dialogs.reset();
-        dm.reset();
-        lctest::SqliteTest::TearDown();
+        lctest::WindowTest::TearDown();
     }
 
     // Adds a user row as user management stores it.
@@ -68,8 +49,6 @@ protected:
         return r;
     }
 
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<lc::ScriptedDialogs> dialogs;
     std::function<void()> previousHook;
     int programEnds = 0;
 };

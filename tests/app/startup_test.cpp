@@ -27,7 +27,7 @@ QStringList visibleWindows()
 
 TEST(Startup, UnreachableDatabaseShowsOneMessageAndNoWindow)
 {
-    lc::ScriptedDialogs dialogs([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    lc::ScriptedDialogs dialogs(lctest::failOnUnexpectedDialog);
     lc::ConnectionSettings s;
     s.driver = lc::Driver::PostgreSQL;
     s.host = "127.0.0.1";
@@ -53,7 +53,7 @@ protected:
     void SetUp() override
     {
         lctest::SqliteTest::SetUp();
-        dialogs = std::make_unique<lc::ScriptedDialogs>([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+        dialogs = std::make_unique<lc::ScriptedDialogs>(lctest::failOnUnexpectedDialog);
         db().execute("insert into staff (user_Name, user_Pwd, user_Pri) values (?, ?, ?)",
                      {QStringLiteral("仓管"), Encrypt("pw"), 2});
     }

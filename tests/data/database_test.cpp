@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <thread>
+#include <vector>
 
 using namespace lc;
 using datatest::DataTest;
@@ -69,20 +71,59 @@ TEST_P(DatabaseTest, WriteStatementsTellWhichTableChanged)
     } cases[] = {
         {"INSERT INTO dt_Goods (ourserial) VALUES ('a')", "dt_goods"},
         {"update DT_GOODS set GoodsNum = 2", "dt_goods"},
-        {"  delete from dbo.dt_goods where ourserial = 'zz'", "dt_goods"},
+        {"  delete from dbo.dt_goods where ourserial = 'a'", "dt_goods"},
         {"DELETE FROM dt_lines", "dt_lines"},
         {"SELECT * FROM dt_goods", nullptr},
     };
-    for (const auto& c : cases) {
-        spy.clear();
-        db().exec(QString::fromLatin1(c.sql));
-        if (c.table) {
-            ASSERT_EQ(spy.count(), 1) << c.sql;
-            EXPECT_EQ(spy.at(0).at(0).toString(), QString::fromLatin1(c.table)) << c.sql;
-        } else {
-            EXPECT_EQ(spy.count(), 0) << c.sql;
+    // Twice: the second time the answers come from what was remembered.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            spy.clear();
+            db().exec(QString::fromLatin1(c.sql));
+            if (c.table) {
+                ASSERT_EQ(spy.count(), 1) << c.sql;
+                EXPECT_EQ(spy.at(0).at(0).toString(), QString::fromLatin1(c.table)) << c.sql;
+            } else {
+                EXPECT_EQ(spy.count(), 0) << c.sql;
+            }
         }
     }
+}
+
+TEST_P(DatabaseTest, ConnectionsInSeveralThreadsAtOnce)
+{
+    // Each thread opens connections of its own and works through them while
+    // the other does the same; no connection may take another's place.
+    const ConnectionSettings settings = db().settings();
+    constexpr int kThreads = 2;
+    constexpr int kRounds = 8;
+    std::vector<QString> failures(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            try {
+                for (int r = 0; r < kRounds; ++r) {
+                    Database conn;
+                    conn.open(settings);
+                    conn.execute(QStringLiteral("INSERT INTO dt_lines (goin_no, goin_goodsnum) VALUES (?, ?)"),
+                                 {QStringLiteral("T%1").arg(t), r});
+                    QueryDataset q(nullptr, &conn);
+                    q.setSql(QStringLiteral("SELECT * FROM dt_lines WHERE goin_no = ? ORDER BY id"),
+                             {QStringLiteral("T%1").arg(t)});
+                    q.open();
+                    if (q.recordCount() != r + 1)
+                        throw DataError(QStringLiteral("thread %1 saw %2 rows").arg(t).arg(q.recordCount()));
+                }
+            } catch (const DataError& e) {
+                failures[size_t(t)] = e.message();
+            }
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+    for (const QString& f : failures)
+        EXPECT_TRUE(f.isEmpty()) << f.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM dt_lines")).toInt(), kThreads * kRounds);
 }
 
 TEST_P(DatabaseTest, TransactionRolledBackOnErrorLeavesNoTrace)

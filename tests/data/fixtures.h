@@ -6,13 +6,6 @@
 #include "test_db.h"
 
 #include <QCoreApplication>
-#include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace datatest {
 

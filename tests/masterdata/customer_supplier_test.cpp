@@ -1,22 +1,19 @@
 // Customers and suppliers: numbers from the counter at New, the give-back of
 // an unused number at close, save and delete, the two searches, the counter
 // correction, and what other windows see of the records.
-#include "app/datamodule/Datamodal.h"
-#include "app/datamodule/business_schema.h"
 #include "data/schema.h"
 #include "masterdata/Formcustomer.h"
 #include "masterdata/Formminisearch.h"
 #include "masterdata/Formsupplier.h"
-#include "test_db.h"
 #include "ui/db_grid.h"
 #include "ui/db_widgets.h"
 #include "ui/dialogs.h"
 #include "ui/edit_helpers.h"
 #include "ui/page_control.h"
+#include "window_test.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTest>
@@ -50,33 +47,11 @@ void type(QLineEdit* edit, const QString& text)
         QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
-void shot(QWidget& w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("SHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    w.grab().save(dir + "/" + name + ".png");
-}
-
-// What the tests need on either driver: the data module, scripted dialogs and
-// plain reads of the database.
-class PartnerFixture {
+// What the tests need on either driver: the window-test fixture (data
+// module, scripted dialogs) and plain reads of the database.
+template <class Base>
+class PartnerFixture : public lctest::WindowFixture<Base> {
 protected:
-    void start(lc::Database& db)
-    {
-        m_db = &db;
-        dm = std::make_unique<TDM>(db.settings());
-        dm->open();
-        dialogs = std::make_unique<lc::ScriptedDialogs>(
-            [](const QString& f) { ADD_FAILURE() << f.toStdString(); });
-    }
-    void stop()
-    {
-        dialogs.reset();
-        dm.reset();
-    }
-
     std::unique_ptr<lc::PartnerWindow> open(Kind k)
     {
         std::unique_ptr<lc::PartnerWindow> w;
@@ -90,17 +65,19 @@ protected:
 
     int counter(Kind k)
     {
-        return m_db->scalar("select Seri_Num from Serial where seri_cata = ?", {kindInfo(k).category}).toInt();
+        return this->db()
+            .scalar("select Seri_Num from Serial where seri_cata = ?", {kindInfo(k).category})
+            .toInt();
     }
     void setCounter(Kind k, int n)
     {
-        m_db->execute("update Serial set Seri_Num = ? where seri_cata = ?", {n, kindInfo(k).category});
+        this->db().execute("update Serial set Seri_Num = ? where seri_cata = ?", {n, kindInfo(k).category});
     }
     // "number|company" of every row, in id order.
     QStringList rows(Kind k)
     {
         const KindInfo i = kindInfo(k);
-        QSqlQuery q = m_db->exec(
+        QSqlQuery q = this->db().exec(
             QStringLiteral("select %1no, %1company from %2 order by id").arg(i.prefix, i.table));
         QStringList r;
         while (q.next())
@@ -111,35 +88,16 @@ protected:
                 const QString& addr = {})
     {
         const KindInfo i = kindInfo(k);
-        m_db->execute(QStringLiteral("insert into %2 (%1no, %1company, %1name, %1addr) values (?, ?, ?, ?)")
-                          .arg(i.prefix, i.table),
-                      {number, company, contact, addr});
+        this->db().execute(QStringLiteral("insert into %2 (%1no, %1company, %1name, %1addr) values (?, ?, ?, ?)")
+                               .arg(i.prefix, i.table),
+                           {number, company, contact, addr});
     }
-
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<lc::ScriptedDialogs> dialogs;
-
-private:
-    lc::Database* m_db = nullptr;
 };
 
 // ---------------------------------------------------------------------------
 // Window tests on SQLite, each for both windows.
 
-class PartnerWindowBase : public lctest::SqliteTest, public PartnerFixture {
-protected:
-    void prepareSchema() override { lc::registerBusinessSchema(); }
-    void SetUp() override
-    {
-        lctest::SqliteTest::SetUp();
-        start(db());
-    }
-    void TearDown() override
-    {
-        stop();
-        lctest::SqliteTest::TearDown();
-    }
-};
+class PartnerWindowBase : public PartnerFixture<lctest::SqliteTest> {};
 
 class PartnerWindowTest : public PartnerWindowBase, public ::testing::WithParamInterface<Kind> {
 protected:
@@ -538,22 +496,7 @@ TEST_F(SearchTest, SupplierExactOnFourFields)
 // ---------------------------------------------------------------------------
 // The counter paths of the window on both drivers.
 
-class PartnerCounterTest : public lctest::DbTest, public PartnerFixture {
-protected:
-    void prepareSchema() override { lc::registerBusinessSchema(); }
-    void SetUp() override
-    {
-        lctest::DbTest::SetUp();
-        if (IsSkipped())
-            return;
-        start(db());
-    }
-    void TearDown() override
-    {
-        stop();
-        lctest::DbTest::TearDown();
-    }
-};
+class PartnerCounterTest : public PartnerFixture<lctest::DbTest> {};
 LC_BOTH_BACKENDS(PartnerCounterTest);
 
 // Two customer windows on the "KH" counter: the second one's New from its

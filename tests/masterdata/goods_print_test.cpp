@@ -37,30 +37,7 @@ protected:
     // SHOT_DIR set saves the preview and its pages.
     PageModel print(TfrmGoods& w, const QString& shotName)
     {
-        PageModel shown;
-        bool previewed = false;
-        dialogs->answerModal([&](QWidget* win) {
-            auto* preview = qobject_cast<lc::ReportPreview*>(win);
-            EXPECT_NE(preview, nullptr) << "no report preview was shown";
-            if (!preview)
-                return lc::ModalCancel;
-            previewed = true;
-            shown = preview->model();
-            EXPECT_EQ(preview->parentWidget(), &w);
-            const QString dir = qEnvironmentVariable("SHOT_DIR");
-            if (!dir.isEmpty()) {
-                QDir().mkpath(dir);
-                preview->resize(1100, 700);
-                QApplication::processEvents();
-                preview->grab().save(dir + "/" + shotName + "_preview.png");
-                for (int p = 0; p < shown.pageCount(); ++p)
-                    lc::renderReportPage(shown, p).save(QStringLiteral("%1/%2_p%3.png").arg(dir, shotName).arg(p + 1));
-            }
-            return lc::ModalCancel;
-        });
-        QTest::mouseClick(w.s_dayin, Qt::LeftButton);
-        EXPECT_TRUE(previewed);
-        return shown;
+        return lctest::printThroughPreview(*dialogs, w.s_dayin, &w, shotName, QSize(1100, 700));
     }
 };
 

@@ -1,13 +1,10 @@
 // The statements the goods windows build from user text, on both drivers:
 // the same matches, and a quote, '%', '_' or '\' in the text matches itself.
-#include "app/datamodule/Datamodal.h"
-#include "app/datamodule/business_schema.h"
 #include "masterdata/Formgoods.h"
 #include "masterdata/Formsearchgood.h"
 #include "masterdata/Formsearchgoods.h"
 #include "masterdata/goods_search.h"
-#include "test_db.h"
-#include "ui/dialogs.h"
+#include "window_test.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -16,18 +13,13 @@
 
 namespace {
 
-class GoodsSqlTest : public lctest::DbTest {
+class GoodsSqlTest : public lctest::WindowFixture<lctest::DbTest> {
 protected:
-    void prepareSchema() override { lc::registerBusinessSchema(); }
     void SetUp() override
     {
-        lctest::DbTest::SetUp();
+        WindowFixture::SetUp();
         if (IsSkipped())
             return;
-        dm = std::make_unique<TDM>(db().settings());
-        dm->open();
-        dialogs = std::make_unique<lc::ScriptedDialogs>(
-            [](const QString& f) { ADD_FAILURE() << f.toStdString(); });
         const char* goods[][3] = {
             {"A1", "Screw", "M3"},       {"a10", "screw nail", "M3x10"}, {"B'2", "O'Brien", "a_b"},
             {"B3", "50%", "axb"},        {"C\\4", "back\\slash", "c"},  {"D5", "", "d"},
@@ -38,13 +30,6 @@ protected:
                          {QString::fromUtf8(g[0]), QString::fromUtf8(g[1]), QString::fromUtf8(g[2])});
         db().execute("insert into pic (pic_ourserial, pic_path) values ('A1', 'x'), ('B3', 'y')");
     }
-    void TearDown() override
-    {
-        dialogs.reset();
-        dm.reset();
-        lctest::DbTest::TearDown();
-    }
-
     static QStringList serials(lc::Dataset* d)
     {
         d->fetchAll();
@@ -54,9 +39,6 @@ protected:
         r.sort();
         return r;
     }
-
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<lc::ScriptedDialogs> dialogs;
 };
 
 TEST_P(GoodsSqlTest, SearchTextMatchesItselfOnBothDrivers)

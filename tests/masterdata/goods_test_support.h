@@ -1,42 +1,22 @@
 #pragma once
-// Shared by the goods window and goods picker tests: a fresh SQLite database
-// with the business schema and an open data module, scripted dialogs, a few
-// goods, and pictures of the windows when SHOT_DIR is set.
-#include "app/datamodule/Datamodal.h"
-#include "app/datamodule/business_schema.h"
+// Shared by the goods window and goods picker tests: the window-test fixture
+// (a fresh SQLite database with the business schema, an open data module,
+// scripted dialogs, pictures when SHOT_DIR is set) with helpers to add goods
+// and lookup rows, read a list and type into a window.
 #include "data/dataset.h"
-#include "test_db.h"
-#include "ui/dialogs.h"
+#include "window_test.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QKeyEvent>
 #include <QSqlQuery>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace goodstest {
 
-class GoodsTest : public lctest::SqliteTest {
+class GoodsTest : public lctest::WindowTest {
 protected:
-    void prepareSchema() override { lc::registerBusinessSchema(); }
-    void SetUp() override
-    {
-        lctest::SqliteTest::SetUp();
-        dm = std::make_unique<TDM>(db().settings());
-        dm->open();
-        dialogs = std::make_unique<lc::ScriptedDialogs>(
-            [](const QString& f) { ADD_FAILURE() << f.toStdString(); });
-    }
-    void TearDown() override
-    {
-        dialogs.reset();
-        dm.reset();
-        lctest::SqliteTest::TearDown();
-    }
-
     // Inserts a goods row: number plus any further columns.
     void addGoods(const QString& serial, const QVariantMap& more = {})
     {
@@ -77,16 +57,6 @@ protected:
         return r;
     }
 
-    static void shot(QWidget& w, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("SHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        QApplication::processEvents();
-        w.grab().save(dir + "/" + name + ".png");
-    }
-
     // Types `text` into a widget as the keyboard would (any characters).
     static void type(QWidget* w, const QString& text)
     {
@@ -105,9 +75,6 @@ protected:
         w.activateWindow();
         (void)QTest::qWaitForWindowActive(&w, 1000);
     }
-
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<lc::ScriptedDialogs> dialogs;
 };
 
 } // namespace goodstest

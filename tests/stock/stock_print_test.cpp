@@ -28,31 +28,8 @@ protected:
     // its pages are saved as <name>_preview.png and <name>_p<N>.png.
     PageModel printFrom(lc::StockDocumentWindow& w, const QString& name)
     {
-        PageModel shown;
-        bool previewed = false;
-        dialogs->answerModal([&](QWidget* win) {
-            auto* preview = qobject_cast<lc::ReportPreview*>(win);
-            EXPECT_NE(preview, nullptr) << "no report preview was shown";
-            if (!preview)
-                return lc::ModalCancel;
-            previewed = true;
-            shown = preview->model();
-            EXPECT_EQ(preview->parentWidget(), &w);   // the window owns its print
-            const QString dir = qEnvironmentVariable("SHOT_DIR");
-            if (!dir.isEmpty()) {
-                QDir().mkpath(dir);
-                preview->resize(1000, 560);
-                QApplication::processEvents();
-                preview->grab().save(dir + "/" + name + "_preview.png");
-                for (int p = 0; p < shown.pageCount(); ++p)
-                    lc::renderReportPage(shown, p).save(QStringLiteral("%1/%2_p%3.png").arg(dir, name).arg(p + 1));
-            }
-            return lc::ModalCancel;
-        });
         EXPECT_TRUE(w.s_dayin->isEnabled());
-        QTest::mouseClick(w.s_dayin, Qt::LeftButton);
-        EXPECT_TRUE(previewed);
-        return shown;
+        return lctest::printThroughPreview(*dialogs, w.s_dayin, &w, name, QSize(1000, 560));
     }
 };
 

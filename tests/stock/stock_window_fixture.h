@@ -1,53 +1,36 @@
 #pragma once
-// Fixture of the stock document window tests: a fresh database with the
-// business schema, the data module open on it, scripted dialogs, and small
+// Fixture of the stock document window tests: the window-test fixture (a
+// fresh database with the business schema, the data module open on it,
+// scripted dialogs) with the stock-in and stock-out manners, and small
 // helpers to drive a window (pick goods in the picker, type a quantity) and
 // to read the database back.
-#include "app/datamodule/Datamodal.h"
-#include "app/datamodule/business_schema.h"
 #include "masterdata/Formsearchgoods.h"
 #include "stock/stock_document_window.h"
-#include "test_db.h"
 #include "ui/db_grid.h"
 #include "ui/db_widgets.h"
-#include "ui/dialogs.h"
 #include "ui/page_control.h"
+#include "window_test.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDate>
-#include <QDir>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
 
 template <class Base>
-class StockWindowFixture : public Base {
+class StockWindowFixture : public lctest::WindowFixture<Base> {
 protected:
-    void prepareSchema() override { lc::registerBusinessSchema(); }
+    using lctest::WindowFixture<Base>::dialogs;
 
-    void SetUp() override
+    // The manners the drop-downs offer.
+    void seed() override
     {
-        Base::SetUp();
-        if (this->IsSkipped())
-            return;
-        // The manners the drop-downs offer.
         this->db().execute("INSERT INTO rukumanner (rkma_typename) VALUES ('生产入库')");
         this->db().execute("INSERT INTO rukumanner (rkma_typename) VALUES ('采购入库')");
         this->db().execute("INSERT INTO chukumanner (ckma_typename) VALUES ('销售出库')");
         this->db().execute("INSERT INTO chukumanner (ckma_typename) VALUES ('领料出库')");
-        dm = std::make_unique<TDM>(this->db().settings());
-        dm->open();
-        dialogs = std::make_unique<lc::ScriptedDialogs>(
-            [](const QString& failure) { ADD_FAILURE() << failure.toStdString(); });
-    }
-
-    void TearDown() override
-    {
-        dialogs.reset();
-        dm.reset();
-        Base::TearDown();
     }
 
     // ---- database ----
@@ -133,20 +116,9 @@ protected:
         ASSERT_TRUE(w.Q_GoodsInfo->locate("goin_ourserial", goods));
     }
 
-    // With SHOT_DIR set, saves a picture of the window.
-    void shot(QWidget& w, const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("SHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        w.show();
-        QApplication::processEvents();
-        w.grab().save(dir + "/" + name + ".png");
-    }
-
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<lc::ScriptedDialogs> dialogs;
+    // With SHOT_DIR set, saves a picture of the window (the tests drive the
+    // windows without showing them: it is shown for the picture).
+    static void shot(QWidget& w, const QString& name) { lctest::shot(w, name, true); }
 };
 
 using StockWindowTest = StockWindowFixture<lctest::SqliteTest>;

@@ -4,6 +4,7 @@
 // created from its database dbqwmb as role sa / qz). Each test gets an empty
 // database with the whole schema.
 #include "data/database.h"
+#include "qt_printers.h"
 #include <gtest/gtest.h>
 #include <memory>
 

@@ -121,6 +121,47 @@ TEST_F(UiWidgets, WidgetsFollowTheCursorAndLimitTextToTheFieldWidth)
     EXPECT_TRUE(serial->isReadOnly());
 }
 
+// A record shown again with the values the widgets already show leaves their
+// text alone (no new layout, the text cursor stays where it is); a value that
+// differs is shown.
+TEST_F(UiWidgets, ShowingTheSameValuesAgainLeavesTheTextAlone)
+{
+    addGoods(3);
+    db().execute(QStringLiteral("update ui_goods set memo = ? where ourserial in ('G0001', 'G0002')"),
+                 {QStringLiteral("第一行\n第二行")});
+    db().execute(QStringLiteral("update ui_goods set memo = ? where ourserial = 'G0003'"), {QStringLiteral("另一个")});
+    TableDataset ds(QStringLiteral("ui_goods"));
+    ds.open();
+    auto* unit = add<DbEdit>(&ds, QStringLiteral("unit"));
+    auto* memo = add<DbMemo>(&ds, QStringLiteral("memo"));
+    auto* date = add<DbDateEdit>(&ds, QStringLiteral("riqi"));
+    show();
+    ASSERT_EQ(memo->text(), "第一行\n第二行");
+    QTextCursor c = memo->textCursor();
+    c.setPosition(5);
+    memo->setTextCursor(c);
+    unit->setCursorPosition(0);
+    int memoChanges = 0, dateChanges = 0;
+    QObject::connect(memo, &QPlainTextEdit::textChanged, [&] { ++memoChanges; });
+    QObject::connect(date, &QDateEdit::dateChanged, [&] { ++dateChanges; });
+
+    ds.refresh();
+    EXPECT_EQ(dateChanges, 0);
+    ds.next();   // the same memo and unit on the next goods, another date
+    EXPECT_EQ(dateChanges, 1);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("ourserial"))->asString(), "G0002");
+    EXPECT_EQ(memoChanges, 0);
+    EXPECT_EQ(memo->textCursor().position(), 5);
+    EXPECT_EQ(unit->cursorPosition(), 0);
+
+    ds.next();
+    EXPECT_EQ(memo->text(), "另一个");
+    EXPECT_EQ(memoChanges, 1);
+    ds.close();
+    EXPECT_EQ(memo->text(), "");
+    EXPECT_EQ(unit->text(), "");
+}
+
 TEST_F(UiWidgets, ReadOnlyFieldsStayReadOnlyWhileCodeMayShowText)
 {
     addGoods(1);

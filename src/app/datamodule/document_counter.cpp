@@ -123,13 +123,32 @@ void DocumentCounter::raise(int from)
     m_serial->post();
 }
 
+void DocumentCounter::raiseAlone(int from)
+{
+    try {
+        Transaction tx(*m_db);
+        raise(from);
+        tx.commit();
+    } catch (...) {
+        recover();
+        throw;
+    }
+    quietly([&] { m_serial->refresh(); });
+}
+
+int DocumentCounter::valueForNew() const
+{
+    const int value = currentValue();
+    if (!inRange(value))
+        throw CounterError(QStringLiteral("编号已经用完（计数器 %1 超出编号位数），不能新建").arg(value));
+    return value;
+}
+
 QString DocumentCounter::newDocument(Dataset& header, const QString& numberField,
                                      const std::function<void()>& fillDefaults)
 {
     m_serial->checkBrowseMode();
-    const int value = currentValue();
-    if (!inRange(value))
-        throw CounterError(QStringLiteral("编号已经用完（计数器 %1 超出编号位数），不能新建").arg(value));
+    const int value = valueForNew();
     const QString number = format(value);
 
     bool headerPosted = false;
@@ -163,19 +182,9 @@ QString DocumentCounter::newDocument(Dataset& header, const QString& numberField
 QString DocumentCounter::takeAndRaise()
 {
     m_serial->checkBrowseMode();
-    const int value = currentValue();
-    if (!inRange(value))
-        throw CounterError(QStringLiteral("编号已经用完（计数器 %1 超出编号位数），不能新建").arg(value));
+    const int value = valueForNew();
     const QString number = format(value);
-    try {
-        Transaction tx(*m_db);
-        raise(value);
-        tx.commit();
-    } catch (...) {
-        recover();
-        throw;
-    }
-    quietly([&] { m_serial->refresh(); });
+    raiseAlone(value);
     m_issued = number;
     return number;
 }
@@ -183,16 +192,7 @@ QString DocumentCounter::takeAndRaise()
 void DocumentCounter::raiseByOne()
 {
     m_serial->checkBrowseMode();
-    const int value = currentValue();
-    try {
-        Transaction tx(*m_db);
-        raise(value);
-        tx.commit();
-    } catch (...) {
-        recover();
-        throw;
-    }
-    quietly([&] { m_serial->refresh(); });
+    raiseAlone(currentValue());
 }
 
 void DocumentCounter::postCorrection()

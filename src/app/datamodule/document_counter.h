@@ -103,6 +103,12 @@ public:
 private:
     void recover();   // after a failed write: cancel the row's edit and re-read
     void raise(int from);   // Seri_Num := from + 1 through the matched update
+    // raise(from) in a transaction of its own; on failure recover() and
+    // throw, afterwards the row re-read.
+    void raiseAlone(int from);
+    // currentValue(), refused with CounterError when it does not fit the
+    // number's digits (before anything is written).
+    int valueForNew() const;
     int valueOf(const QString& number, bool* ok) const;
     bool inRange(int value) const;
 

@@ -1,0 +1,237 @@
+// A query left half read gives its read snapshot back when it has not been
+// used for a while (on SQLite an open statement keeps the write-ahead log from
+// starting again, so the log and every save grow), and reading on later runs
+// the statement again and goes on where it stopped.
+#include "fixtures.h"
+
+#include "data/errors.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlQuery>
+#include <QTest>
+#include <chrono>
+#include <thread>
+
+using namespace lc;
+using datatest::DataTest;
+
+namespace {
+
+class DatasetSnapshotTest : public DataTest {
+protected:
+    bool sqlite() const { return GetParam() == lctest::Backend::SQLite; }
+
+    // Lines L000000, L000001, ... with goods G0, G1 in turn; many to a statement.
+    void fillLines(int count)
+    {
+        Transaction tx;
+        for (int from = 0; from < count; from += 500) {
+            QStringList rows;
+            QVariantList values;
+            for (int i = from; i < std::min(count, from + 500); ++i) {
+                rows << QStringLiteral("(?, ?, ?)");
+                values << QStringLiteral("L%1").arg(i, 6, 10, QLatin1Char('0')) << QStringLiteral("G%1").arg(i % 2) << i;
+            }
+            db().execute(QStringLiteral("INSERT INTO dt_lines (goin_no, goin_ourserial, goin_goodsnum) VALUES ")
+                             + rows.join(QStringLiteral(", ")),
+                         values);
+        }
+        tx.commit();
+    }
+
+    // Leaves the datasets unused for longer than they keep a statement open,
+    // without running the event loop (so only a write can make them let go).
+    void stayIdle()
+    {
+        if (sqlite())
+            std::this_thread::sleep_for(std::chrono::milliseconds(650));
+    }
+
+    // A write of this process to a table no query here reads.
+    void unrelatedWrite(int n = 0)
+    {
+        addGoods(QStringLiteral("W%1").arg(n), QStringLiteral("写"), 1);
+    }
+
+    // A checkpoint that waits for nobody copies every frame of the log back
+    // only when no reader still needs an older state of the file.
+    bool logFullyCopiedBack()
+    {
+        QSqlQuery q = db().exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+        if (!q.next())
+            return false;
+        return q.value(0).toInt() == 0 && q.value(1).toInt() == q.value(2).toInt();
+    }
+
+    qint64 logSize() { return QFileInfo(db().settings().filePath + QStringLiteral("-wal")).size(); }
+
+    static QStringList numbers(Dataset& d)
+    {
+        QStringList out;
+        const int f = d.fieldByName(QStringLiteral("goin_no"))->index();
+        for (int r = 0; r < d.rowCount(); ++r)
+            out << d.textAt(r, f);
+        return out;
+    }
+    static QStringList expectedNumbers(int from, int to, int step = 1)
+    {
+        QStringList out;
+        for (int i = from; i < to; i += step)
+            out << QStringLiteral("L%1").arg(i, 6, 10, QLatin1Char('0'));
+        return out;
+    }
+};
+
+TEST_P(DatasetSnapshotTest, IdleHalfReadQueryLetsTheLogStartAgain)
+{
+    const int total = 10000;
+    fillLines(total);
+    QueryDataset q;
+    q.setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
+    q.open();
+    for (int i = 0; i < 120; ++i)
+        q.next();
+    ASSERT_TRUE(q.canFetchMore());
+    const int readBefore = q.rowCount();
+    EXPECT_LT(readBefore, 1000);
+
+    stayIdle();
+    unrelatedWrite();
+    if (sqlite()) {
+        EXPECT_TRUE(logFullyCopiedBack());
+        // Many small saves: the log keeps its size instead of growing with each.
+        db().exec(QStringLiteral("PRAGMA wal_autocheckpoint=20"));
+        unrelatedWrite(1);
+        const qint64 before = logSize();
+        for (int i = 2; i < 300; ++i)
+            db().execute(QStringLiteral("INSERT INTO dt_goods (ourserial, memo) VALUES (?, ?)"),
+                         {QStringLiteral("W%1").arg(i), QString(3000, QLatin1Char('m'))});
+        EXPECT_LE(logSize() - before, 16 * 4096) << "the log grew from " << before << " to " << logSize();
+    }
+    // The rows already there stay as they were; reading on brings the rest
+    // once each.
+    EXPECT_EQ(q.rowCount(), readBefore);
+    EXPECT_TRUE(q.canFetchMore());
+    EXPECT_EQ(q.fieldByName(QStringLiteral("goin_no"))->asString(), QStringLiteral("L000120"));
+    for (int i = 0; i < 600; ++i)
+        q.next();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("goin_no"))->asString(), QStringLiteral("L000720"));
+
+    // Given back a second time, and read to the end.
+    stayIdle();
+    unrelatedWrite(1000);
+    EXPECT_EQ(q.recordCount(), total);
+    EXPECT_EQ(numbers(q), expectedNumbers(0, total));
+    q.last();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("goin_no"))->asString(), QStringLiteral("L009999"));
+
+    // A filtered query counts the rows it left out when it goes on; one
+    // without keys finds its place by the values of the last row it read.
+    QueryDataset filtered;
+    filtered.setSql(QStringLiteral("SELECT goin_no, goin_ourserial FROM dt_lines ORDER BY goin_no"));
+    filtered.setFilter({{QStringLiteral("goin_ourserial"), QStringLiteral("G1")}});
+    filtered.setFiltered(true);
+    filtered.open();
+    ASSERT_TRUE(filtered.canFetchMore());
+    stayIdle();
+    unrelatedWrite(1001);
+    EXPECT_EQ(filtered.recordCount(), total / 2);
+    EXPECT_EQ(numbers(filtered), expectedNumbers(1, total, 2));
+}
+
+TEST_P(DatasetSnapshotTest, ReadingOnAfterChangesGivesNoRowTwiceAndMissesNone)
+{
+    const int total = 2000;
+    fillLines(total);
+    auto other = lctest::openSecond(db());
+    QueryDataset q;
+    q.setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY goin_no"));
+    q.open();
+    q.setRecNo(300);
+    const QString l100 = QStringLiteral("L000100");
+
+    // This dataset inserts two rows: one that sorts among the rows read, one
+    // after them; it removes a row it read. Another user deletes a row read
+    // and one not read yet, and adds two that sort first. (Whether the rows
+    // not read yet show the other user's changes depends on the driver.)
+    q.setRecNo(51);
+    q.insert();
+    q.fieldByName(QStringLiteral("goin_no"))->setValue(QStringLiteral("L000050x"));
+    q.post();
+    q.insert();
+    q.fieldByName(QStringLiteral("goin_no"))->setValue(QStringLiteral("ZZZ"));
+    q.post();
+    ASSERT_TRUE(q.locate(QStringLiteral("goin_no"), QStringLiteral("L000010")));
+    q.remove();
+    other->execute(QStringLiteral("DELETE FROM dt_lines WHERE goin_no IN ('L000100', 'L001500')"));
+    other->execute(QStringLiteral("INSERT INTO dt_lines (goin_no) VALUES ('A'), ('B')"));
+    stayIdle();
+    unrelatedWrite();
+    if (sqlite()) {
+        EXPECT_TRUE(logFullyCopiedBack());
+    }
+
+    const QStringList got = numbers(q);   // rows held so far
+    const int count = q.recordCount();
+    ASSERT_EQ(count, q.rowCount());
+    const QStringList all = numbers(q);
+    EXPECT_EQ(all.mid(0, got.size()), got) << "rows read before must stay as they were";
+    const QSet<QString> unique(all.cbegin(), all.cend());
+    EXPECT_EQ(unique.size(), all.size()) << "a row came twice";
+    for (const QString& n : expectedNumbers(0, total)) {
+        if (n == QStringLiteral("L000010")) {
+            EXPECT_FALSE(unique.contains(n)) << n.toStdString();
+        } else if (n != QStringLiteral("L001500")) {
+            EXPECT_TRUE(unique.contains(n)) << "missing " << n.toStdString();
+        }
+    }
+    EXPECT_TRUE(unique.contains(l100));   // read before the other user deleted it
+    EXPECT_TRUE(unique.contains(QStringLiteral("L000050x")));
+    EXPECT_TRUE(unique.contains(QStringLiteral("ZZZ")));
+}
+
+TEST_P(DatasetSnapshotTest, LoopThatWritesWhatItReadsSeesEveryRowOnce)
+{
+    // A loop over open lines that closes each one: the rows it closed leave
+    // the result while the loop runs, and a pause midway (a question to the
+    // user, say) lets the statement go.
+    const int total = 400;
+    fillLines(total);
+    QueryDataset q;
+    q.setSql(QStringLiteral("SELECT * FROM dt_lines WHERE goin_goodsnum >= 0 ORDER BY goin_no"));
+    q.open();
+    QStringList seen;
+    for (; !q.eof(); q.next()) {
+        seen << q.fieldByName(QStringLiteral("goin_no"))->asString();
+        if (seen.size() == 70)
+            stayIdle();
+        db().execute(QStringLiteral("UPDATE dt_lines SET goin_goodsnum = -1 WHERE id = ?"),
+                     {q.fieldByName(QStringLiteral("id"))->asInteger()});
+    }
+    EXPECT_EQ(seen, expectedNumbers(0, total));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM dt_lines WHERE goin_goodsnum >= 0")).toInt(), 0);
+}
+
+TEST_P(DatasetSnapshotTest, EventLoopLetsAnIdleStatementGo)
+{
+    if (!sqlite())
+        GTEST_SKIP() << "PostgreSQL results are read whole when they open";
+    fillLines(1000);
+    QueryDataset q;
+    q.setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
+    q.open();
+    // Another user's writes are not told to this process: only time lets go.
+    auto other = lctest::openSecond(db());
+    other->execute(QStringLiteral("UPDATE dt_lines SET goin_goodsnum = -5 WHERE id = 1"));
+    EXPECT_FALSE(logFullyCopiedBack());
+    QTest::qWait(1200);
+    other->execute(QStringLiteral("UPDATE dt_lines SET goin_goodsnum = -5 WHERE id = 2"));
+    EXPECT_TRUE(logFullyCopiedBack());
+    EXPECT_EQ(q.recordCount(), 1000);
+    EXPECT_EQ(numbers(q), expectedNumbers(0, 1000));
+}
+
+LC_BOTH_BACKENDS(DatasetSnapshotTest);
+
+} // namespace

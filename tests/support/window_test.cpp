@@ -1,0 +1,61 @@
+#include "window_test.h"
+
+#include "reports/report_preview.h"
+#include "reports/report_renderer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace lctest {
+
+void failOnUnexpectedDialog(const QString& failure)
+{
+    ADD_FAILURE() << failure.toStdString();
+}
+
+void shot(QWidget& w, const QString& name, bool showFirst)
+{
+    const QString dir = qEnvironmentVariable("SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    if (showFirst)
+        w.show();
+    QApplication::processEvents();
+    w.grab().save(dir + "/" + name + ".png");
+}
+
+lc::PageModel printThroughPreview(lc::ScriptedDialogs& dialogs, QAbstractButton* button, QWidget* owner,
+                                  const QString& name, QSize size)
+{
+    lc::PageModel shown;
+    bool previewed = false;
+    dialogs.answerModal([&](QWidget* win) {
+        auto* preview = qobject_cast<lc::ReportPreview*>(win);
+        EXPECT_NE(preview, nullptr) << "no report preview was shown";
+        if (!preview)
+            return lc::ModalCancel;
+        previewed = true;
+        shown = preview->model();
+        EXPECT_EQ(preview->parentWidget(), owner);   // the window owns its print
+        const QString dir = qEnvironmentVariable("SHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            preview->resize(size);
+            QApplication::processEvents();
+            preview->grab().save(dir + "/" + name + "_preview.png");
+            for (int p = 0; p < shown.pageCount(); ++p)
+                lc::renderReportPage(shown, p).save(QStringLiteral("%1/%2_p%3.png").arg(dir, name).arg(p + 1));
+        }
+        return lc::ModalCancel;
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(previewed);
+    return shown;
+}
+
+} // namespace lctest
