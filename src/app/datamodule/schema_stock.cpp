@@ -51,10 +51,15 @@ QList<Column> stockOutLine(bool manner, bool operatorColumn, bool weight)
     return cols;
 }
 
-// Lines are read by document number and summed / checked by goods number.
+// Lines are read by document number, summed / checked by goods number, and
+// listed and queried by date.
 void lineTable(const QString& name, const QList<Column>& columns)
 {
-    Schema::global().addTable({name, columns, {}, {{"goin_no"}, {"goin_ourserial"}}});
+    QList<QStringList> indexes{{"goin_no"}, {"goin_ourserial"}};
+    for (const Column& c : columns)
+        if (c.name == QLatin1String("goin_riqi"))
+            indexes << QStringList{c.name};
+    Schema::global().addTable({name, columns, {}, indexes});
 }
 
 // Headers keep their document number unique: a second header with a number
