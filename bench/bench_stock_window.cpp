@@ -115,7 +115,7 @@ void BM_ListQuery_PlainFirstPage(benchmark::State& state)
 BENCHMARK(BM_ListQuery_PlainFirstPage)->Unit(benchmark::kMillisecond);
 
 // The same first page with what the list shows beside the line: the goods'
-// name and specification, its colour and unit, joined in plain SQL.
+// name and goodsspec, its colour and unit, joined in plain SQL.
 void BM_ListQuery_PlainFirstPageWithNames(benchmark::State& state)
 {
     QSqlDatabase c = lc::Database::instance().connection();

@@ -126,6 +126,12 @@ void Dataset::Impl::afterScroll()
         emit q->scrolled();
         emit q->recordChanged(nullptr);
     }
+    afterScrollHandler();
+}
+
+void Dataset::Impl::afterScrollHandler()
+{
+    touch();
     if (q->afterScroll)
         q->afterScroll(*q);
 }
@@ -1281,7 +1287,7 @@ void Dataset::open()
     d->emitReset();
     if (afterOpen)
         afterOpen(*this);
-    d->afterScroll();
+    d->afterScrollHandler();
 }
 
 void Dataset::close()
@@ -1484,31 +1490,7 @@ void Dataset::append()
     if (beforeInsert)
         beforeInsert(*this);
     d->fetchAllRows();
-    const int pos = int(d->rows.size());
-    d->savedCur = d->cur;
-    RowData r;
-    r.serial = d->nextSerial++;
-    r.v.resize(d->width());
-    d->rows.push_back(std::move(r));
-    if (d->serialIndexValid)
-        d->serialIndex.insert(d->rows.back().serial, pos);
-    d->editBuf.assign(d->width(), QVariant());
-    d->assigned.assign(d->width(), 0);
-    d->editCalcValid = false;
-    d->cur = pos;
-    d->bof = d->eof = false;
-    if (!d->quiet())
-        emit rowsInserted(pos, pos);
-    d->setState(DatasetState::Insert);
-    try {
-        if (onNewRecord)
-            onNewRecord(*this);
-    } catch (...) {
-        cancel();
-        throw;
-    }
-    d->modified = false;
-    d->afterScroll();
+    startNewRow(int(d->rows.size()));
 }
 
 void Dataset::insert()
@@ -1518,13 +1500,25 @@ void Dataset::insert()
     d->checkCanModify();
     if (beforeInsert)
         beforeInsert(*this);
-    const int pos = d->cur < 0 ? 0 : d->cur;
+    startNewRow(d->cur < 0 ? 0 : d->cur);
+}
+
+// Adds an empty row at pos, makes it current in insert state and lets
+// onNewRecord fill it; if that fails the row goes again.
+void Dataset::startNewRow(int pos)
+{
     d->savedCur = d->cur;
     RowData r;
     r.serial = d->nextSerial++;
     r.v.resize(d->width());
-    d->rows.insert(d->rows.begin() + pos, std::move(r));
-    d->invalidateSerialIndex();
+    if (pos == int(d->rows.size())) {
+        d->rows.push_back(std::move(r));
+        if (d->serialIndexValid)
+            d->serialIndex.insert(d->rows.back().serial, pos);
+    } else {
+        d->rows.insert(d->rows.begin() + pos, std::move(r));
+        d->invalidateSerialIndex();
+    }
     d->editBuf.assign(d->width(), QVariant());
     d->assigned.assign(d->width(), 0);
     d->editCalcValid = false;
@@ -1689,13 +1683,9 @@ void Dataset::refresh()
     d->checkActive();
     checkBrowseMode();
     const Bookmark before = bookmark();
-    d->reload(true);
-    if (!(bookmark() == before) && afterScroll)
-        afterScroll(*this);
-    else if (!d->quiet()) {
-        emit scrolled();
-        emit recordChanged(nullptr);
-    }
+    d->reload(true);   // dataReset: the listeners show the row again
+    if (!(bookmark() == before))
+        d->afterScrollHandler();
 }
 
 void Dataset::checkBrowseMode()
@@ -1814,7 +1804,7 @@ void Dataset::setFilter(const QList<FilterCondition>& conditions)
     d->lookup.clear();
     if (isActive() && m_filtered) {
         d->reload(false);
-        d->afterScroll();
+        d->afterScrollHandler();
     }
 }
 
@@ -1828,7 +1818,7 @@ void Dataset::setFiltered(bool on)
     d->lookup.clear();
     if (isActive()) {
         d->reload(false);
-        d->afterScroll();
+        d->afterScrollHandler();
     }
 }
 

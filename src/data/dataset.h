@@ -156,12 +156,18 @@ public:
         beforeDelete, afterDelete, onCalcFields;
 
 signals:
+    // A change to or from Inactive (open, close) always comes with a
+    // dataReset, which is where listeners show the data again.
     void stateChanged(lc::DatasetState state);
     // The current row's values changed (an edit, or the cursor moved): field
     // is null when the whole record should be re-read.
     void recordChanged(lc::Field* field);
     void scrolled();                  // the current row changed
-    void dataReset();                 // opened, closed, refreshed, filtered
+    // Everything may have changed: the rows, the current row and its values
+    // (opened, closed, refreshed, filtered, controls enabled again). It
+    // stands for scrolled and recordChanged: the operation that sends it
+    // sends neither of them.
+    void dataReset();
     void rowsInserted(int first, int last);   // fetched or appended rows
     void rowsRemoved(int first, int last);
     void rowChanged(int row);         // a row's values changed (post)
@@ -177,6 +183,7 @@ protected:
     virtual QString liveTable() const = 0;
 
 private:
+    void startNewRow(int pos);   // the new row of append and insert
     struct Impl;
     std::unique_ptr<Impl> d;
     friend class Field;

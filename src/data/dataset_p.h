@@ -157,7 +157,12 @@ struct Dataset::Impl : SnapshotHolder {
     void checkActive() const;
     void checkCanModify() const;
     void setState(DatasetState s);
+    // The cursor reached another row: scrolled and recordChanged(nullptr),
+    // then the afterScroll handler.
     void afterScroll();
+    // The same after a dataReset, which already told the listeners that the
+    // current row and its values changed: only the handler runs.
+    void afterScrollHandler();
     void emitReset();
     void emitUpdateRecord();
 

@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <optional>
 
 namespace lc {
 
@@ -95,6 +96,40 @@ bool isNumberType(int id)
 bool isNullValue(const QVariant& v)
 {
     return !v.isValid() || v.isNull();
+}
+
+// Text as a number, the way every field reads and writes it: blanks around
+// it are ignored, empty text is no number (nullopt), anything else that is
+// not a whole / finite number is refused. "inf" and "nan" are refused too:
+// typed into a quantity they must give the error, never reach the database.
+std::optional<qlonglong> parseInteger(const QString& text)
+{
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong n = s.toLongLong(&ok);
+    if (!ok)
+        throw DataError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+    return n;
+}
+
+std::optional<double> parseFloat(const QString& text)
+{
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double d = s.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        throw DataError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+    return d;
+}
+
+template <typename T>
+QVariant orNull(const std::optional<T>& v)
+{
+    return v ? QVariant::fromValue(*v) : QVariant();
 }
 
 } // namespace
@@ -274,14 +309,7 @@ double Field::asFloat() const
         return 0;
     if (isNumberType(v.metaType().id()))
         return v.toDouble();
-    const QString s = displayText(v).trimmed();
-    if (s.isEmpty())
-        return 0;
-    bool ok = false;
-    const double d = s.toDouble(&ok);
-    if (!ok)
-        throw DataError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
-    return d;
+    return parseFloat(displayText(v)).value_or(0);
 }
 
 qint64 Field::asLargeInt() const
@@ -294,14 +322,7 @@ qint64 Field::asLargeInt() const
         return std::llround(v.toDouble());
     if (isNumberType(id))
         return v.toLongLong();
-    const QString s = displayText(v).trimmed();
-    if (s.isEmpty())
-        return 0;
-    bool ok = false;
-    const qlonglong n = s.toLongLong(&ok);
-    if (!ok)
-        throw DataError(QStringLiteral("'%1' is not a valid integer value").arg(s));
-    return n;
+    return parseInteger(displayText(v)).value_or(0);
 }
 
 int Field::asInteger() const
@@ -355,30 +376,10 @@ QVariant convertForType(const QVariant& v, ColumnType type, int size)
     const int id = v.metaType().id();
     const bool text = id == QMetaType::QString || id == QMetaType::QByteArray || id == QMetaType::QChar;
     switch (type) {
-    case ColumnType::Integer: {
-        if (!text)
-            return normalizeValue(v, type);
-        const QString s = v.toString().trimmed();
-        if (s.isEmpty())
-            return {};
-        bool ok = false;
-        const qlonglong n = s.toLongLong(&ok);
-        if (!ok)
-            throw DataError(QStringLiteral("'%1' is not a valid integer value").arg(s));
-        return n;
-    }
-    case ColumnType::Float: {
-        if (!text)
-            return normalizeValue(v, type);
-        const QString s = v.toString().trimmed();
-        if (s.isEmpty())
-            return {};
-        bool ok = false;
-        const double d = s.toDouble(&ok);
-        if (!ok || !std::isfinite(d))
-            throw DataError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
-        return d;
-    }
+    case ColumnType::Integer:
+        return text ? orNull(parseInteger(v.toString())) : normalizeValue(v, type);
+    case ColumnType::Float:
+        return text ? orNull(parseFloat(v.toString())) : normalizeValue(v, type);
     case ColumnType::Text:
     case ColumnType::Memo: {
         QString s = text ? v.toString() : displayText(v);

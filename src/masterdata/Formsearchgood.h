@@ -71,7 +71,7 @@ public slots:
 // The goods search condition from the dialog's controls, for the goods
 // tables (goodsdetail and the scrap store's copy of it): "id <> -2", then for
 // each ticked box in the order number, category, colour, trademark, Chinese
-// name, English name, remark, specification a substring or exact match of
+// name, English name, remark, 规格 (goodsspec) a substring or exact match of
 // the typed text (as typed) or an exact match of the id of the lookup
 // table's current row; when the multi-goods box is ticked, an OR-list of all
 // ten numbers (empty boxes take part as empty numbers). Texts are bound.

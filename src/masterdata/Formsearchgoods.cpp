@@ -171,7 +171,7 @@ void TfrmSearchGoods::FormShow()
 }
 
 // Enter acts only where the picker says so: in the name box it moves on to
-// the specification box, there on to "查 找", and on a focused button it
+// the 规格 (goodsspec) box, there on to "查 找", and on a focused button it
 // presses that button. Elsewhere it does nothing (no default button).
 void TfrmSearchGoods::keyPressEvent(QKeyEvent* e)
 {

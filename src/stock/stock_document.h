@@ -52,7 +52,7 @@ struct StockDocumentDescriptor {
     // ---- the detail page ----
     QString quantityField = QStringLiteral("goin_goodsnum");   // the field the quantity edit shows
     QString quantityCaption;              // "入库量" / "数  量"
-    bool goodsInfoEdits = false;          // name, specification, colour, unit shown beside the line
+    bool goodsInfoEdits = false;          // name, goodsspec, colour, unit shown beside the line
     bool supplierInput = false;           // supplier edit with its search popup (goin_gonghuoshang)
     bool mannerInput = false;             // manner drop-down
     QString mannerField;                  // "goin_rukufangshi" / "goin_chukufangshi"

@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace lc {
@@ -42,9 +43,6 @@ const QString kSaveFirstNew = QStringLiteral("先按保存按钮，进行保存�
 const QString kSaveLineFirstNew = QStringLiteral("先按商品信息的保存按钮，进行保存后在新建");
 const QString kNoDocument = QStringLiteral("请先新建订单，然后再添加商品");
 const QString kBadInput = QStringLiteral("输入有误(没有此生产货号和在产品数量填写错误)");
-const QString kEmptyQty = QStringLiteral("！数量不能为空");
-const QString kStockInNotDeletable =
-    QStringLiteral("要删除此记录，先要把订单量改为0，再保存，然后猜可以删除");
 const QString kSaveBeforeDelete = QStringLiteral("请先保存商品信息，然后在删除");
 const QString kSaveBeforePrint = QStringLiteral("请先保存商品信息，然后在打印");
 const QString kDeleteFailed = QStringLiteral("删除失败，请和管理员联系");
@@ -177,7 +175,7 @@ void StockDocumentWindow::buildDatasets()
     connect(m_header, &Dataset::stateChanged, this, &StockDocumentWindow::DS_OutStockStateChange);
 }
 
-// Display-only fields of a line: the goods' name, specification, colour,
+// Display-only fields of a line: the goods' name, goodsspec, colour,
 // unit (and trademark) through the data module's shared datasets.
 void StockDocumentWindow::addLineLookups(Dataset* lines)
 {
@@ -811,13 +809,13 @@ void StockDocumentWindow::saveLine()
 
     const QString text = m_qtyEdit->text().trimmed();
     if (text.isEmpty()) {
-        say(kEmptyQty);
+        say(emptyQuantityText());
         Q_GoodsInfo->cancel();
         return;
     }
     bool ok = false;
     const double qty = text.toDouble(&ok);
-    if (!ok) {
+    if (!ok || !std::isfinite(qty)) {   // "inf" and "nan" are no quantities either
         say(kBadInput);   // nothing written; the line stays in edit
         return;
     }
@@ -864,7 +862,7 @@ void StockDocumentWindow::s_shanchuhangClick()
         if (in) {
             // A stock-in line goes only after its quantity was saved as 0.
             if (s_baocun->isEnabled() || m_qtyEdit->text() != QStringLiteral("0")) {
-                say(kStockInNotDeletable);
+                say(notDeletableText());
                 return;
             }
         } else if (lineUnsaved()) {

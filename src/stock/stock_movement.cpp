@@ -4,11 +4,19 @@
 
 namespace lc {
 
+QString emptyQuantityText()
+{
+    return QStringLiteral("！数量不能为空");
+}
+
+QString notDeletableText()
+{
+    return QStringLiteral("要删除此记录，先要把订单量改为0，再保存，然后猜可以删除");
+}
+
 namespace {
 
-const QString kEmptyQuantity = QStringLiteral("！数量不能为空");
 const QString kMissingGoods = QStringLiteral("数据库中没有此产品号");
-const QString kNotDeletable = QStringLiteral("要删除此记录，先要把订单量改为0，再保存，然后猜可以删除");
 const QString kLineMissing = QStringLiteral("此记录已被其他用户删除，请重新打开单据");
 
 double sign(const StockRule& rule)
@@ -92,7 +100,7 @@ double takeBackForDelete(Database& db, const StockRule& rule, const StoredLine& 
 {
     if (!putBack) {
         if (!stored.savedAsZero())
-            throw StockError(StockError::Reason::NotDeletable, kNotDeletable);
+            throw StockError(StockError::Reason::NotDeletable, notDeletableText());
         return 0.0;
     }
     if (stored.quantity() == 0.0)
@@ -180,7 +188,7 @@ double StockMovement::saveLine(Dataset& line, const StockRule& rule)
     emit line.updateRecord();
     Field* qtyField = line.fieldByName(rule.qtyField);
     if (qtyField->isNull())
-        throw StockError(StockError::Reason::EmptyQuantity, kEmptyQuantity);
+        throw StockError(StockError::Reason::EmptyQuantity, emptyQuantityText());
     const double qty = qtyField->asFloat();
     const QString goods = line.fieldByName(rule.goodsField)->asString();
     const QString table = liveTableOf(line);
@@ -243,7 +251,7 @@ qint64 StockMovement::saveLineRow(Database& db, const StockRule& rule, const QSt
                                   const QString& goods, const QVariant& qty, const QVariantMap& otherColumns)
 {
     if (!qty.isValid() || qty.isNull())
-        throw StockError(StockError::Reason::EmptyQuantity, kEmptyQuantity);
+        throw StockError(StockError::Reason::EmptyQuantity, emptyQuantityText());
     const double quantity = qty.toDouble();
     Transaction tx(db);
     StoredLine stored;

@@ -37,6 +37,12 @@ struct StockRule {
     QString insufficientText() const;
 };
 
+// Texts of two refusals, shown also by windows that check before they call
+// the service: an empty quantity, and a line deleted before its quantity was
+// saved as 0.
+QString emptyQuantityText();
+QString notDeletableText();
+
 // A refusal of the stock rules; message() is the text the window shows.
 class StockError : public DataError {
 public:

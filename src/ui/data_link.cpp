@@ -13,6 +13,7 @@ void FieldDataLink::setDataSource(Dataset* dataset, const QString& fieldName)
     m_dataset = dataset;
     m_fieldName = fieldName;
     m_modified = false;
+    m_state = dataset ? dataset->state() : DatasetState::Inactive;
     if (dataset)
         attach();
     reload();
@@ -21,28 +22,39 @@ void FieldDataLink::setDataSource(Dataset* dataset, const QString& fieldName)
 void FieldDataLink::attach()
 {
     Dataset* ds = m_dataset;
+    // One open, close or refresh shows the field once: on its dataReset.
     m_connections << connect(ds, &Dataset::dataReset, this, [this] {
+        m_state = m_dataset ? m_dataset->state() : DatasetState::Inactive;
         reload();
         emit activeChanged(isActive());
     });
     m_connections << connect(ds, &Dataset::scrolled, this, [this] { reload(); });
     m_connections << connect(ds, &Dataset::recordChanged, this, [this](Field* f) { recordChanged(f); });
-    m_connections << connect(ds, &Dataset::stateChanged, this, [this](DatasetState s) {
-        // Back to browse (posted, cancelled), closed, or on a new row.
-        if (s != DatasetState::Edit)
-            reload();
-        else if (onReadOnlyChanged)
-            onReadOnlyChanged(isReadOnly());
-        if (s == DatasetState::Inactive)
-            emit activeChanged(false);
-    });
+    m_connections << connect(ds, &Dataset::stateChanged, this, [this](DatasetState s) { stateChanged(s); });
     // Runs inside the dataset's post (or move): an error here stops the post.
     m_connections << connect(ds, &Dataset::updateRecord, this, [this] { updateRecord(); });
     m_connections << connect(ds, &QObject::destroyed, this, [this] {
         m_dataset = nullptr;
         m_connections.clear();
+        m_state = DatasetState::Inactive;
         reload();
     });
+}
+
+void FieldDataLink::stateChanged(DatasetState s)
+{
+    const DatasetState before = m_state;
+    m_state = s;
+    if (s == before || before == DatasetState::Inactive || s == DatasetState::Inactive) {
+        // Opened or closed: the dataReset that comes with it shows the field
+        // (or, after controls were enabled again, has shown it already).
+        return;
+    }
+    // Back to browse (posted, cancelled), or on a new row.
+    if (s != DatasetState::Edit)
+        reload();
+    else if (onReadOnlyChanged)
+        onReadOnlyChanged(isReadOnly());
 }
 
 Field* FieldDataLink::field() const

@@ -64,7 +64,9 @@ signals:
 private:
     void attach();
     void recordChanged(Field* f);
+    void stateChanged(DatasetState s);
     QPointer<Dataset> m_dataset;
+    DatasetState m_state = DatasetState::Inactive;   // as last told by the dataset
     QString m_fieldName;
     bool m_modified = false;
     bool m_widgetReadOnly = false;

@@ -99,7 +99,12 @@ public:
                 if (m_ds && m_ds->isActive())
                     changedRow(m_ds->currentRow());
             });
-            m_connections << connect(ds, &Dataset::stateChanged, this, [this](DatasetState) {
+            m_connections << connect(ds, &Dataset::stateChanged, this, [this](DatasetState s) {
+                const DatasetState before = m_state;
+                m_state = s;
+                // Opened or closed: the dataReset that comes with it resets the model.
+                if (s == before || before == DatasetState::Inactive || s == DatasetState::Inactive)
+                    return;
                 if (m_ds && m_ds->isActive()) {
                     syncRowCount();
                     changedRow(m_ds->currentRow());
@@ -149,6 +154,7 @@ public:
         // The view moves its current index while rows come and go: that is
         // no user's move and must not move the dataset.
         QScopedValueRollback<bool> quiet(m_grid->m_syncing, true);
+        m_state = m_ds ? m_ds->state() : DatasetState::Inactive;
         beginResetModel();
         m_rows = active() ? m_ds->rowCount() : 0;
         m_lastCurrent = active() ? m_ds->currentRow() : -1;
@@ -333,6 +339,7 @@ private:
     QList<Field*> m_fields;
     int m_rows = 0;
     int m_lastCurrent = -1;
+    DatasetState m_state = DatasetState::Inactive;   // as last told by the dataset
     QList<QMetaObject::Connection> m_connections;
 };
 

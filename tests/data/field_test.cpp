@@ -64,6 +64,11 @@ TEST_P(FieldTest, SetAsStringConvertsOrRefuses)
         {"GoodsNum", QStringLiteral(" 3 "), 3.0, nullptr},
         {"GoodsNum", QString(), QVariant(), nullptr},
         {"GoodsNum", QStringLiteral("abc"), QVariant(), "'abc' is not a valid floating point value"},
+        // No infinity or NaN typed into a quantity.
+        {"GoodsNum", QStringLiteral(" inf "), QVariant(), "'inf' is not a valid floating point value"},
+        {"GoodsNum", QStringLiteral("-inf"), QVariant(), "'-inf' is not a valid floating point value"},
+        {"GoodsNum", QStringLiteral("nan"), QVariant(), "'nan' is not a valid floating point value"},
+        {"GoodsNum", QStringLiteral("1e999"), QVariant(), "'1e999' is not a valid floating point value"},
         {"catavalue", QStringLiteral("7"), qlonglong(7), nullptr},
         {"catavalue", QStringLiteral("7.5"), QVariant(), "'7.5' is not a valid integer value"},
         {"riqi", QStringLiteral("2024-02-29"), QDate(2024, 2, 29), nullptr},
@@ -115,6 +120,52 @@ TEST_P(FieldTest, SetAsStringConvertsOrRefuses)
 
     // Writing needs edit state; lookup and calculated fields are read-only.
     EXPECT_THROW(f("GoodsName")->setValue(QStringLiteral("x")), DataError);
+}
+
+// A number read from text (a text column, or a query's text result) is
+// parsed as setAsString parses it, with the same errors.
+TEST_P(FieldTest, NumbersReadFromTextParseAsTheyAreWritten)
+{
+    const struct {
+        QString text;
+        double asFloat;
+        qint64 asLargeInt;
+        const char* floatError;   // nullptr = read
+        const char* intError;
+    } cases[] = {
+        {QStringLiteral(" 12 "), 12, 12, nullptr, nullptr},
+        {QStringLiteral("-3"), -3, -3, nullptr, nullptr},
+        {QStringLiteral("  "), 0, 0, nullptr, nullptr},
+        {QStringLiteral("2.5"), 2.5, 0, nullptr, "'2.5' is not a valid integer value"},
+        {QStringLiteral("inf"), 0, 0, "'inf' is not a valid floating point value", "'inf' is not a valid integer value"},
+        {QStringLiteral("NaN"), 0, 0, "'NaN' is not a valid floating point value", "'NaN' is not a valid integer value"},
+        {QStringLiteral("abc"), 0, 0, "'abc' is not a valid floating point value", "'abc' is not a valid integer value"},
+    };
+    Field* text = f("GoodsName");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        text->setAsString(c.text);
+        if (c.floatError) {
+            try {
+                text->asFloat();
+                ADD_FAILURE() << "read as a float";
+            } catch (const DataError& e) {
+                EXPECT_EQ(e.message(), QString::fromLatin1(c.floatError));
+            }
+        } else {
+            EXPECT_EQ(text->asFloat(), c.asFloat);
+        }
+        if (c.intError) {
+            try {
+                text->asLargeInt();
+                ADD_FAILURE() << "read as an integer";
+            } catch (const DataError& e) {
+                EXPECT_EQ(e.message(), QString::fromLatin1(c.intError));
+            }
+        } else {
+            EXPECT_EQ(text->asLargeInt(), c.asLargeInt);
+        }
+    }
 }
 
 TEST_P(FieldTest, LookupFieldsIncludingChainsAndMissingKeys)

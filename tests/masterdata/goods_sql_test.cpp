@@ -82,7 +82,7 @@ TEST_P(GoodsSqlTest, SearchTextMatchesItselfOnBothDrivers)
         p.BitBtn1Click();
         EXPECT_EQ(serials(p.Q_SearchGoods), c.expected);
     }
-    // The multi-goods list and a specification with '_'.
+    // The multi-goods list and a goodsspec with '_'.
     dialogs->answerModal([](QWidget* win) {
         auto* d = static_cast<TfrmSearchGood*>(win);
         d->chkGuiGe->setChecked(true);

@@ -136,7 +136,7 @@ TEST_F(PickerTest, ClickingACellFocusesOkAndEnterConfirmsWithThatRow)
     delete f;
 }
 
-TEST_F(PickerTest, EnterMovesFromNameToSpecificationToSearch)
+TEST_F(PickerTest, EnterMovesFromNameToGoodsspecToSearch)
 {
     TfrmSearchGoods f;
     callerStatement(&f);
@@ -171,8 +171,8 @@ TEST_F(PickerTest, OwnSearchReplacesTheCallersStatement)
         {"default boxes empty", true, true, false, "", "", "", 0, {"A1", "A2", "M'2", "M1"}},
         {"name substring", false, true, false, "", "一", "", 0, {"A1", "M1"}},
         {"number substring any case", true, false, false, "m", "", "", 0, {"M'2", "M1"}},
-        {"specification exact", false, false, true, "", "", "S1", 1, {"A1", "M1"}},
-        {"specification exact differs from substring", false, false, true, "", "", "S", 1, {}},
+        {"goodsspec exact", false, false, true, "", "", "S1", 1, {"A1", "M1"}},
+        {"goodsspec exact differs from substring", false, false, true, "", "", "S", 1, {}},
         {"quote in a number", true, false, false, "M'", "", "", 0, {"M'2"}},
         {"percent and underscore match themselves", false, true, true, "", "0%", "_", 0, {"M'2"}},
         {"exact empty name", false, true, false, "", "", "", 1, {}},

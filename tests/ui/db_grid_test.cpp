@@ -1,5 +1,6 @@
 // DbGrid over a dataset.
 #include "ui/db_grid.h"
+#include "ui/data_link.h"
 #include "ui/db_widgets.h"
 #include "ui_test_util.h"
 #include <QHeaderView>
@@ -98,6 +99,65 @@ TEST_F(UiGrid, CancellingANewRowDoesNotPostIt)
     EXPECT_EQ(ds.state(), DatasetState::Browse);
     EXPECT_EQ(grid->model()->rowCount(), 3);
     EXPECT_EQ(grid->currentIndex().row(), ds.currentRow());
+}
+
+// Opening, closing, refreshing or filtering reaches each bound widget once:
+// a field link shows its field once, the grid's model is reset once (no row
+// insertions before the reset), and both end on the current row.
+TEST_F(UiGrid, OpenCloseRefreshAndFilterReachEachBoundWidgetOnce)
+{
+    open(3);
+    ds.moveBy(1);
+    FieldDataLink link;
+    QStringList shown;
+    link.onDisplay = [&](Field* f) { shown << (f ? f->asString() : QStringLiteral("-")); };
+    link.setDataSource(&ds, QStringLiteral("ourserial"));
+    QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(grid->model(), &QAbstractItemModel::rowsInserted);
+    const struct {
+        const char* what;
+        std::function<void()> action;
+        const char* shown;
+        int rows;
+        int current;
+    } steps[] = {
+        {"refresh after a write elsewhere",
+         [&] {
+             db().execute(QStringLiteral("update ui_goods set ourserial = 'X' where ourserial = 'G0002'"));
+             ds.refresh();
+         },
+         "X", 3, 1},
+        {"close", [&] { ds.close(); }, "-", 0, -1},
+        {"open", [&] { ds.open(); }, "G0001", 3, 0},
+        {"filter",
+         [&] {
+             ds.setFilter({{QStringLiteral("ourserial"), QStringLiteral("G0003")}});
+             ds.setFiltered(true);
+         },
+         "G0003", 1, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        shown.clear();
+        resets.clear();
+        inserts.clear();
+        step.action();
+        EXPECT_EQ(shown, QStringList{QString::fromUtf8(step.shown)});
+        EXPECT_EQ(resets.count(), 1);
+        EXPECT_EQ(inserts.count(), 0);
+        EXPECT_EQ(grid->model()->rowCount(), step.rows);
+        EXPECT_EQ(grid->currentIndex().row(), step.current);
+    }
+    // Moves and edits are still followed.
+    ds.setFiltered(false);
+    shown.clear();
+    ds.last();
+    EXPECT_EQ(shown.value(0), "G0003");
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    ds.edit();
+    ds.fieldByName(QStringLiteral("ourserial"))->setAsString(QStringLiteral("Y"));
+    EXPECT_EQ(shown.last(), "Y");
+    EXPECT_EQ(grid->model()->index(2, 0).data().toString(), "Y");
 }
 
 TEST_F(UiGrid, TypingInACellEditsTheRowAndARefusedTextKeepsTheEditor)
