@@ -378,8 +378,15 @@ QVariant convertForType(const QVariant& v, ColumnType type, int size)
     switch (type) {
     case ColumnType::Integer:
         return text ? orNull(parseInteger(v.toString())) : normalizeValue(v, type);
-    case ColumnType::Float:
-        return text ? orNull(parseFloat(v.toString())) : normalizeValue(v, type);
+    case ColumnType::Float: {
+        if (text)
+            return orNull(parseFloat(v.toString()));
+        // An infinite or NaN number from code is refused like the same text:
+        // neither database keeps it as a quantity or an amount.
+        if (isNumberType(id) && !std::isfinite(v.toDouble()))
+            throw DataError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+        return normalizeValue(v, type);
+    }
     case ColumnType::Text:
     case ColumnType::Memo: {
         QString s = text ? v.toString() : displayText(v);

@@ -4,6 +4,8 @@
 #include "common/gbk.h"
 #include "data/errors.h"
 
+#include <limits>
+
 using namespace lc;
 using datatest::DataTest;
 
@@ -103,6 +105,12 @@ TEST_P(FieldTest, SetAsStringConvertsOrRefuses)
             EXPECT_TRUE(field->isNull());
         else
             EXPECT_EQ(field->value(), c.stored);
+    }
+    // Nor from code: an infinite or NaN number is refused like the text.
+    for (double bad : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        f("GoodsNum")->setValue(1.0);
+        EXPECT_THROW(f("GoodsNum")->setValue(bad), DataError);
+        EXPECT_EQ(f("GoodsNum")->asFloat(), 1.0);
     }
     // What was set is what is stored and read back.
     f("catavalue")->clear();
