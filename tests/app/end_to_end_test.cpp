@@ -145,23 +145,7 @@ protected:
             EXPECT_NE(f, nullptr) << "the goods picker was not shown";
             if (!f)
                 return lc::ModalCancel;
-            lc::Dataset* q = f->Q_SearchGoods;
-            q->fetchAll();
-            const int col = q->fieldByName(u"ourserial"_s)->index();
-            bool first = true;
-            for (const QString& g : goods) {
-                int row = -1;
-                for (int r = 0; r < q->rowCount(); ++r)
-                    if (q->valueAt(r, col).toString() == g)
-                        row = r;
-                EXPECT_GE(row, 0) << "not in the picker: " << g.toStdString();
-                if (row < 0)
-                    continue;
-                const QRect rect = f->DBGrid1->visualRect(f->DBGrid1->model()->index(row, 0));
-                QTest::mouseClick(f->DBGrid1->viewport(), Qt::LeftButton,
-                                  first ? Qt::KeyboardModifiers() : Qt::ControlModifier, rect.center());
-                first = false;
-            }
+            lctest::clickRowsByValue(*f->DBGrid1, u"ourserial"_s, goods);
             EXPECT_EQ(f->selectedRows().size(), goods.size());
             lctest::shot(*f, shotName);
             QTest::mouseClick(f->BitBtn2, Qt::LeftButton);

@@ -61,24 +61,7 @@ protected:
             EXPECT_NE(f, nullptr) << "the picker was not shown";
             if (!f)
                 return lc::ModalCancel;
-            lc::DbGrid* grid = f->DBGrid1;
-            lc::Dataset* q = f->Q_SearchGoods;
-            q->fetchAll();
-            const int col = q->fieldByName("ourserial")->index();
-            bool first = true;
-            for (const QString& g : goods) {
-                int row = -1;
-                for (int r = 0; r < q->rowCount(); ++r)
-                    if (q->valueAt(r, col).toString() == g)
-                        row = r;
-                EXPECT_GE(row, 0) << "goods not in the picker: " << g.toStdString();
-                if (row < 0)
-                    continue;
-                const QRect rect = grid->visualRect(grid->model()->index(row, 0));
-                QTest::mouseClick(grid->viewport(), Qt::LeftButton,
-                                  first ? Qt::KeyboardModifiers() : Qt::ControlModifier, rect.center());
-                first = false;
-            }
+            lctest::clickRowsByValue(*f->DBGrid1, QStringLiteral("ourserial"), goods);
             return lc::ModalOk;
         });
     }

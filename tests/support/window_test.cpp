@@ -1,6 +1,7 @@
 #include "window_test.h"
 
 #include "reports/report_preview.h"
+#include "ui/db_grid.h"
 #include "reports/report_renderer.h"
 
 #include <QAbstractButton>
@@ -56,6 +57,28 @@ lc::PageModel printThroughPreview(lc::ScriptedDialogs& dialogs, QAbstractButton*
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(previewed);
     return shown;
+}
+
+int clickRowsByValue(lc::DbGrid& grid, const QString& field, const QStringList& values)
+{
+    lc::Dataset* q = grid.dataset();
+    q->fetchAll();
+    const int col = q->fieldByName(field)->index();
+    int clicked = 0;
+    for (const QString& value : values) {
+        int row = -1;
+        for (int r = 0; r < q->rowCount() && row < 0; ++r)
+            if (q->valueAt(r, col).toString() == value)
+                row = r;
+        EXPECT_GE(row, 0) << "not in the grid: " << value.toStdString();
+        if (row < 0)
+            continue;
+        const QRect rect = grid.visualRect(grid.model()->index(row, 0));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton,
+                          clicked == 0 ? Qt::KeyboardModifiers() : Qt::ControlModifier, rect.center());
+        ++clicked;
+    }
+    return clicked;
 }
 
 } // namespace lctest

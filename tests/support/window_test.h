@@ -24,6 +24,10 @@
 class QAbstractButton;
 class QWidget;
 
+namespace lc {
+class DbGrid;
+}
+
 namespace lctest {
 
 // The failure hook of the window tests' scripted dialogs: fails the test.
@@ -41,6 +45,11 @@ void shot(QWidget& w, const QString& name, bool showFirst = false);
 // <name>_p<N>.png. The preview is closed (cancel).
 lc::PageModel printThroughPreview(lc::ScriptedDialogs& dialogs, QAbstractButton* button, QWidget* owner,
                                   const QString& name, QSize size);
+
+// Selects in `grid` the rows whose `field` holds each of `values`, as a user
+// does: the first row clicked, the others clicked with Ctrl. A value not
+// found fails the test. Returns how many rows were clicked.
+int clickRowsByValue(lc::DbGrid& grid, const QString& field, const QStringList& values);
 
 template <class Base, class Dialogs = lc::ScriptedDialogs>
 class WindowFixture : public Base {
