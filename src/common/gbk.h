@@ -5,7 +5,7 @@
 
 namespace lc {
 
-// Text widths in this system are measured as the old database measured them:
+// Text widths in this system are measured as its stored data expects them:
 // in bytes of the GBK code page. ASCII takes one byte, a Chinese character two;
 // a character that GBK cannot encode is written as '?' and so takes one.
 
