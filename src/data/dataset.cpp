@@ -593,6 +593,26 @@ QVariantList Dataset::Impl::pageParams(bool after, int limit) const
 }
 
 // Rows of one page; returns how many the statement gave (skipped ones too).
+// Adds a row read from the database at the end of the buffer. A row that was
+// there before a refresh (same `id`) keeps its serial, so bookmarks and
+// selections made before the refresh still find it.
+void Dataset::Impl::storeFetchedRow(RowData&& r, bool keyed, qint64 id)
+{
+    r.serial = -1;
+    if (keyed && !reuseSerials.isEmpty()) {
+        auto it = reuseSerials.find(id);
+        if (it != reuseSerials.end()) {
+            r.serial = it.value();
+            reuseSerials.erase(it);
+        }
+    }
+    if (r.serial < 0)
+        r.serial = nextSerial++;
+    if (serialIndexValid)
+        serialIndex.insert(r.serial, int(rows.size()));
+    rows.push_back(std::move(r));
+}
+
 int Dataset::Impl::takePage(QSqlQuery& query, int limit, int& added)
 {
     int got = 0;
@@ -608,19 +628,7 @@ int Dataset::Impl::takePage(QSqlQuery& query, int limit, int& added)
         lastId = id;
         if (!ownInserts.isEmpty() && ownInserts.contains(id))
             continue;   // added here already
-        r.serial = -1;
-        if (!reuseSerials.isEmpty()) {
-            auto it = reuseSerials.find(id);
-            if (it != reuseSerials.end()) {
-                r.serial = it.value();
-                reuseSerials.erase(it);
-            }
-        }
-        if (r.serial < 0)
-            r.serial = nextSerial++;
-        if (serialIndexValid)
-            serialIndex.insert(r.serial, int(rows.size()));
-        rows.push_back(std::move(r));
+        storeFetchedRow(std::move(r), true, id);
         ++added;
     }
     return got;
@@ -692,19 +700,9 @@ int Dataset::Impl::fetch(int count)
             r.v.resize(w);
             if (clientFilter && !passesFilter(r.v))
                 continue;
-            r.serial = -1;
-            if (!reuseSerials.isEmpty() && idCol >= 0) {
-                auto it = reuseSerials.find(r.v[size_t(idCol)].toLongLong());
-                if (it != reuseSerials.end()) {
-                    r.serial = it.value();
-                    reuseSerials.erase(it);
-                }
-            }
-            if (r.serial < 0)
-                r.serial = nextSerial++;
-            if (serialIndexValid)
-                serialIndex.insert(r.serial, int(rows.size()));
-            rows.push_back(std::move(r));
+            const bool keyed = idCol >= 0;
+            const qint64 id = keyed ? r.v[size_t(idCol)].toLongLong() : 0;
+            storeFetchedRow(std::move(r), keyed, id);
             ++added;
         }
     } catch (...) {

@@ -185,6 +185,7 @@ struct Dataset::Impl : SnapshotHolder {
     QString pageSql(bool after) const;
     QVariantList pageParams(bool after, int limit) const;
     int takePage(QSqlQuery& query, int limit, int& added);
+    void storeFetchedRow(RowData&& r, bool keyed, qint64 id);
     void finishCursor();
     bool ensureRow(int r);               // fetches until row r exists
     void fetchAllRows();
