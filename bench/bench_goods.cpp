@@ -16,7 +16,7 @@
 // The list and search figures are the data work and should stay within 2x of
 // the plain ones; the whole-window figures add the fixed cost of building and
 // painting widgets, which does not grow with the number of goods.
-#include "app/datamodule/Datamodal.h"
+#include "datamodule/Datamodal.h"
 #include "bench_support.h"
 #include "data/database.h"
 #include "data/dialect.h"

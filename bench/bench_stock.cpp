@@ -7,7 +7,7 @@
 #include "bench_support.h"
 #include "data/database.h"
 #include "data/dataset.h"
-#include "stock/stock_movement.h"
+#include "services/stock_movement.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

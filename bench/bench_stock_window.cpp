@@ -19,7 +19,7 @@
 //   window (its five datasets).
 // - BM_ListDataset_OpenFirstPage: the list page's dataset alone, opened and
 //   its first page read with the lookups.
-#include "app/datamodule/Datamodal.h"
+#include "datamodule/Datamodal.h"
 #include "bench_support.h"
 #include "data/database.h"
 #include "stock/Formruku.h"

@@ -3,7 +3,7 @@
 // business database in a temporary SQLite file, closed again before Qt's SQL
 // drivers go away), running the benchmarks, and reading the first page of a
 // query or of a grid's model the way a list shows it.
-#include "app/datamodule/business_schema.h"
+#include "datamodule/business_schema.h"
 #include "data/database.h"
 
 #include <QAbstractItemModel>

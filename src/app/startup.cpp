@@ -2,8 +2,8 @@
 
 #include "app/Formlogin.h"
 #include "app/Main.h"
-#include "app/datamodule/Datamodal.h"
-#include "app/datamodule/business_schema.h"
+#include "datamodule/Datamodal.h"
+#include "datamodule/business_schema.h"
 #include "app/program_end.h"
 #include "app/window_factories.h"
 #include "data/errors.h"

@@ -1,6 +1,6 @@
 #include "masterdata/Formcompanyinfo.h"
 
-#include "app/datamodule/Datamodal.h"
+#include "datamodule/Datamodal.h"
 #include "data/errors.h"
 #include "ui/db_widgets.h"
 #include "ui/dialogs.h"

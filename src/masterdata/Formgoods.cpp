@@ -1,6 +1,6 @@
 #include "masterdata/Formgoods.h"
 
-#include "app/datamodule/Datamodal.h"
+#include "datamodule/Datamodal.h"
 #include "common/number_format.h"
 #include "data/database.h"
 #include "masterdata/Formsearchgood.h"

@@ -1,6 +1,6 @@
 #include "masterdata/Formsearchgood.h"
 
-#include "app/datamodule/Datamodal.h"
+#include "datamodule/Datamodal.h"
 #include "ui/db_widgets.h"
 #include "ui/dialogs.h"
 #include "ui/exception_handler.h"

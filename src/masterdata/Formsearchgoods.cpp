@@ -1,6 +1,6 @@
 #include "masterdata/Formsearchgoods.h"
 
-#include "app/datamodule/Datamodal.h"
+#include "datamodule/Datamodal.h"
 #include "masterdata/goods_search.h"
 #include "ui/db_grid.h"
 #include "ui/dialogs.h"

@@ -1,6 +1,6 @@
 #include "masterdata/Goodsdetail.h"
 
-#include "app/datamodule/Datamodal.h"
+#include "datamodule/Datamodal.h"
 #include "ui/db_grid.h"
 #include <QHBoxLayout>
 #include <QSplitter>

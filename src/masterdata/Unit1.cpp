@@ -1,6 +1,6 @@
 #include "masterdata/Unit1.h"
 
-#include "app/datamodule/Datamodal.h"
+#include "datamodule/Datamodal.h"
 #include "ui/db_grid.h"
 #include "ui/db_widgets.h"
 #include "ui/dialogs.h"

@@ -1,7 +1,7 @@
 #include "masterdata/partner_window.h"
 
-#include "app/datamodule/Datamodal.h"
-#include "app/datamodule/document_counter.h"
+#include "datamodule/Datamodal.h"
+#include "datamodule/document_counter.h"
 #include "data/database.h"
 #include "masterdata/Formminisearch.h"
 #include "ui/db_widgets.h"

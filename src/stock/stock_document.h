@@ -4,7 +4,7 @@
 // stock document windows (stock-in and stock-out of each goods kind, the
 // return stock-out, the scrap store) are one window, StockDocumentWindow,
 // configured by one of these.
-#include "stock/stock_movement.h"
+#include "services/stock_movement.h"
 #include "ui/db_grid.h"
 #include <QList>
 #include <QString>

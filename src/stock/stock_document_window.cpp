@@ -1,9 +1,9 @@
 #include "stock/stock_document_window.h"
 
-#include "app/datamodule/Datamodal.h"
+#include "datamodule/Datamodal.h"
 #include "masterdata/Formsearchgoods.h"
 #include "reports/report_window.h"
-#include "stock/stock_movement.h"
+#include "services/stock_movement.h"
 #include "ui/db_grid.h"
 #include "ui/db_widgets.h"
 #include "ui/dialogs.h"

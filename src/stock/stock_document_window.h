@@ -18,7 +18,7 @@
 //
 // The window is modal: the opener creates it with itself as owner, shows it
 // through lc::Dialogs::instance().execModal() and deletes it afterwards.
-#include "app/datamodule/document_counter.h"
+#include "datamodule/document_counter.h"
 #include "data/data_source.h"
 #include "data/dataset.h"
 #include "stock/stock_document.h"

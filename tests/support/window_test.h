@@ -11,8 +11,8 @@
 // The second parameter is the class of the scripted dialogs (one derived from
 // lc::ScriptedDialogs with its constructor). Rows the data module must find
 // when it opens are added by overriding seed().
-#include "app/datamodule/Datamodal.h"
-#include "app/datamodule/business_schema.h"
+#include "datamodule/Datamodal.h"
+#include "datamodule/business_schema.h"
 #include "reports/page_model.h"
 #include "test_db.h"
 #include "ui/dialogs.h"

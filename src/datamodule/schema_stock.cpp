@@ -1,6 +1,6 @@
 // Stock: the document counters, the scrap store's goods table and the stock
 // document tables (a header per document, movement lines per goods).
-#include "app/datamodule/business_schema.h"
+#include "datamodule/business_schema.h"
 #include "data/schema.h"
 
 namespace lc::schema_detail {

@@ -1,7 +1,7 @@
 #pragma once
-// Shared fixture of the stock service tests: the business schema on a fresh
+// Shared fixture of the tests of the data module and the services: the business schema on a fresh
 // database (SQLite and PostgreSQL) and small helpers to read it back.
-#include "app/datamodule/business_schema.h"
+#include "datamodule/business_schema.h"
 #include "data/database.h"
 #include "test_db.h"
 

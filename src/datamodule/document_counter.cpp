@@ -1,4 +1,4 @@
-#include "app/datamodule/document_counter.h"
+#include "datamodule/document_counter.h"
 
 #include "data/database.h"
 

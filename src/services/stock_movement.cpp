@@ -1,4 +1,4 @@
-#include "stock/stock_movement.h"
+#include "services/stock_movement.h"
 
 #include <QSqlQuery>
 

@@ -1,5 +1,5 @@
 // Purchasing and sales: the customer-order lines (the order-line layout).
-#include "app/datamodule/business_schema.h"
+#include "datamodule/business_schema.h"
 #include "data/schema.h"
 
 namespace lc::schema_detail {

@@ -1,4 +1,4 @@
-#include "app/datamodule/business_schema.h"
+#include "datamodule/business_schema.h"
 
 namespace lc {
 

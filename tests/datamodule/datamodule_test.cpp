@@ -1,8 +1,8 @@
 // The business schema and the data module: tables and seeds on a new
 // database, the shared datasets opening in order, a missing table stopping
 // the start, and shared datasets following writes made elsewhere.
-#include "app/datamodule/Datamodal.h"
-#include "app/datamodule/business_schema.h"
+#include "datamodule/Datamodal.h"
+#include "datamodule/business_schema.h"
 #include "data/errors.h"
 #include "test_db.h"
 

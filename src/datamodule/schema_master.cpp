@@ -1,7 +1,7 @@
 // Master data: the sixteen lookup tables of base settings, users, the own
 // company, goods (with their pictures), bills of materials, customers and
 // suppliers.
-#include "app/datamodule/business_schema.h"
+#include "datamodule/business_schema.h"
 #include "data/schema.h"
 
 namespace lc::schema_detail {

@@ -1,7 +1,7 @@
 // Two users moving the stock of one goods at the same time, each on its own
 // connection: no change is lost and the no-negative rule holds.
-#include "stock/stock_movement.h"
-#include "stock_test_support.h"
+#include "services/stock_movement.h"
+#include "business_db_test.h"
 
 #include <QStringList>
 #include <atomic>

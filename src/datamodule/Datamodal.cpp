@@ -1,6 +1,6 @@
-#include "app/datamodule/Datamodal.h"
+#include "datamodule/Datamodal.h"
 
-#include "app/datamodule/business_schema.h"
+#include "datamodule/business_schema.h"
 #include "data/errors.h"
 
 TDM* DM = nullptr;

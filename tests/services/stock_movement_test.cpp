@@ -1,8 +1,8 @@
 // The stock movement service: a line and its stock change are stored
 // together or not at all, the change is computed from the quantity stored in
 // the database, and the no-negative rule is part of the same statement.
-#include "stock/stock_movement.h"
-#include "stock_test_support.h"
+#include "services/stock_movement.h"
+#include "business_db_test.h"
 
 
 namespace {

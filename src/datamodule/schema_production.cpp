@@ -1,5 +1,5 @@
 // Production: the production plan lines.
-#include "app/datamodule/business_schema.h"
+#include "datamodule/business_schema.h"
 #include "data/schema.h"
 
 namespace lc::schema_detail {

@@ -1,7 +1,7 @@
 // Document counters: number formats, New storing the header and raising the
 // counter together, the give-back at close, and two users of one category.
-#include "app/datamodule/document_counter.h"
-#include "stock_test_support.h"
+#include "datamodule/document_counter.h"
+#include "business_db_test.h"
 
 #include <QObject>
 
