@@ -21,6 +21,14 @@ QString displayText(const QVariant& v);
 bool sameValue(const QVariant& a, const QVariant& b);
 ColumnType columnTypeOf(QMetaType type);
 
+// Small helpers of the dataset files (defined in dataset.cpp).
+QString lower(const QString& s);
+// Table name in lower case without a "dbo." prefix.
+QString stripSchema(const QString& table);
+// Names of a ';'-separated list, trimmed, empty ones left out.
+QStringList splitNames(const QString& list);
+QString fieldNotFound(const QString& name);
+
 struct RowData {
     qint64 serial = 0;
     bool calcValid = false;

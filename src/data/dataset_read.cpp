@@ -1,0 +1,694 @@
+// Dataset: reading rows. Opening a result, the cursor on a read connection
+// (parked and resumed when idle), whole tables in pages by id, and reading
+// again on refresh.
+#include "data/dataset.h"
+
+#include "data/database_p.h"
+#include "data/dataset_p.h"
+#include "data/sql_text.h"
+
+#include <QSqlField>
+#include <climits>
+#include <map>
+
+namespace lc {
+
+namespace {
+
+// Rows read when a result opens, and per step when the cursor runs past them:
+// a few screens of a grid, so that opening a large result costs little.
+constexpr int kFirstBatch = 50;
+constexpr int kBatch = 50;
+
+} // namespace
+
+void Dataset::Impl::dropStatement()
+{
+    if (cursor) {
+        cursor->finish();
+        cursor.reset();
+    }
+    if (reader >= 0) {
+        q->m_db->d->releaseReader(reader);
+        reader = -1;
+    }
+}
+
+void Dataset::Impl::finishCursor()
+{
+    dropStatement();
+    parked = false;
+    consumed = 0;
+    lastRaw.clear();
+    dedupe = false;
+    seenIds.clear();
+    pageMore = false;
+    ownInserts.clear();
+    reuseSerials.clear();
+}
+
+void Dataset::Impl::releaseIfIdle(qint64 nowMs)
+{
+    if (cursor && reader >= 0 && nowMs - lastUse >= kSnapshotIdleMs)
+        parkCursor();
+}
+
+void Dataset::Impl::parkCursor()
+{
+    if (!cursor || reader < 0)
+        return;
+    // The row the statement stands on is the last one read: remembered so
+    // that the next run can tell whether it reaches the same place.
+    lastRaw.clear();
+    if (consumed > 0) {
+        lastRaw.reserve(size_t(nData));
+        for (int i = 0; i < nData; ++i)
+            lastRaw.push_back(cursor->value(i));
+    }
+    dropStatement();
+    parked = true;
+}
+
+namespace {
+
+// The statement with its first `skip` rows left out by SQLite itself, or ""
+// when it cannot be wrapped.
+QString withOffset(const QString& sql, qint64 skip)
+{
+    QString body = sql.trimmed();
+    while (body.endsWith(QLatin1Char(';')))
+        body = body.chopped(1).trimmed();
+    const QString head = body.left(7).toLower();
+    if (!head.startsWith(QLatin1String("select")) && !head.startsWith(QLatin1String("with"))
+        && !head.startsWith(QLatin1String("values")))
+        return {};
+    // The line break keeps a trailing "--" comment from swallowing the rest.
+    return QStringLiteral("SELECT * FROM (\n%1\n) LIMIT -1 OFFSET %2").arg(body).arg(skip);
+}
+
+// Whether SQLite would sort the statement through a temporary b-tree. With a
+// LIMIT it then keeps every row in an index instead of sorting in runs, many
+// times slower than the rows it would skip.
+bool sortsWithLimit(const QSqlDatabase& conn, const QString& wrapped, const QVariantList& params)
+{
+    QSqlQuery plan(conn);
+    plan.setForwardOnly(true);
+    if (!plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + wrapped))
+        return true;
+    for (const QVariant& v : params)
+        plan.addBindValue(toStorage(v));
+    if (!plan.exec())
+        return true;
+    bool sorts = false;
+    while (plan.next()) {
+        const QString detail = plan.value(plan.record().count() - 1).toString();
+        sorts = sorts || (detail.contains(QLatin1String("TEMP B-TREE")) && detail.contains(QLatin1String("ORDER BY")));
+    }
+    return sorts;
+}
+
+} // namespace
+
+void Dataset::Impl::execCursor(const QString& sql, const QVariantList& params, qint64 skip, bool resuming)
+{
+    Database& db = *q->m_db;
+    const bool sqlite = db.driver() == Driver::SQLite;
+    const int lease = db.d->acquireReader(db, this, resuming);
+    const QSqlDatabase conn = lease >= 0 ? db.d->reader(lease) : db.connection();
+    auto query = std::make_unique<QSqlQuery>(conn);
+    // SQLite reads row by row; the PostgreSQL driver keeps the whole result
+    // client side either way (and its forward-only mode would be cut short by
+    // the next statement on the connection).
+    query->setForwardOnly(sqlite);
+    auto run = [&](const QString& text) {
+        if (params.isEmpty())
+            return query->exec(text);
+        if (!query->prepare(text))
+            return false;
+        for (const QVariant& v : params)
+            query->addBindValue(toStorage(v));
+        return query->exec();
+    };
+    bool stepOver = false;
+    try {
+        guardedStatement(db, [&] {
+            bool ok = false;
+            // SQLite leaves out the rows read before by itself where that is
+            // cheaper than stepping over them here.
+            QString wrapped = skip > 0 && sqlite && offsetSkips != 0 ? withOffset(sql, skip) : QString();
+            if (!wrapped.isEmpty() && offsetSkips < 0) {
+                offsetSkips = sortsWithLimit(conn, wrapped, params) ? 0 : 1;
+                if (offsetSkips == 0)
+                    wrapped.clear();
+            }
+            if (!wrapped.isEmpty())
+                ok = run(wrapped);
+            if (!ok) {
+                stepOver = skip > 0;
+                ok = run(sql);
+            }
+            if (!ok)
+                throw DataError(errorText(query->lastError()));
+        });
+        if (stepOver) {
+            for (qint64 i = 0; i < skip && query->next(); ++i) {
+            }
+        }
+    } catch (...) {
+        query.reset();
+        db.d->releaseReader(lease);
+        throw;
+    }
+    cursor = std::move(query);
+    reader = lease;
+    touch();
+}
+
+void Dataset::Impl::resumeCursor()
+{
+    parked = false;
+    const QString sql = sqltext::portable(q->selectSql());
+    const QVariantList params = q->selectParams();
+    const bool check = consumed > 0 && lastRaw.size() == size_t(nData);
+    execCursor(sql, params, check ? consumed - 1 : consumed, true);
+    if (!check)
+        return;
+    // Where the rows read so far end, the statement must show the same row.
+    bool same = cursor->next();
+    if (same) {
+        if (idCol >= 0) {
+            const QVariant id = cursor->value(idCol);
+            const QVariant& was = lastRaw[size_t(idCol)];
+            same = !id.isNull() && !was.isNull() && id.toLongLong() == was.toLongLong();
+        } else {
+            for (int i = 0; i < nData && same; ++i)
+                same = cursor->value(i) == lastRaw[size_t(i)];
+        }
+    }
+    lastRaw.clear();
+    if (same || idCol < 0)
+        return;   // (a result without keys goes on after as many rows as it read)
+    // Rows before that place changed: a live result is read again from the
+    // start, and the rows it has already (by id) are left out.
+    dropStatement();
+    execCursor(sql, params, 0, true);
+    consumed = 0;
+    dedupe = true;
+    seenIds.clear();
+    seenIds.reserve(qsizetype(rows.size()));
+    for (const RowData& r : rows) {
+        const QVariant& id = r.v[size_t(idCol)];
+        if (id.isValid() && !id.isNull())
+            seenIds.insert(id.toLongLong());
+    }
+}
+
+void Dataset::Impl::reset()
+{
+    finishCursor();
+    rows.clear();
+    rows.shrink_to_fit();
+    editBuf.clear();
+    assigned.clear();
+    modified = false;
+    cur = -1;
+    bof = eof = true;
+    invalidateSerialIndex();
+    lookup.clear();
+}
+
+void Dataset::Impl::openResult()
+{
+    Database& db = *q->m_db;
+    if (!db.isOpen())
+        throw DataError(QStringLiteral("The database is not open"));
+    const QString sql = sqltext::portable(q->selectSql());
+    const QVariantList params = q->selectParams();
+    finishCursor();
+    rows.clear();
+    invalidateSerialIndex();
+    offsetSkips = -1;
+
+    if (qobject_cast<TableDataset*>(q)) {
+        // A whole table comes in pages by id: short statements, nothing left
+        // open between them, and later pages show the rows as they are then.
+        paged = true;
+        QSqlQuery& first = runPrepared(db, pageSql(false), pageParams(false, kFirstBatch));
+        try {
+            setupFields(first.record());
+        } catch (...) {
+            first.finish();
+            throw;
+        }
+        pageMore = true;
+        int added = 0;
+        int got = 0;
+        try {
+            got = takePage(first, kFirstBatch, added);
+        } catch (...) {
+            first.finish();
+            pageMore = false;
+            throw;
+        }
+        first.finish();
+        if (got < kFirstBatch)
+            pageMore = false;
+        return;
+    }
+    paged = false;
+    {
+        // Opening runs the statement: refuse what would write instead of read.
+        const QString head = sql.trimmed().left(8).toLower();
+        static const char* const readers[] = {"select", "with", "values", "pragma", "(", "explain", "show"};
+        bool reads = false;
+        for (const char* r : readers)
+            reads = reads || head.startsWith(QLatin1String(r));
+        if (!reads)
+            throw DataError(QStringLiteral("The statement does not return a result set"));
+    }
+
+    const bool sqlite = db.driver() == Driver::SQLite;
+    execCursor(sql, params, 0, false);
+    try {
+        setupFields(cursor->record());
+    } catch (...) {
+        dropStatement();
+        throw;
+    }
+    // Without a read connection of its own (inside a transaction) an SQLite
+    // result is read whole, so that nothing of it stays open on the write
+    // connection.
+    loading = true;
+    try {
+        fetch(sqlite && reader < 0 ? INT_MAX : kFirstBatch);
+    } catch (...) {
+        loading = false;
+        throw;
+    }
+    loading = false;
+}
+
+void Dataset::Impl::setupFields(const QSqlRecord& rec)
+{
+    const Schema& schema = Schema::global();
+    const QString live = stripSchema(q->liveTable());
+    int idIndex = -1;
+    for (int i = 0; i < rec.count(); ++i) {
+        if (rec.fieldName(i).compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) {
+            idIndex = i;
+            break;
+        }
+    }
+    base = (!live.isEmpty() && idIndex >= 0) ? live : QString();
+    // A result with columns its table does not have (expressions) is not live.
+    if (!base.isEmpty() && schema.table(base)) {
+        for (int i = 0; i < rec.count(); ++i) {
+            if (!schema.column(base, rec.fieldName(i))) {
+                base.clear();
+                break;
+            }
+        }
+    }
+    idCol = base.isEmpty() ? -1 : idIndex;
+
+    // Tables whose columns give the fields their types and names.
+    QStringList tables;
+    if (!live.isEmpty())
+        tables << live;
+    if (!qobject_cast<TableDataset*>(q)) {
+        for (const QString& t : sqltext::analyseSelect(q->selectSql()).fromTables) {
+            if (!tables.contains(t))
+                tables << t;
+        }
+    }
+    watched = tables;
+    const TableDef* baseDef = base.isEmpty() ? nullptr : schema.table(base);
+
+    // Take the fields apart: data fields are matched again by name.
+    std::map<QString, std::unique_ptr<Field>> oldData;
+    std::vector<std::unique_ptr<Field>> defined;
+    for (auto& f : q->m_fields) {
+        if (f->m_kind == FieldKind::Data)
+            oldData.emplace(lower(f->m_name), std::move(f));
+        else
+            defined.push_back(std::move(f));
+    }
+    q->m_fields.clear();
+
+    nData = rec.count();
+    writeName.assign(size_t(nData), QString());
+    colTypes.assign(size_t(nData), ColumnType::Text);
+    QSet<QString> used;
+    for (int i = 0; i < nData; ++i) {
+        const QString raw = rec.fieldName(i);
+        const Column* col = nullptr;
+        for (const QString& t : tables) {
+            col = schema.column(t, raw);
+            if (col)
+                break;
+        }
+        QString name = col ? col->name : raw;
+        if (used.contains(lower(name))) {
+            int n = 1;
+            while (used.contains(lower(name + QStringLiteral("_%1").arg(n))))
+                ++n;
+            name += QStringLiteral("_%1").arg(n);
+        }
+        used.insert(lower(name));
+        ColumnType type = col ? col->type : columnTypeOf(rec.field(i).metaType());
+        if (i == idIndex)
+            type = ColumnType::Integer;
+        const int size = (col && type == ColumnType::Text) ? col->width : 0;
+
+        std::unique_ptr<Field> f;
+        auto it = oldData.find(lower(name));
+        if (it != oldData.end()) {
+            f = std::move(it->second);
+            oldData.erase(it);
+            f->m_name = name;
+            f->m_type = type;
+            f->m_size = size;
+        } else {
+            f = std::make_unique<Field>(q, name, FieldKind::Data, type, size);
+            if (col)
+                f->m_label = col->label;
+        }
+        f->m_column = i;
+        colTypes[size_t(i)] = type;
+        if (!base.isEmpty() && i != idIndex) {
+            const Column* bc = baseDef ? schema.column(base, raw) : nullptr;
+            if (bc)
+                writeName[size_t(i)] = bc->name;
+            else if (!baseDef)
+                writeName[size_t(i)] = raw;
+        }
+        q->m_fields.push_back(std::move(f));
+    }
+    for (auto& entry : oldData) {
+        // Kept alive for pointers a window may still hold; they read as NULL.
+        entry.second->m_column = -1;
+        entry.second->m_index = -1;
+        retired.push_back(std::move(entry.second));
+    }
+
+    nCalc = 0;
+    nMemo = 0;
+    for (auto& f : defined) {
+        if (f->m_kind == FieldKind::Calculated)
+            f->m_column = nData + nCalc++;
+    }
+    for (auto& f : defined) {
+        if (f->m_kind == FieldKind::Lookup) {
+            f->m_column = nData + nCalc + nMemo++;
+            f->m_lookupState->keyFields.clear();
+            f->m_lookupState->generation = 0;
+        }
+        q->m_fields.push_back(std::move(f));
+    }
+    byName.clear();
+    for (size_t i = 0; i < q->m_fields.size(); ++i) {
+        Field* f = q->m_fields[i].get();
+        f->m_index = int(i);
+        // A field defined by the window wins over a result column of the same name.
+        if (f->m_kind != FieldKind::Data || !byName.contains(lower(f->m_name)))
+            byName.insert(lower(f->m_name), f);
+    }
+
+    // The filter of a query is applied while reading.
+    filterCols.clear();
+    clientFilter = q->m_filtered && !q->m_filter.isEmpty() && !qobject_cast<TableDataset*>(q);
+    if (clientFilter) {
+        for (const FilterCondition& c : q->m_filter) {
+            Field* f = byName.value(lower(c.field));
+            if (!f || f->m_kind != FieldKind::Data)
+                throw DataError(fieldNotFound(c.field));
+            filterCols.push_back({f->m_column, f->m_type, normalizeValue(c.value, f->m_type)});
+        }
+    }
+}
+
+bool Dataset::Impl::passesFilter(const std::vector<QVariant>& v) const
+{
+    for (const FilterColumn& c : filterCols) {
+        if (!sameValue(normalizeValue(v[size_t(c.column)], c.type), c.value))
+            return false;
+    }
+    return true;
+}
+
+QString Dataset::Impl::pageSql(bool after) const
+{
+    const auto* table = qobject_cast<const TableDataset*>(q);
+    QStringList conds;
+    if (q->m_filtered) {
+        for (const FilterCondition& c : q->m_filter) {
+            if (!sqltext::isIdentifier(c.field))
+                throw DataError(fieldNotFound(c.field));
+            conds << (c.value.isValid() && !c.value.isNull() ? c.field + QStringLiteral(" = ?")
+                                                           : c.field + QStringLiteral(" IS NULL"));
+        }
+    }
+    if (after)
+        conds << QStringLiteral("id > ?");
+    QString sql = QStringLiteral("SELECT * FROM %1").arg(table->tableName());
+    if (!conds.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+    return sqltext::portable(sql + QStringLiteral(" ORDER BY id LIMIT ?"));
+}
+
+QVariantList Dataset::Impl::pageParams(bool after, int limit) const
+{
+    QVariantList params = q->selectParams();
+    if (after)
+        params << lastId;
+    params << limit;
+    return params;
+}
+
+// Rows of one page; returns how many the statement gave (skipped ones too).
+// Adds a row read from the database at the end of the buffer. A row that was
+// there before a refresh (same `id`) keeps its serial, so bookmarks and
+// selections made before the refresh still find it.
+void Dataset::Impl::storeFetchedRow(RowData&& r, bool keyed, qint64 id)
+{
+    r.serial = -1;
+    if (keyed && !reuseSerials.isEmpty()) {
+        auto it = reuseSerials.find(id);
+        if (it != reuseSerials.end()) {
+            r.serial = it.value();
+            reuseSerials.erase(it);
+        }
+    }
+    if (r.serial < 0)
+        r.serial = nextSerial++;
+    if (serialIndexValid)
+        serialIndex.insert(r.serial, int(rows.size()));
+    rows.push_back(std::move(r));
+}
+
+int Dataset::Impl::takePage(QSqlQuery& query, int limit, int& added)
+{
+    int got = 0;
+    const size_t w = width();
+    while (got < limit && query.next()) {
+        ++got;
+        RowData r;
+        r.v.reserve(w);
+        for (int i = 0; i < nData; ++i)
+            r.v.emplace_back(query.value(i));
+        r.v.resize(w);
+        const qint64 id = idCol >= 0 ? r.v[size_t(idCol)].toLongLong() : 0;
+        lastId = id;
+        if (!ownInserts.isEmpty() && ownInserts.contains(id))
+            continue;   // added here already
+        storeFetchedRow(std::move(r), true, id);
+        ++added;
+    }
+    return got;
+}
+
+int Dataset::Impl::fetch(int count)
+{
+    if (count <= 0)
+        return 0;
+    if (paged) {
+        const int first = int(rows.size());
+        int added = 0;
+        while (pageMore && added < count) {
+            const int limit = std::clamp(count - added, kBatch, 5000);
+            QSqlQuery& page = runPrepared(*q->m_db, pageSql(true), pageParams(true, limit));
+            int got = 0;
+            try {
+                got = takePage(page, limit, added);
+            } catch (...) {
+                page.finish();
+                throw;
+            }
+            page.finish();
+            if (got < limit) {
+                pageMore = false;
+                ownInserts.clear();
+                reuseSerials.clear();
+            }
+        }
+        if (added > 0 && !loading && !quiet())
+            emit q->rowsInserted(first, first + added - 1);
+        return added;
+    }
+    if (parked) {
+        try {
+            resumeCursor();
+        } catch (...) {
+            finishCursor();
+            throw;
+        }
+        // Without a read connection the rest is read now (see openResult).
+        if (reader < 0)
+            count = INT_MAX;
+    }
+    if (!cursor)
+        return 0;
+    const int first = int(rows.size());
+    const size_t w = width();
+    int added = 0;
+    const bool skipKnown = idCol >= 0 && (dedupe || !ownInserts.isEmpty());
+    try {
+        while (added < count) {
+            if (!cursor->next()) {
+                finishCursor();
+                break;
+            }
+            ++consumed;
+            if (skipKnown) {
+                // Rows this dataset has already: its own inserts, and after a
+                // changed result those read before.
+                const qint64 id = cursor->value(idCol).toLongLong();
+                if (ownInserts.contains(id) || (dedupe && seenIds.contains(id)))
+                    continue;
+            }
+            RowData r;
+            r.v.reserve(w);
+            for (int i = 0; i < nData; ++i)
+                r.v.emplace_back(cursor->value(i));
+            r.v.resize(w);
+            if (clientFilter && !passesFilter(r.v))
+                continue;
+            const bool keyed = idCol >= 0;
+            const qint64 id = keyed ? r.v[size_t(idCol)].toLongLong() : 0;
+            storeFetchedRow(std::move(r), keyed, id);
+            ++added;
+        }
+    } catch (...) {
+        finishCursor();
+        throw;
+    }
+    if (cursor && reader >= 0) {
+        touch();
+        q->m_db->d->watchSnapshots(*q->m_db);
+    }
+    if (added > 0 && !loading && !quiet())
+        emit q->rowsInserted(first, first + added - 1);
+    return added;
+}
+
+bool Dataset::Impl::ensureRow(int r)
+{
+    while (r >= int(rows.size())) {
+        if (!more())
+            return false;
+        fetch(std::max(kBatch, r + 1 - int(rows.size())));
+    }
+    return r >= 0;
+}
+
+void Dataset::Impl::fetchAllRows()
+{
+    while (more())
+        fetch(INT_MAX);
+}
+
+void Dataset::Impl::reload(bool keepPosition)
+{
+    const int oldIdx = cur;
+    const int oldCount = int(rows.size());
+    QVariant keepId;
+    if (keepPosition && idCol >= 0 && cur >= 0)
+        keepId = rows[size_t(cur)].v[size_t(idCol)];
+    QHash<qint64, qint64> serials;
+    if (idCol >= 0) {
+        serials.reserve(qsizetype(rows.size()));
+        for (const RowData& r : rows) {
+            const QVariant& id = r.v[size_t(idCol)];
+            if (id.isValid() && !id.isNull())
+                serials.insert(id.toLongLong(), r.serial);
+        }
+    }
+    editBuf.clear();
+    assigned.clear();
+    modified = false;
+    lookup.clear();
+    try {
+        openResult();
+    } catch (...) {
+        rows.clear();
+        cur = -1;
+        bof = eof = true;
+        emitReset();
+        throw;
+    }
+    // Bookmarks stay valid for the rows that are still there.
+    if (idCol >= 0 && !serials.isEmpty()) {
+        for (RowData& r : rows) {
+            auto it = serials.find(r.v[size_t(idCol)].toLongLong());
+            if (it != serials.end()) {
+                r.serial = it.value();
+                serials.erase(it);
+            }
+        }
+        reuseSerials = std::move(serials);
+        if (!more())
+            reuseSerials.clear();
+        invalidateSerialIndex();
+    }
+
+    cur = rows.empty() ? -1 : 0;
+    if (keepPosition) {
+        bool found = false;
+        if (keepId.isValid() && !keepId.isNull()) {
+            const qint64 want = keepId.toLongLong();
+            const int limit = std::max(oldCount, oldIdx + 1) + kBatch;
+            loading = true;
+            for (int i = 0;; ++i) {
+                if (i >= int(rows.size()) && (i >= limit || !ensureRow(i)))
+                    break;
+                if (rows[size_t(i)].v[size_t(idCol)].toLongLong() == want) {
+                    cur = i;
+                    found = true;
+                    break;
+                }
+            }
+            loading = false;
+        }
+        if (!found && oldIdx >= 0) {
+            loading = true;
+            ensureRow(oldIdx);
+            loading = false;
+            cur = std::min(oldIdx, int(rows.size()) - 1);
+        }
+    }
+    bof = rows.empty() || (!keepPosition);
+    eof = rows.empty();
+    emitReset();
+}
+
+void Dataset::refresh()
+{
+    d->checkActive();
+    checkBrowseMode();
+    const Bookmark before = bookmark();
+    d->reload(true);   // dataReset: the listeners show the row again
+    if (!(bookmark() == before))
+        d->afterScrollHandler();
+}
+
+} // namespace lc
