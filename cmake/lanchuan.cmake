@@ -20,14 +20,21 @@ function(lc_library name)
   target_compile_options(${name} PRIVATE ${LC_WARNINGS})
 endfunction()
 
-# One GoogleTest executable per test folder, registered with CTest.
+# One GoogleTest executable per test folder, registered with CTest. GUI: the
+# tests build windows and run under a QApplication (otherwise a
+# QCoreApplication, and nothing links Widgets unless a dependency does).
 function(lc_test name)
-  cmake_parse_arguments(LC "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(LC "GUI" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
+  if(LC_GUI)
+    target_link_libraries(${name} PRIVATE lc_guitestmain)
+  else()
+    target_link_libraries(${name} PRIVATE lc_testmain)
+  endif()
   target_link_libraries(${name} PRIVATE lc_testsupport ${LC_DEPS})
   target_compile_options(${name} PRIVATE ${LC_WARNINGS})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

@@ -1,14 +1,12 @@
-// Entry point of every test executable: a QApplication (offscreen unless the
-// environment says otherwise) around GoogleTest.
-#include <QApplication>
+// Entry point of the test executables of the layers without windows: a
+// QCoreApplication around GoogleTest.
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("lanchuan-tests"));
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("lanchuan-tests"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
