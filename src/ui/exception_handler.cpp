@@ -39,9 +39,8 @@ void logException(std::exception_ptr e)
         std::rethrow_exception(e);
     } catch (const Abort&) {
         qCDebug(lcWindow, "handler stopped silently (lc::Abort)");
-    } catch (const DataError& err) {
-        qCWarning(lcWindow).noquote() << QStringLiteral("handler failed: %1: %2").arg(typeName(typeid(err)), err.message());
     } catch (const std::exception& err) {
+        // A DataError's what() is its message in UTF-8.
         qCWarning(lcWindow).noquote()
             << QStringLiteral("handler failed: %1: %2").arg(typeName(typeid(err)), QString::fromUtf8(err.what()));
     } catch (...) {
