@@ -234,21 +234,19 @@ QToolButton* TfrmBaseSetting::makeButton(QBoxLayout* bar, int number, const QStr
                                        iconOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     const int index = (number - 1) / 3;
     const Action action = Action((number - 1) % 3);
-    connect(b, &QToolButton::clicked, this, [this, index, action] { run(index, action); });
+    lc::connectGuarded(b, &QToolButton::clicked, this, [this, index, action] { run(index, action); });
     return b;
 }
 
 void TfrmBaseSetting::run(int index, Action action)
 {
-    lc::guard([&] {
-        const LookupTab& t = lookupTabs().at(index);
-        lc::TableDataset* ds = m_pages.at(index).dataset;
-        switch (action) {
-        case Action::New: newRow(t, ds); break;
-        case Action::Delete: deleteRow(ds); break;
-        case Action::Edit: editRow(t, ds); break;
-        }
-    });
+    const LookupTab& t = lookupTabs().at(index);
+    lc::TableDataset* ds = m_pages.at(index).dataset;
+    switch (action) {
+    case Action::New: newRow(t, ds); break;
+    case Action::Delete: deleteRow(ds); break;
+    case Action::Edit: editRow(t, ds); break;
+    }
 }
 
 void TfrmBaseSetting::newRow(const LookupTab& t, lc::TableDataset* ds)

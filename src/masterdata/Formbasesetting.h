@@ -95,7 +95,7 @@ private:
 
     QWidget* buildPage(int index, const LookupTab& tab);
     QToolButton* makeButton(QBoxLayout* bar, int number, const QString& text, int icon, bool iconOnly);
-    // Runs one of the three handlers of tab `index` inside the exception guard.
+    // Runs one of the three handlers of tab `index`.
     void run(int index, Action action);
     void newRow(const LookupTab& tab, lc::TableDataset* ds);
     void deleteRow(lc::TableDataset* ds);

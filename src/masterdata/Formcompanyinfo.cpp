@@ -109,8 +109,8 @@ TfrmCompanyInfo::TfrmCompanyInfo(QWidget* parent)
 
     // Saving is possible only while there is an edit to save.
     lc::bindEnabledWhileEditing(btnSave, T_Company);
-    connect(btnSave, &QPushButton::clicked, this, &TfrmCompanyInfo::btnSaveClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmCompanyInfo::btnCancelClick);
+    lc::connectGuarded(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+    lc::connectGuarded(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 
     // The window shows and edits the table's first row (an empty table gets
     // its first row when the user types and saves).
@@ -124,22 +124,22 @@ TfrmCompanyInfo::~TfrmCompanyInfo()
 
 void TfrmCompanyInfo::btnSaveClick()
 {
-    lc::guard([&] {
-        try {
-            T_Company->post();
-        } catch (const lc::Abort&) {
-            throw;
-        } catch (const std::exception&) {
-            // The stored row stays as it was; the window shows it again.
-            lc::Dialogs::instance().message(u"银行不正确，或者数据出错请联系管理员"_s);
-            T_Company->cancel();
-        }
-    });
+    try {
+        T_Company->post();
+    } catch (const lc::Abort&) {
+        throw;
+    } catch (const std::exception&) {
+        // The window names this refusal with its own text; the cause goes to
+        // the log. The stored row stays as it was; the window shows it again.
+        lc::logCurrentException();
+        lc::Dialogs::instance().message(u"银行不正确，或者数据出错请联系管理员"_s);
+        T_Company->cancel();
+    }
 }
 
 void TfrmCompanyInfo::btnCancelClick()
 {
-    lc::guard([&] { T_Company->cancel(); });
+    T_Company->cancel();
 }
 
 void TfrmCompanyInfo::done(int result)

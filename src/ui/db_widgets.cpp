@@ -238,6 +238,9 @@ DbComboBox::DbComboBox(QWidget* parent) : QComboBox(parent), FieldBinding(this)
         if (lineEdit())
             lineEdit()->setReadOnly(ro);
     };
+    // The items are the fixed pick list: text typed into an editable box is
+    // a value of the field, never a new item.
+    setInsertPolicy(QComboBox::NoInsert);
     connect(this, &QComboBox::activated, this, [this](int i) { chosen(i); });
 }
 
@@ -364,7 +367,7 @@ DbLookupComboBox::DbLookupComboBox(QWidget* parent) : QComboBox(parent), FieldBi
 {
     m_link.onDisplay = [this](Field*) { refreshText(); };
     m_link.onReadOnlyChanged = [this](bool ro) { m_readOnly = ro; };
-    connect(this, &QComboBox::activated, this, [this](int i) { guard([&] { chosen(i); }); });
+    connectGuarded(this, &QComboBox::activated, this, [this](int i) { chosen(i); });
 }
 
 void DbLookupComboBox::setListSource(DataSource* list, const QString& keyField, const QString& listField)

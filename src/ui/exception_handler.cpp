@@ -1,8 +1,57 @@
 #include "ui/exception_handler.h"
 #include "data/errors.h"
 #include "ui/dialogs.h"
+#include <typeinfo>
+#if defined(__GNUG__)
+#include <cxxabi.h>
+#include <cstdlib>
+#endif
+
+Q_LOGGING_CATEGORY(lcWindow, "lc.window")
 
 namespace lc {
+
+namespace {
+
+// The readable C++ name of the exception's dynamic type ("lc::DataError").
+QString typeName(const std::type_info& t)
+{
+#if defined(__GNUG__)
+    int status = 0;
+    char* name = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+    if (status == 0 && name) {
+        const QString s = QString::fromUtf8(name);
+        std::free(name);
+        return s;
+    }
+    std::free(name);
+#endif
+    return QString::fromUtf8(t.name());
+}
+
+} // namespace
+
+void logException(std::exception_ptr e)
+{
+    if (!e)
+        return;
+    try {
+        std::rethrow_exception(e);
+    } catch (const Abort&) {
+        qCDebug(lcWindow, "handler stopped silently (lc::Abort)");
+    } catch (const std::exception& err) {
+        // A DataError's what() is its message in UTF-8.
+        qCWarning(lcWindow).noquote()
+            << QStringLiteral("handler failed: %1: %2").arg(typeName(typeid(err)), QString::fromUtf8(err.what()));
+    } catch (...) {
+        qCWarning(lcWindow, "handler failed: an exception of unknown type");
+    }
+}
+
+void logCurrentException()
+{
+    logException(std::current_exception());
+}
 
 QString exceptionText(std::exception_ptr e)
 {
@@ -25,6 +74,7 @@ void showException(std::exception_ptr e)
 {
     if (!e)
         return;
+    logException(e);
     try {
         std::rethrow_exception(e);
     } catch (const Abort&) {
@@ -36,7 +86,7 @@ void showException(std::exception_ptr e)
         Dialogs::instance().message(text, Dialogs::applicationTitle(), MessageIcon::Error);
     } catch (...) {
         // A scripted dialog refusing a message must not escape the handler.
-        qWarning("unhandled exception: %s", qPrintable(text));
+        qCWarning(lcWindow).noquote() << QStringLiteral("the message could not be shown: %1").arg(text);
     }
 }
 

@@ -1,32 +1,44 @@
 #pragma once
 // The application's default exception handler: an exception that escapes an
-// event handler is shown in a message box and the program goes on.
+// event handler is written to the log (category "lc.window": its type, its
+// message) and shown in a message box, and the program goes on.
 //   lc::DataError       -> its message, error icon, application title
 //   std::exception      -> what()
-//   lc::Abort           -> nothing (a silent stop)
+//   lc::Abort           -> nothing (a silent stop; logged at debug level)
 //
-// Every handler of a window runs through it, either by lc::guard():
-//     void TfrmX::s_baocunClick() { lc::guard([&] { ... }); }
-// or by connecting with lc::connectGuarded():
+// A window's handler is a plain method, connected to its signal with
+// lc::connectGuarded():
 //     lc::connectGuarded(s_baocun, &QAbstractButton::clicked, this, [this] { s_baocunClick(); });
-// The program runs in lc::Application, whose notify() catches whatever
-// escapes an event so that nothing ends the program.
+// Its body does not guard itself, so a failure inside a handler called by
+// another one stops the outermost handler as a whole. lc::guard() is for the
+// entry points that are not signals (start-up, opening a window, timers,
+// event overrides). The program runs in lc::Application, whose notify()
+// catches whatever escapes an event so that nothing ends the program.
 #include <QApplication>
+#include <QLoggingCategory>
 #include <exception>
 #include <functional>
 #include <type_traits>
 #include <utility>
 
+Q_DECLARE_LOGGING_CATEGORY(lcWindow)
+
 namespace lc {
 
-// Shows the exception being handled (call from inside a catch block).
+// Writes the real cause of `e` to the log under lcWindow: the exception's
+// type and message. A handler that catches a failure and shows its own text
+// instead calls this so the cause is not lost.
+void logException(std::exception_ptr e);
+void logCurrentException();
+
+// Logs and shows the exception being handled (call from inside a catch block).
 void showCurrentException();
-// Shows `e` (nothing for Abort); a null pointer shows nothing.
+// Logs and shows `e` (nothing shown for Abort); a null pointer does nothing.
 void showException(std::exception_ptr e);
 // The text shown for `e` ("" for Abort).
 QString exceptionText(std::exception_ptr e);
 
-// Runs `f`; an exception is shown and swallowed. Returns true when `f`
+// Runs `f`; an exception is logged, shown and swallowed. Returns true when `f`
 // finished without one.
 bool guard(const std::function<void()>& f);
 

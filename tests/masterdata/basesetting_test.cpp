@@ -262,7 +262,7 @@ TEST_F(BaseSettingTest, RefusedNewRowIsDropped)
     lc::TableDataset* ds = w.tabDataset(0);
 
     dialogs->answerInput("bad");
-    w.ToolButton1Click();
+    click(w, 1);
     ASSERT_EQ(dialogs->messages().size(), 1);
     EXPECT_TRUE(dialogs->lastMessage().contains("zone refused")) << dialogs->lastMessage().toStdString();
     EXPECT_FALSE(ds->isEditing());
@@ -270,7 +270,7 @@ TEST_F(BaseSettingTest, RefusedNewRowIsDropped)
     EXPECT_EQ(w.tabGrid(0)->model()->rowCount(), 0);
 
     dialogs->answerInput(u"华东"_s);
-    w.ToolButton1Click();
+    click(w, 1);
     EXPECT_EQ(column("zone", "zone_name"), QStringList{u"华东"_s});
     EXPECT_EQ(dialogs->messages().size(), 1);
 }

@@ -265,3 +265,101 @@ TEST_F(UiWidgets, ComboStoresTheChosenTextAndDateEditWritesTheDate)
     DbDateEdit free;
     EXPECT_EQ(free.date(), QDate::currentDate());
 }
+
+// A memo edits a row like an edit does: typing starts the edit, post writes
+// the text (cut to the field's width in GBK bytes, shown as stored), cancel
+// shows the stored text again.
+TEST_F(UiWidgets, MemoEditIsWrittenOnPostCutToWidthAndRestoredOnCancel)
+{
+    addGoods(2);
+    TableDataset ds(QStringLiteral("ui_goods"));
+    ds.open();
+    auto* name = add<DbMemo>(&ds, QStringLiteral("goodsnamecn"));   // 20 GBK bytes
+    auto* other = add<DbEdit>(&ds, QStringLiteral("ourserial"));
+    show();
+    ASSERT_EQ(name->text(), "商品1");
+
+    name->setFocus();
+    name->moveCursor(QTextCursor::End);
+    uitest::typeText(name, QStringLiteral("改"));
+    EXPECT_EQ(ds.state(), DatasetState::Edit);
+    EXPECT_EQ(name->text(), "商品1改");
+    ds.cancel();
+    EXPECT_EQ(name->text(), "商品1");
+    EXPECT_EQ(db().scalar(QStringLiteral("select goodsnamecn from ui_goods where ourserial = 'G0001'")).toString(),
+              "商品1");
+
+    // Twelve characters where ten fit: the stored and shown text is cut.
+    name->selectAll();
+    uitest::typeText(name, QStringLiteral("一二三四五六七八九十十一"));
+    other->setFocus();   // leaving the memo writes it
+    EXPECT_EQ(name->text(), "一二三四五六七八九十");
+    ds.post();
+    EXPECT_EQ(db().scalar(QStringLiteral("select goodsnamecn from ui_goods where ourserial = 'G0001'")).toString(),
+              "一二三四五六七八九十");
+
+    // A post with focus still in the memo takes the pending text too.
+    ds.next();
+    name->setFocus();
+    name->selectAll();
+    uitest::typeText(name, QStringLiteral("第一行\n第二行"));
+    ds.post();
+    EXPECT_EQ(db().scalar(QStringLiteral("select goodsnamecn from ui_goods where ourserial = 'G0002'")).toString(),
+              "第一行\n第二行");
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+}
+
+// The pick list is the items code gave; choosing writes the item's text,
+// cancel shows the stored value again, and an editable box writes typed text
+// cut to the width without adding it to the list.
+TEST_F(UiWidgets, ComboPickListChoosingTypingAndCancel)
+{
+    addGoods(1);
+    TableDataset ds(QStringLiteral("ui_goods"));
+    ds.open();
+    const QStringList items{QStringLiteral("个"), QStringLiteral("箱"), QStringLiteral("公斤")};
+    auto* unit = add<DbComboBox>(&ds, QStringLiteral("unit"));   // 10 GBK bytes
+    unit->addItems(items);
+    auto* other = add<DbEdit>(&ds, QStringLiteral("ourserial"));
+    show();
+    const auto pickList = [&] {
+        QStringList l;
+        for (int i = 0; i < unit->count(); ++i)
+            l << unit->itemText(i);
+        return l;
+    };
+
+    // Choosing from the list (the last item) writes it; cancel restores.
+    unit->setFocus();
+    QTest::keyClick(unit, Qt::Key_End);
+    EXPECT_EQ(ds.state(), DatasetState::Edit);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("unit"))->asString(), "公斤");
+    ds.cancel();
+    EXPECT_EQ(unit->text(), "个");
+    EXPECT_EQ(unit->currentIndex(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("select unit from ui_goods")).toString(), "个");
+
+    // Editable: typed text goes to the field on post, cut to ten bytes.
+    unit->setEditable(true);
+    unit->setFocus();
+    unit->lineEdit()->selectAll();
+    uitest::typeText(unit->lineEdit(), QStringLiteral("塑料周转箱子"));   // 12 bytes
+    QTest::keyClick(unit->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(pickList(), items);   // the typed text does not join the pick list
+    other->setFocus();
+    ds.post();
+    EXPECT_EQ(db().scalar(QStringLiteral("select unit from ui_goods")).toString(), "塑料周转箱");
+    EXPECT_EQ(unit->text(), "塑料周转箱");
+    EXPECT_EQ(unit->currentIndex(), -1);   // not an item, shown as it is
+
+    // Typing then cancelling shows the stored text again.
+    unit->setFocus();
+    unit->lineEdit()->selectAll();
+    uitest::typeText(unit->lineEdit(), QStringLiteral("桶"));
+    EXPECT_EQ(ds.state(), DatasetState::Edit);
+    ds.cancel();
+    EXPECT_EQ(unit->text(), "塑料周转箱");
+    EXPECT_EQ(unit->lineEdit()->text(), "塑料周转箱");
+    EXPECT_EQ(pickList(), items);
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+}

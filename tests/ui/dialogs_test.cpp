@@ -190,3 +190,71 @@ TEST(UiExceptionHandler, ShowsErrorsAndGoesOn)
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(d->lastMessage(), "'x' is not a valid floating point value");
 }
+
+namespace {
+
+// Collects what is written to the log while it lives.
+struct LogCapture {
+    struct Entry {
+        QtMsgType type;
+        QString category;
+        QString text;
+    };
+    static inline QList<Entry>* entries = nullptr;
+    QList<Entry> seen;
+    QtMessageHandler previous;
+
+    LogCapture()
+    {
+        entries = &seen;
+        previous = qInstallMessageHandler([](QtMsgType t, const QMessageLogContext& c, const QString& m) {
+            entries->append({t, QString::fromUtf8(c.category), m});
+        });
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(previous);
+        entries = nullptr;
+    }
+};
+
+} // namespace
+
+// A handler connected through connectGuarded that calls another handler: the
+// inner failure stops the outer one, the database's text is shown once and
+// the cause is logged under lc.window with its type.
+TEST(UiExceptionHandler, ConnectedHandlerFailureIsShownOnceAndLogged)
+{
+    auto d = uitest::scriptedDialogs();
+    QPushButton button;
+    bool outerFinished = false;
+    auto inner = [] { throw lc::DataError(QStringLiteral("UNIQUE constraint failed: goods.ourserial")); };
+    lc::connectGuarded(&button, &QPushButton::clicked, &button, [&] {
+        inner();
+        outerFinished = true;
+    });
+
+    LogCapture log;
+    button.click();
+
+    EXPECT_FALSE(outerFinished);
+    EXPECT_EQ(d->messages(), QStringList{"UNIQUE constraint failed: goods.ourserial"});
+    ASSERT_EQ(log.seen.size(), 1);
+    EXPECT_EQ(log.seen[0].type, QtWarningMsg);
+    EXPECT_EQ(log.seen[0].category, "lc.window");
+    EXPECT_TRUE(log.seen[0].text.contains("lc::DataError")) << log.seen[0].text.toStdString();
+    EXPECT_TRUE(log.seen[0].text.contains("UNIQUE constraint failed: goods.ourserial"));
+
+    // Any other exception is logged with its own type; a silent stop shows
+    // nothing and is no warning.
+    log.seen.clear();
+    d->clearShown();
+    EXPECT_FALSE(lc::guard([] { throw std::out_of_range("index 7"); }));
+    EXPECT_FALSE(lc::guard([] { throw lc::Abort(); }));
+    EXPECT_EQ(d->messages(), QStringList{"index 7"});
+    ASSERT_GE(log.seen.size(), 1);
+    EXPECT_EQ(log.seen[0].category, "lc.window");
+    EXPECT_TRUE(log.seen[0].text.contains("std::out_of_range: index 7")) << log.seen[0].text.toStdString();
+    for (const auto& e : log.seen.mid(1))
+        EXPECT_NE(e.type, QtWarningMsg);
+}
