@@ -1688,6 +1688,7 @@ void Dataset::refresh()
 
 void Dataset::checkBrowseMode()
 {
+    runLeaveRowChecks();
     if (!isEditing())
         return;
     d->emitUpdateRecord();
