@@ -13,9 +13,10 @@
 // - exact(): the column equals the text, case and spaces included. Empty text
 //   matches the empty text only; a NULL column never matches.
 // - contains(): the column holds the text anywhere; '%', '_' and '\' in the
-//   text match themselves. Latin letters match in either case (both drivers),
-//   other letters as typed. Empty text matches every row whose column holds a
-//   value, not a NULL column.
+//   text match themselves. ASCII letters match in either case on both
+//   drivers (other letters as the driver's LIKE has it; Chinese has no case).
+//   Empty text matches every row whose column holds a value, not a NULL
+//   column.
 // - A null QString counts as the empty text (a box with nothing typed).
 // - equals(): the column equals a key (a lookup table's id); no key (invalid
 //   or null) matches nothing.
