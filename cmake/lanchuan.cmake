@@ -20,15 +20,22 @@ function(lc_library name)
   target_compile_options(${name} PRIVATE ${LC_WARNINGS})
 endfunction()
 
-# One GoogleTest executable per test folder, registered with CTest.
+# One GoogleTest executable per test folder, registered with CTest. CORE:
+# the tests of a layer below the windows, run under a QCoreApplication and
+# linked without Qt Widgets; the others run under a QApplication.
 function(lc_test name)
-  cmake_parse_arguments(LC "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(LC "CORE" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs})
+  add_executable(${name} ${srcs} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
   target_link_libraries(${name} PRIVATE lc_testsupport ${LC_DEPS})
+  if(LC_CORE)
+    target_compile_definitions(${name} PRIVATE LC_TEST_CORE)
+  else()
+    target_link_libraries(${name} PRIVATE Qt6::Widgets)
+  endif()
   target_compile_options(${name} PRIVATE ${LC_WARNINGS})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
