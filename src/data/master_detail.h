@@ -16,9 +16,15 @@
 // A pending edit of the detail is posted before the master leaves its row:
 // when that post fails, the edit stays and the master does not move (as for
 // the master's own pending edit). A post that fails where the master has
-// moved already (cancel or delete of the master row) keeps the detail and
-// its edit as they are and writes the cause to the log (lc.data); the detail
-// follows at the master's next change.
+// changed its row already (its cancel, its delete, or its post of a changed
+// key) keeps the detail and its edit as they are and writes the cause to the
+// log (lc.data); the detail follows at the master's next change.
+//
+// A master that refreshes by itself after writes elsewhere (setAutoRefresh)
+// posts the detail's pending edit at that refresh too.
+//
+// New detail rows take the key from the window, e.g. in the detail's
+// onNewRecord: d.fieldByName("goin_no")->setValue(link->key()).
 //
 // The link is a child of the detail (it goes with it); deleting it earlier
 // ends the link and leaves the detail as it is.

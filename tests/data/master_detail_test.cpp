@@ -164,10 +164,17 @@ TEST_P(MasterDetailTest, FailedDetailPostKeepsTheEditAndStopsTheMove)
     }
     EXPECT_EQ(storedNum("a1"), 1);
 
+    // Where the master's row is gone already, the detail keeps its edit and
+    // its rows (nothing is thrown out of the master's signal), and follows at
+    // the master's next change.
+    EXPECT_NO_THROW(master.remove());
+    EXPECT_EQ(master.fieldByName(QStringLiteral("ourserial"))->asString(), "B");
+    EXPECT_EQ(detail.state(), DatasetState::Edit);
+    EXPECT_EQ(lines(), (QStringList{"a1", "a2"}));
     detail.beforePost = nullptr;
     master.next();
     EXPECT_EQ(storedNum("a1"), 10);
-    EXPECT_EQ(lines(), QStringList{"b1"});
+    EXPECT_EQ(lines(), QStringList{});   // C has no lines
 }
 
 LC_BOTH_BACKENDS(MasterDetailTest);
