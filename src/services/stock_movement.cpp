@@ -56,7 +56,7 @@ QVariant columnValue(const QString& table, const QString& column, const QVariant
         return valueForColumn(v, c->type, c->width);
     } catch (const DataError&) {
         throw StockError(StockError::Reason::InvalidValue,
-                         kInvalidValue.arg(v.toString(), c->label.isEmpty() ? c->name : c->label));
+                         kInvalidValue.arg(v.toString(), QString(c->label.isEmpty() ? c->name : c->label).remove(QLatin1Char(' '))));
     }
 }
 
