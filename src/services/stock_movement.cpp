@@ -55,8 +55,9 @@ QVariant columnValue(const QString& table, const QString& column, const QVariant
     try {
         return valueForColumn(v, c->type, c->width);
     } catch (const DataError&) {
-        throw StockError(StockError::Reason::InvalidValue,
-                         kInvalidValue.arg(v.toString(), QString(c->label.isEmpty() ? c->name : c->label).remove(QLatin1Char(' '))));
+        // Named as the window's column title names it, without its spacing.
+        const QString name = QString(c->label.isEmpty() ? c->name : c->label).remove(QLatin1Char(' '));
+        throw StockError(StockError::Reason::InvalidValue, kInvalidValue.arg(v.toString(), name));
     }
 }
 
