@@ -1,6 +1,7 @@
 // Saving a stock movement line on SQLite: through the stock movement service
-// (one transaction: the stored quantity read, the relative stock update and
-// the line write) against the same two writes in plain QSqlQuery.
+// (one transaction: the quantity checked, the stored line read, the relative
+// stock update with its no-negative and range conditions, and the line
+// write) against the same two writes in plain QSqlQuery.
 //
 // Data: 100k goods and 10k stock-in lines, generated at start in a temporary
 // database file.

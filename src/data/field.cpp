@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace lc {
@@ -367,17 +368,41 @@ bool Field::asBoolean() const
 
 namespace {
 
-// A value converted to what a field of this type stores. Throws DataError
-// for text that is not a number / date.
-QVariant convertForType(const QVariant& v, ColumnType type, int size)
+// Whole-number columns are 32-bit on both databases (INTEGER).
+bool fitsInteger(double d)
+{
+    // Compared before rounding (half away from zero, as the value is stored).
+    return std::isfinite(d) && d > double(std::numeric_limits<qint32>::min()) - 0.5
+        && d < double(std::numeric_limits<qint32>::max()) + 0.5;
+}
+
+} // namespace
+
+std::optional<double> parseNumber(const QString& text)
+{
+    return parseFloat(text);
+}
+
+QVariant valueForColumn(const QVariant& v, ColumnType type, int size)
 {
     if (isNullValue(v))
         return {};
     const int id = v.metaType().id();
     const bool text = id == QMetaType::QString || id == QMetaType::QByteArray || id == QMetaType::QChar;
     switch (type) {
-    case ColumnType::Integer:
-        return text ? orNull(parseInteger(v.toString())) : normalizeValue(v, type);
+    case ColumnType::Integer: {
+        if (text) {
+            const std::optional<qlonglong> n = parseInteger(v.toString());
+            if (n && !fitsInteger(double(*n)))
+                throw DataError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString().trimmed()));
+            return orNull(n);
+        }
+        // A number from code must fit the column too: NaN, infinities and
+        // values beyond 32 bits are refused, never wrapped or cut.
+        if (isNumberType(id) && !fitsInteger(v.toDouble()))
+            throw DataError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+        return normalizeValue(v, type);
+    }
     case ColumnType::Float: {
         if (text)
             return orNull(parseFloat(v.toString()));
@@ -420,13 +445,11 @@ QVariant convertForType(const QVariant& v, ColumnType type, int size)
     return v;
 }
 
-} // namespace
-
 void Field::setValue(const QVariant& v)
 {
     Dataset::Impl* d = m_owner->d.get();
     if (m_kind == FieldKind::Calculated && d->inCalc) {
-        d->buffer(d->calcRow)[size_t(m_column)] = convertForType(v, m_type, m_size);
+        d->buffer(d->calcRow)[size_t(m_column)] = valueForColumn(v, m_type, m_size);
         return;
     }
     if (isReadOnly())
@@ -435,7 +458,7 @@ void Field::setValue(const QVariant& v)
         throw DataError(QStringLiteral("Field '%1' not found").arg(m_name));
     if (!m_owner->isEditing())
         throw DataError(QStringLiteral("Dataset not in edit or insert mode"));
-    const QVariant nv = convertForType(v, m_type, m_size);
+    const QVariant nv = valueForColumn(v, m_type, m_size);
     d->editBuf[size_t(m_column)] = nv;
     d->assigned[size_t(m_column)] = 1;
     d->modified = true;

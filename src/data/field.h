@@ -8,10 +8,25 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 namespace lc {
 
 class Dataset;
+
+// The one reading of a typed number: blanks around it are ignored, empty
+// text is no number (nullopt); anything that is not a finite number ("abc",
+// "1,5", "inf", "nan", "1e400") throws DataError
+// "'abc' is not a valid floating point value".
+std::optional<double> parseNumber(const QString& text);
+
+// `v` as a column of `type` (text `width` in GBK bytes, 0 = unlimited) stores
+// it, the way Field::setValue converts: text into a number or date is parsed
+// ("" gives NULL), numbers must be finite and within the column's range
+// (whole numbers: 32 bits, as both databases keep them), text is cut to the
+// width without splitting a character. Throws DataError
+// "'x' is not a valid ..." for what the column cannot hold.
+QVariant valueForColumn(const QVariant& v, ColumnType type, int width);
 
 enum class FieldKind { Data, Lookup, Calculated };
 

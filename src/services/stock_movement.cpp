@@ -1,6 +1,11 @@
 #include "services/stock_movement.h"
 
+#include "data/field.h"
+#include "data/schema.h"
+
 #include <QSqlQuery>
+#include <cfloat>
+#include <cmath>
 
 namespace lc {
 
@@ -18,6 +23,43 @@ namespace {
 
 const QString kMissingGoods = QStringLiteral("数据库中没有此产品号");
 const QString kLineMissing = QStringLiteral("此记录已被其他用户删除，请重新打开单据");
+const QString kInvalidQuantity = QStringLiteral("数量“%1”不是有效的数字");
+const QString kInvalidValue = QStringLiteral("“%1”不是%2的有效值");
+const QString kStockOutOfRange = QStringLiteral("数量太大，库存超出可以保存的范围");
+
+// A quantity handed to the plain-statement path, read as a quantity field
+// reads it: empty is refused as empty, anything that is not a finite number
+// as invalid.
+double quantityOf(const QVariant& qty)
+{
+    QVariant v;
+    try {
+        v = valueForColumn(qty, ColumnType::Float, 0);
+    } catch (const DataError&) {
+        throw StockError(StockError::Reason::InvalidValue, kInvalidQuantity.arg(qty.toString().trimmed()));
+    }
+    if (v.isNull())
+        throw StockError(StockError::Reason::EmptyQuantity, emptyQuantityText());
+    if (v.metaType().id() != QMetaType::Double)   // a date or the like
+        throw StockError(StockError::Reason::InvalidValue, kInvalidQuantity.arg(qty.toString()));
+    return v.toDouble();
+}
+
+// A value for a column of a line table, converted and cut as the column's
+// field would do it. Columns the schema does not describe pass as given.
+QVariant columnValue(const QString& table, const QString& column, const QVariant& v)
+{
+    const Column* c = Schema::global().column(table, column);
+    if (!c)
+        return v;
+    try {
+        return valueForColumn(v, c->type, c->width);
+    } catch (const DataError&) {
+        // Named as the window's column title names it, without its spacing.
+        const QString name = QString(c->label.isEmpty() ? c->name : c->label).remove(QLatin1Char(' '));
+        throw StockError(StockError::Reason::InvalidValue, kInvalidValue.arg(v.toString(), name));
+    }
+}
 
 double sign(const StockRule& rule)
 {
@@ -119,6 +161,45 @@ void quietly(F&& f)
     }
 }
 
+// What a line in edit holds, to be put back when a save's commit failed after
+// its post had ended the edit.
+struct TypedLine {
+    bool isNew = false;
+    QVariant id;
+    QList<QPair<QString, QVariant>> values;   // the fields this edit changed
+
+    static TypedLine of(Dataset& line)
+    {
+        TypedLine t;
+        t.isNew = line.state() == DatasetState::Insert;
+        t.id = line.fieldByName(QStringLiteral("id"))->value();
+        for (Field* f : line.fields()) {
+            if (f->kind() != FieldKind::Data || f->isReadOnly()
+                || f->fieldName().compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+                continue;
+            const QVariant v = f->value();
+            const QVariant old = t.isNew ? QVariant() : f->oldValue();
+            const bool same = (v.isNull() && old.isNull()) || (!v.isNull() && !old.isNull() && v == old);
+            if (!same)
+                t.values << qMakePair(f->fieldName(), v);
+        }
+        return t;
+    }
+
+    void restore(Dataset& line) const
+    {
+        line.refresh();
+        if (isNew)
+            line.append();
+        else if (line.locate(QStringLiteral("id"), id))
+            line.edit();
+        else
+            return;   // deleted meanwhile: nothing to edit
+        for (const auto& [name, value] : values)
+            line.fieldByName(name)->setValue(value);
+    }
+};
+
 qint64 currentId(Dataset& line)
 {
     return line.fieldByName(QStringLiteral("id"))->asLargeInt();
@@ -161,23 +242,36 @@ QString StockRule::insufficientText() const
 
 void StockMovement::moveStock(Database& db, const StockRule& rule, const QString& goods, double delta)
 {
+    if (!std::isfinite(delta))
+        throw StockError(StockError::Reason::OutOfRange, kStockOutOfRange);
+    // The conditions only compare: neither database is asked for a sum it
+    // cannot hold (SQLite would store infinity, PostgreSQL fail with its own
+    // text). The bounds are a step inside the largest double, so the new
+    // stock always fits.
     QString sql = QStringLiteral("UPDATE %1 SET GoodsNum = COALESCE(GoodsNum, 0) + ? WHERE ourserial = ?")
                       .arg(rule.goodsTable);
     QVariantList params{delta, goods};
     if (rule.noNegative) {
-        sql += QStringLiteral(" AND COALESCE(GoodsNum, 0) + ? >= 0");
-        params << delta;
+        sql += QStringLiteral(" AND COALESCE(GoodsNum, 0) >= ?");
+        params << -delta;
+    }
+    if (delta > 0) {
+        sql += QStringLiteral(" AND COALESCE(GoodsNum, 0) <= ?");
+        params << std::nextafter(DBL_MAX - delta, 0.0);
+    } else if (delta < 0 && !rule.noNegative) {
+        sql += QStringLiteral(" AND COALESCE(GoodsNum, 0) >= ?");
+        params << std::nextafter(-DBL_MAX - delta, 0.0);
     }
     if (db.execute(sql, params) > 0)
         return;
-    // No row changed: tell a missing goods from a refused stock.
-    const bool exists =
-        db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ourserial = ?").arg(rule.goodsTable), {goods})
-            .toInt()
-        > 0;
-    if (!exists)
+    // No row changed: a missing goods, a refused stock, or a sum out of range.
+    const QVariant stock = db.scalar(
+        QStringLiteral("SELECT COALESCE(GoodsNum, 0) FROM %1 WHERE ourserial = ?").arg(rule.goodsTable), {goods});
+    if (!stock.isValid())
         throw StockError(StockError::Reason::MissingGoods, kMissingGoods);
-    throw StockError(StockError::Reason::InsufficientStock, rule.insufficientText());
+    if (rule.noNegative && !(stock.toDouble() >= -delta))
+        throw StockError(StockError::Reason::InsufficientStock, rule.insufficientText());
+    throw StockError(StockError::Reason::OutOfRange, kStockOutOfRange);
 }
 
 double StockMovement::saveLine(Dataset& line, const StockRule& rule)
@@ -190,10 +284,12 @@ double StockMovement::saveLine(Dataset& line, const StockRule& rule)
     if (qtyField->isNull())
         throw StockError(StockError::Reason::EmptyQuantity, emptyQuantityText());
     const double qty = qtyField->asFloat();
-    const QString goods = line.fieldByName(rule.goodsField)->asString();
+    Field* goodsField = line.fieldByName(rule.goodsField);
+    const QString goods = goodsField->asString();
     const QString table = liveTableOf(line);
     const bool isNew = line.state() == DatasetState::Insert;
     Database& db = line.database();
+    const TypedLine typed = TypedLine::of(line);
 
     double delta = 0.0;
     try {
@@ -205,13 +301,26 @@ double StockMovement::saveLine(Dataset& line, const StockRule& rule)
                 throw StockError(StockError::Reason::LineMissing, kLineMissing);
         }
         delta = applyChange(db, rule, stored, goods, qty);
+        // The post writes only the columns this window changed. When another
+        // desk changed the line's goods or quantity after this window read
+        // it, the columns this window left alone would keep the other desk's
+        // values while the stock moved to ours: write both with the change.
+        const bool readStale = !isNew
+            && (stored.goods != goodsField->oldValue().toString()
+                || stored.quantity() != qtyField->oldValue().toDouble());
+        const qint64 id = isNew ? 0 : currentId(line);
         line.post();
+        if (readStale)
+            db.execute(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE id = ?")
+                           .arg(table, rule.goodsField, rule.qtyField),
+                       {goods, qty, id});
         tx.commit();
     } catch (...) {
         // Rolled back. A post that went through before the commit failed left
-        // the dataset showing a row the database does not hold: re-read it.
+        // the dataset showing a row the database does not hold: re-read it
+        // and put what was typed back into an edit.
         if (!line.isEditing())
-            quietly([&] { line.refresh(); });
+            quietly([&] { typed.restore(line); });
         throw;
     }
     return delta;
@@ -248,11 +357,14 @@ double StockMovement::deleteLine(Dataset& line, const StockRule& rule, bool putB
 }
 
 qint64 StockMovement::saveLineRow(Database& db, const StockRule& rule, const QString& lineTable, qint64 id,
-                                  const QString& goods, const QVariant& qty, const QVariantMap& otherColumns)
+                                  const QString& goodsNumber, const QVariant& qty,
+                                  const QVariantMap& otherColumns)
 {
-    if (!qty.isValid() || qty.isNull())
-        throw StockError(StockError::Reason::EmptyQuantity, emptyQuantityText());
-    const double quantity = qty.toDouble();
+    const double quantity = quantityOf(qty);
+    const QString goods = columnValue(lineTable, rule.goodsField, goodsNumber).toString();
+    QVariantMap others;
+    for (auto it = otherColumns.cbegin(); it != otherColumns.cend(); ++it)
+        others.insert(it.key(), columnValue(lineTable, it.key(), it.value()));
     Transaction tx(db);
     StoredLine stored;
     if (id > 0) {
@@ -269,7 +381,7 @@ qint64 StockMovement::saveLineRow(Database& db, const StockRule& rule, const QSt
         columns << rule.goodsField;
         values << goods;
     }
-    for (auto it = otherColumns.cbegin(); it != otherColumns.cend(); ++it) {
+    for (auto it = others.cbegin(); it != others.cend(); ++it) {
         columns << it.key();
         values << it.value();
     }

@@ -10,6 +10,13 @@
 // no-negative rule applies it is part of that same statement. The stock
 // change and the line are written in one transaction: on any failure neither
 // is stored and the line stays in edit with its values.
+//
+// What holds after every save and delete, whoever calls: each goods' stock
+// equals the sum of the effects of its stored lines. The goods and quantity
+// the change was computed from are always what the line holds afterwards,
+// also when another desk changed the line after this window read it (the
+// later save wins, with its stock). Every number written is finite and fits
+// its column, and text is cut to its column's width.
 #include "data/database.h"
 #include "data/dataset.h"
 #include "data/errors.h"
@@ -52,6 +59,8 @@ public:
         InsufficientStock,  // "库存已经不足" (stock-out) / the stock-in text
         NotDeletable,       // a line that is deleted only after its quantity was saved as 0
         LineMissing,        // the line's row is no longer in the database
+        InvalidValue,       // a quantity or column value that is no number / date, NaN or infinite
+        OutOfRange,         // a number, or the stock it would give, beyond what the column holds
     };
     StockError(Reason reason, const QString& message) : DataError(message), m_reason(reason) {}
     Reason reason() const { return m_reason; }
@@ -78,9 +87,13 @@ public:
     static double deleteLine(Dataset& line, const StockRule& rule, bool putBack);
 
     // The same on plain statements, for services and tools without datasets.
-    // saveLineRow stores `qty` (an invalid/null QVariant is refused as empty)
-    // for `goods` on the row `id` of `lineTable`, or inserts a new line when
-    // id <= 0 (with the extra columns given); returns the line's id.
+    // saveLineRow stores `qty` (a number, or text read as a typed number; an
+    // invalid/null QVariant or empty text is refused as empty, anything else
+    // that is no finite number as invalid) for `goods` on the row `id` of
+    // `lineTable`, or inserts a new line when id <= 0 (with the extra
+    // columns given, converted and cut to the table's columns as a field
+    // would); returns the line's id. A line deleted meanwhile is refused
+    // (LineMissing).
     static qint64 saveLineRow(Database& db, const StockRule& rule, const QString& lineTable, qint64 id,
                               const QString& goods, const QVariant& qty,
                               const QVariantMap& otherColumns = {});

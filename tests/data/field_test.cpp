@@ -73,6 +73,10 @@ TEST_P(FieldTest, SetAsStringConvertsOrRefuses)
         {"GoodsNum", QStringLiteral("1e999"), QVariant(), "'1e999' is not a valid floating point value"},
         {"catavalue", QStringLiteral("7"), qlonglong(7), nullptr},
         {"catavalue", QStringLiteral("7.5"), QVariant(), "'7.5' is not a valid integer value"},
+        // Whole numbers are 32-bit columns on both databases.
+        {"catavalue", QStringLiteral("-2147483648"), qlonglong(-2147483648LL), nullptr},
+        {"catavalue", QStringLiteral("2147483648"), QVariant(), "'2147483648' is not a valid integer value"},
+        {"catavalue", QStringLiteral("99999999999999999999"), QVariant(), "'99999999999999999999' is not a valid integer value"},
         {"riqi", QStringLiteral("2024-02-29"), QDate(2024, 2, 29), nullptr},
         {"riqi", QStringLiteral("2023-02-29"), QVariant(), "'2023-02-29' is not a valid date"},
         {"riqi", QString(), QVariant(), nullptr},
@@ -106,12 +110,35 @@ TEST_P(FieldTest, SetAsStringConvertsOrRefuses)
         else
             EXPECT_EQ(field->value(), c.stored);
     }
-    // Nor from code: an infinite or NaN number is refused like the text.
-    for (double bad : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
-        f("GoodsNum")->setValue(1.0);
-        EXPECT_THROW(f("GoodsNum")->setValue(bad), DataError);
-        EXPECT_EQ(f("GoodsNum")->asFloat(), 1.0);
+    // Nor from code: an infinite or NaN number is refused like the text, and
+    // a whole number that its column cannot hold.
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* field;
+        QVariant value;
+        const char* error;
+    } fromCode[] = {
+        {"GoodsNum", inf, "'inf' is not a valid floating point value"},
+        {"GoodsNum", nan, "'nan' is not a valid floating point value"},
+        {"catavalue", nan, "'nan' is not a valid integer value"},
+        {"catavalue", -inf, "'-inf' is not a valid integer value"},
+        {"catavalue", 1e30, "'1e+30' is not a valid integer value"},
+        {"catavalue", 2147483647.5, "'2147483647.5' is not a valid integer value"},
+        {"catavalue", qlonglong(1) << 40, "'1099511627776' is not a valid integer value"},
+    };
+    for (const auto& c : fromCode) {
+        SCOPED_TRACE(c.error);
+        f(c.field)->setValue(1);
+        try {
+            f(c.field)->setValue(c.value);
+            ADD_FAILURE() << "accepted";
+        } catch (const DataError& e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(c.error));
+        }
+        EXPECT_EQ(f(c.field)->asFloat(), 1.0);
     }
+    f("catavalue")->setValue(-2147483648.4);   // rounds into the column
+    EXPECT_EQ(f("catavalue")->asInteger(), std::numeric_limits<qint32>::min());
     // What was set is what is stored and read back.
     f("catavalue")->clear();
     f("GoodsName")->setAsString(QStringLiteral("螺丝刀螺丝刀"));

@@ -4,6 +4,10 @@
 #include "services/stock_movement.h"
 #include "business_db_test.h"
 
+#include <QSqlQuery>
+#include <cmath>
+#include <limits>
+
 
 namespace {
 
@@ -303,6 +307,113 @@ TEST_P(StockMovementTest, PlainStatementFormAndScrapStore)
     EXPECT_EQ(StockMovement::deleteLineRow(db(), out, "chukugoodsinfobf", id, true), 4.0);
     EXPECT_EQ(stockOf("G1", "goodsdetailbf"), 4.0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM chukugoodsinfobf"), 0);
+}
+
+// What the database cannot hold is refused with a clear message and writes
+// nothing, whether it comes by statement or through a window's fields; text
+// is cut to its column's width on both ways.
+TEST_P(StockMovementTest, BadNumbersAndLongTextsNeverReachTheDatabase)
+{
+    addGoods("G1", 10.0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        QVariant qty;
+        const char* shown;   // the value as both messages show it; nullptr: refused as empty
+    } cases[] = {
+        {"abc", "abc"}, {"1,5", "1,5"}, {"1e400", "1e400"}, {" inf ", "inf"}, {"nan", "nan"},
+        {nan, "nan"},   {inf, "inf"},   {-inf, "-inf"},     {"", nullptr},    {QVariant(), nullptr},
+    };
+    auto ds = lines("chukugoodsinfo");
+    for (const StockRule& rule : {StockRule::stockIn(), StockRule::stockOut()}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.qty.toString().toStdString());
+            try {
+                StockMovement::saveLineRow(db(), rule, "chukugoodsinfo", 0, "G1", c.qty, {{"goin_no", "1"}});
+                ADD_FAILURE() << "saved";
+            } catch (const StockError& e) {
+                EXPECT_EQ(e.reason(), c.shown ? Reason::InvalidValue : Reason::EmptyQuantity);
+                EXPECT_EQ(e.message(), c.shown ? QString("数量“%1”不是有效的数字").arg(c.shown) : "！数量不能为空");
+            }
+            newLine(*ds, "G1", QVariant());
+            if (c.shown) {
+                try {
+                    ds->fieldByName("goin_goodsnum")->setValue(c.qty);
+                    ADD_FAILURE() << "accepted by the field";
+                } catch (const lc::DataError& e) {
+                    EXPECT_EQ(e.message(), QString("'%1' is not a valid floating point value").arg(c.shown));
+                }
+            } else {
+                ds->fieldByName("goin_goodsnum")->setValue(c.qty);
+                EXPECT_EQ(refusal([&] { StockMovement::saveLine(*ds, rule); }), Reason::EmptyQuantity);
+            }
+            ds->cancel();
+        }
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM chukugoodsinfo"), 0);
+    EXPECT_EQ(stockOf("G1"), 10.0);
+
+    // A stock that would overflow, up or (without the no-negative rule) down.
+    addGoods("BIG", 0.0);
+    StockRule freeOut = StockRule::stockOut();
+    freeOut.noNegative = false;
+    for (const StockRule& rule : {StockRule::stockIn(), freeOut}) {
+        db().execute("DELETE FROM crukugoodsinfo");
+        db().execute("UPDATE goodsdetail SET GoodsNum = 0 WHERE ourserial = 'BIG'");
+        StockMovement::saveLineRow(db(), rule, "crukugoodsinfo", 0, "BIG", 1e308);
+        try {
+            StockMovement::saveLineRow(db(), rule, "crukugoodsinfo", 0, "BIG", 1e308);
+            ADD_FAILURE() << "overflowed";
+        } catch (const StockError& e) {
+            EXPECT_EQ(e.reason(), Reason::OutOfRange);
+            EXPECT_EQ(e.message(), "数量太大，库存超出可以保存的范围");
+        }
+        newLine(*ds, "BIG", 1e308);
+        EXPECT_EQ(refusal([&] { StockMovement::saveLine(*ds, rule); }), Reason::OutOfRange);
+        ds->cancel();
+        EXPECT_EQ(std::abs(stockOf("BIG")), 1e308);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM crukugoodsinfo"), 1);
+    }
+
+    // Texts are cut to their columns; whole numbers and dates must fit theirs.
+    const QString goods(30, 'L');
+    addGoods(goods, 0.0);
+    const StockRule in = StockRule::stockIn();
+    const qint64 id = StockMovement::saveLineRow(
+        db(), in, "brukugoodsinfo", 0, QString(300, 'L'), "2",
+        {{"goin_no", QString(300, '1')}, {"goin_memo", QString(150, QChar(0x7532))}, {"goin_dingdanid", "7"}});
+    QSqlQuery q = db().exec("SELECT goin_ourserial, goin_no, goin_memo, goin_dingdanid FROM brukugoodsinfo WHERE id = ?",
+                            {id});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), goods);
+    EXPECT_EQ(q.value(1).toString(), QString(30, '1'));
+    EXPECT_EQ(q.value(2).toString(), QString(100, QChar(0x7532)));
+    EXPECT_EQ(q.value(3).toInt(), 7);
+    EXPECT_EQ(stockOf(goods), 2.0);
+    const struct {
+        const char* column;
+        QVariant value;
+        const char* message;
+    } badColumns[] = {
+        {"goin_dingdanid", 1e30, "“1e+30”不是goin_dingdanid的有效值"},
+        {"goin_dingdanid", nan, "“nan”不是goin_dingdanid的有效值"},
+        {"goin_dingdanid", "99999999999", "“99999999999”不是goin_dingdanid的有效值"},
+        {"goin_riqi", "2023-02-30", "“2023-02-30”不是入库日期的有效值"},
+    };
+    for (const auto& c : badColumns) {
+        SCOPED_TRACE(c.message);
+        for (qint64 lineId : {qint64(0), id}) {
+            try {
+                StockMovement::saveLineRow(db(), in, "brukugoodsinfo", lineId, goods, 5.0, {{c.column, c.value}});
+                ADD_FAILURE() << "saved";
+            } catch (const StockError& e) {
+                EXPECT_EQ(e.reason(), Reason::InvalidValue);
+                EXPECT_EQ(e.message(), QString(c.message));
+            }
+        }
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM brukugoodsinfo"), 1);
+    EXPECT_EQ(stockOf(goods), 2.0);
 }
 
 LC_BOTH_BACKENDS(StockMovementTest);
