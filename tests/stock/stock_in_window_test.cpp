@@ -311,7 +311,7 @@ TEST_F(StockInWindowTest, CounterCorrectionPanel)
     EXPECT_FALSE(w.Panel1->isHidden());
     w.DBEdit9->selectAll();
     QTest::keyClicks(w.DBEdit9, "50");
-    w.Button2Click();
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
     EXPECT_TRUE(w.Panel1->isHidden());
     EXPECT_EQ(counter("CRK"), 50);
     w.s_xinjianClick();
@@ -323,7 +323,7 @@ TEST_F(StockInWindowTest, CounterCorrectionPanel)
     w.DBEdit9->selectAll();
     QTest::keyClicks(w.DBEdit9, "70");
     lctest::openSecond()->execute("UPDATE Serial SET Seri_Num = 60 WHERE seri_cata = 'CRK'");
-    w.Button2Click();
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
     EXPECT_EQ(dialogs->lastMessage(), lc::ConflictError().message());
     EXPECT_EQ(counter("CRK"), 60);
     EXPECT_FALSE(w.Panel1->isHidden());

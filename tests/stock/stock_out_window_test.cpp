@@ -193,7 +193,7 @@ TEST_F(StockOutWindowTest, NewWithAnUnsavedLineIsRefusedWithTheWindowsText)
     for (const Case& c : cases) {
         std::unique_ptr<lc::StockDocumentWindow> w(c.make());
         SCOPED_TRACE(w->objectName().toStdString());
-        const QString category = w->descriptor().counterCategory;
+        const QString category = w->descriptor().counter.category;
         newDocumentWithLines(*w, {"P1"});
         typeQuantity(*w, "1");
         w->s_xinjianClick();
