@@ -104,4 +104,5 @@ protected:
     static void shot(QWidget& w, const QString& name) { lctest::shot(w, name, true); }
 };
 
-using StockWindowTest = StockWindowFixture<lctest::SqliteTest>;
+// Every stock window test runs on SQLite and on PostgreSQL.
+using StockWindowTest = StockWindowFixture<lctest::DbTest>;
