@@ -380,14 +380,20 @@ bool DocumentWindow::numberTaken(const QString& number) const
     if (number.isEmpty())
         return false;
     // The counter moved on, or a header with the number exists already.
-    if (m_counter->currentNumber() != number)
-        return true;
-    return m_header->database()
-               .scalar(QStringLiteral("select count(*) from %1 where %2 = ?")
-                           .arg(m_desc.tables.headerTable, m_desc.tables.numberColumn),
-                       {number})
-               .toInt()
-           > 0;
+    // When even that cannot be read, the original failure is what counts.
+    bool taken = false;
+    try {
+        taken = m_counter->currentNumber() != number
+                || m_header->database()
+                           .scalar(QStringLiteral("select count(*) from %1 where %2 = ?")
+                                       .arg(m_desc.tables.headerTable, m_desc.tables.numberColumn),
+                                   {number})
+                           .toInt()
+                       > 0;
+    } catch (const DataError&) {
+        taken = false;
+    }
+    return taken;
 }
 
 void DocumentWindow::fillNewHeader(Dataset& header)

@@ -392,4 +392,38 @@ TEST_P(StockOutWindowTest, ListOpensADocumentAndShowsEveryLine)
     EXPECT_EQ(count("SELECT COUNT(*) FROM chukugoods"), 2);
 }
 
+// A failure that is none of the window's named refusals (here the database
+// refusing the write) shows the database's own text, and stores nothing.
+TEST_P(StockOutWindowTest, OtherFailuresShowTheDatabasesOwnMessage)
+{
+    addGoods("P1", 10.0);
+    TfrmOutStock w;
+    newDocumentWithLines(w, {"P1"});
+
+    refuseWrites("chukugoodsinfo", "UPDATE", "lines are locked");
+    dialogs->clearShown();
+    saveQuantity(w, "4");
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    EXPECT_TRUE(dialogs->lastMessage().contains("lines are locked")) << dialogs->lastMessage().toStdString();
+    EXPECT_EQ(stockOf("P1").toDouble(), 10.0);
+    EXPECT_TRUE(lineQty("P1").isNull());
+    EXPECT_TRUE(w.Q_GoodsInfo->isEditing());   // kept, to be saved again or given up
+    w.DBGrid2Enter();
+
+    refuseWrites("chukugoodsinfo", "DELETE", "lines are locked");
+    dialogs->answerQuestion(true, "您确定要删除吗？");
+    QTest::mouseClick(w.s_shanchuhang, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->lastMessage().contains("lines are locked")) << dialogs->lastMessage().toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM chukugoodsinfo"), 1);
+    EXPECT_EQ(stockOf("P1").toDouble(), 10.0);
+
+    // New refused for another reason than a taken number.
+    refuseWrites("chukugoods", "INSERT", "headers are locked");
+    QTest::mouseClick(w.s_xinjian, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->lastMessage().contains("headers are locked")) << dialogs->lastMessage().toStdString();
+    EXPECT_EQ(counter("CK"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM chukugoods"), 1);
+    EXPECT_FALSE(w.s_charuhang->isEnabled());
+}
+
 } // namespace
