@@ -19,6 +19,13 @@ void addGoodsDisplayFields(Dataset& rows, const QString& goodsKeyField)
     goods(QStringLiteral("uniten"), {}, ColumnType::Integer, 0);
     goods(QStringLiteral("goodscolor"), {}, ColumnType::Integer, 0);
     goods(QStringLiteral("goodsmark"), {}, ColumnType::Integer, 0);
+    addGoodsNameFields(rows);
+}
+
+void addGoodsNameFields(Dataset& rows)
+{
+    if (!DM)
+        return;
     rows.addLookupField(QStringLiteral("unitcn"), QStringLiteral("uniten"), DM->T_Unit, QStringLiteral("id"),
                         QStringLiteral("unit_cn"), ColumnType::Text, 20)
         ->setDisplayLabel(QStringLiteral("单 位"));

@@ -447,12 +447,9 @@ void DocumentWindow::insertPicked()
         }
     } catch (...) {
         // The line that failed is not left in edit; the lines stored before
-        // it stay. The failure itself is shown by the handler's guard.
-        guard([this] {
-            if (m_lines->isEditing())
-                m_lines->cancel();
-        });
-        reloadLines();
+        // it stay. The failure itself reaches the handler's guard.
+        if (m_lines->isEditing())
+            m_lines->cancel();
         throw;
     }
     f.reset();

@@ -417,6 +417,14 @@ TEST_P(StockOutWindowTest, OtherFailuresShowTheDatabasesOwnMessage)
     EXPECT_EQ(count("SELECT COUNT(*) FROM chukugoodsinfo"), 1);
     EXPECT_EQ(stockOf("P1").toDouble(), 10.0);
 
+    refuseWrites("chukugoodsinfo", "INSERT", "lines are locked");
+    dialogs->clearShown();
+    pickGoods({"P1"});
+    QTest::mouseClick(w.s_charuhang, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->lastMessage().contains("lines are locked")) << dialogs->lastMessage().toStdString();
+    EXPECT_FALSE(w.Q_GoodsInfo->isEditing());
+    EXPECT_EQ(w.Q_GoodsInfo->recordCount(), 1);
+
     // New refused for another reason than a taken number.
     refuseWrites("chukugoods", "INSERT", "headers are locked");
     QTest::mouseClick(w.s_xinjian, Qt::LeftButton);
