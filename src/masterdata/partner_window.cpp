@@ -94,7 +94,7 @@ QString PartnerWindow::listSql() const
 
 void PartnerWindow::buildToolbar()
 {
-    QHBoxLayout* lay = createToolBar(QStringLiteral("Panel1"));
+    QHBoxLayout* lay = createToolBar(QStringLiteral("Panel1"), false);
     s_xinjian = addTool(lay, QStringLiteral("s_xinjian"), QStringLiteral("新建"), QStyle::SP_FileIcon,
                         [this] { s_xinjianClick(); });
     s_shanchuhang = addTool(lay, QStringLiteral("s_shanchuhang"), QStringLiteral("删除"), QStyle::SP_TrashIcon,

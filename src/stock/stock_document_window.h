@@ -91,8 +91,9 @@ protected:
     virtual bool memoEnterPressed() { return false; }
     virtual void quantityFocusChanged(bool focused) { (void)focused; }
 
-    // Builds the line editors; names are the object names of the quantity,
-    // memo and date edits.
+    // What differs between the directions in the quantity row and the memo
+    // row: the editors' object names and captions, the manner's column and
+    // list, and the supplier edit (stock-in).
     struct EditorNames {
         QString quantity, memo, date, mannerCaption, memoCaption;
         DataSource* mannerList = nullptr;

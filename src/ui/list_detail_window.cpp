@@ -21,14 +21,18 @@ ListDetailWindow::ListDetailWindow(QWidget* parent) : QDialog(parent)
 
 ListDetailWindow::~ListDetailWindow() = default;
 
-QHBoxLayout* ListDetailWindow::createToolBar(const QString& objectName)
+QHBoxLayout* ListDetailWindow::createToolBar(const QString& objectName, bool framed)
 {
     auto* bar = new QFrame(this);
     bar->setObjectName(objectName);
-    bar->setFrameShape(QFrame::StyledPanel);
+    bar->setFrameShape(framed ? QFrame::StyledPanel : QFrame::NoFrame);
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(2, 2, 2, 2);
-    row->setSpacing(2);
+    if (framed) {
+        row->setContentsMargins(2, 2, 2, 2);
+        row->setSpacing(2);
+    } else {
+        row->setContentsMargins(0, 0, 0, 0);
+    }
     m_main->insertWidget(0, bar);
     return row;
 }

@@ -50,9 +50,10 @@ public:
     void done(int result) override;
 
 protected:
-    // The tool bar frame `objectName` at the top of the window; returns its
-    // row, to which addTool() appends buttons.
-    QHBoxLayout* createToolBar(const QString& objectName);
+    // The tool bar frame `objectName` at the top of the window (a panel
+    // with a border, or a plain row); returns its row, to which addTool()
+    // appends buttons.
+    QHBoxLayout* createToolBar(const QString& objectName, bool framed = true);
     // A tool bar button whose click runs `handler` through the guard.
     QToolButton* addTool(QBoxLayout* bar, const QString& objectName, const QString& caption,
                          QStyle::StandardPixmap icon, std::function<void()> handler);
