@@ -30,7 +30,7 @@ const QString kWarning = QStringLiteral("警告");
 } // namespace
 
 PartnerWindow::PartnerWindow(const PartnerConfig& config, QWidget* parent)
-    : QDialog(parent), m_config(config)
+    : ListDetailWindow(parent), m_config(config)
 {
     setObjectName(m_config.objectName);
     setWindowTitle(m_config.caption);
@@ -45,20 +45,13 @@ PartnerWindow::PartnerWindow(const PartnerConfig& config, QWidget* parent)
     m_counter = new DocumentCounter(m_config.counterCategory, this);
     T_Serial = m_counter->dataset();
 
-    // ---- toolbar ----
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("Panel1"));
-    buildToolbar(bar);
-
-    // ---- pages ----
-    pages = new PageControl(this);
-    pages->setObjectName(m_config.pageControlName);
-    listPage = new QWidget;
-    listPage->setObjectName(m_config.listPageName);
-    detailPage = new QWidget;
-    detailPage->setObjectName(m_config.detailPageName);
-    pages->addTab(listPage, m_config.listPageCaption);
-    pages->addTab(detailPage, m_config.detailPageCaption);
+    // ---- toolbar and pages ----
+    buildToolbar();
+    createPages({m_config.pageControlName, m_config.listPageName, m_config.listPageCaption,
+                 m_config.detailPageName, m_config.detailPageCaption});
+    pages = pageControl();
+    listPage = ListDetailWindow::listPage();
+    detailPage = ListDetailWindow::detailPage();
 
     DBGrid1 = new DbGrid(listPage);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -72,26 +65,13 @@ PartnerWindow::PartnerWindow(const PartnerConfig& config, QWidget* parent)
 
     buildDetailPage();
 
-    // The new-record marker: hidden, compared as exact text.
+    // Shows the new-record state: hidden, compared as exact text.
     Edit1 = new ModeFlagEdit(this, QStringLiteral("Edit1"));
     Edit1->hide();
 
-    auto* main = new QVBoxLayout(this);
-    main->setContentsMargins(4, 4, 4, 4);
-    main->addWidget(bar);
-    main->addWidget(pages, 1);
-
     // ---- handlers ----
-    pages->canChange = [this](int, int) { return PageControlChanging(); };
-    connect(DBGrid1, &DbGrid::doubleClicked, this, [this] { DBGrid1DblClick(); });
-    connect(m_list, &Dataset::stateChanged, this, [this] { DataSourceStateChange(); });
-    connect(s_xinjian, &QToolButton::clicked, this, [this] { s_xinjianClick(); });
-    connect(s_shanchuhang, &QToolButton::clicked, this, [this] { s_shanchuhangClick(); });
-    connect(s_baocun, &QToolButton::clicked, this, [this] { s_baocunClick(); });
-    connect(s_chaxun, &QToolButton::clicked, this, [this] { s_chaxunClick(); });
-    connect(s_dayin, &QToolButton::clicked, this, [this] { s_dayinClick(); });
-    connect(s_tuichu, &QToolButton::clicked, this, [this] { s_tuichuClick(); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connectGuarded(DBGrid1, &DbGrid::doubleClicked, this, [this] { DBGrid1DblClick(); });
+    connectGuarded(m_list, &Dataset::stateChanged, this, [this] { DataSourceStateChange(); });
 
     if (!m_config.centreOnOwner || !parent) {
         if (QScreen* s = screen()) {
@@ -112,18 +92,24 @@ QString PartnerWindow::listSql() const
     return QStringLiteral("select * from %1 order by %2").arg(m_config.table, m_config.orderBy);
 }
 
-void PartnerWindow::buildToolbar(QWidget* bar)
+void PartnerWindow::buildToolbar()
 {
-    auto* lay = new QHBoxLayout(bar);
-    lay->setContentsMargins(0, 0, 0, 0);
-    s_xinjian = lc::addToolButton(lay, "s_xinjian", QStringLiteral("新建"), QStyle::SP_FileIcon);
-    s_shanchuhang = lc::addToolButton(lay, "s_shanchuhang", QStringLiteral("删除"), QStyle::SP_TrashIcon);
-    s_baocun = lc::addToolButton(lay, "s_baocun", QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
-    s_chaxun = lc::addToolButton(lay, "s_chaxun", QStringLiteral("查询"), QStyle::SP_FileDialogContentsView);
-    s_dayin = lc::addToolButton(lay, "s_dayin", QStringLiteral("打印"), QStyle::SP_FileDialogDetailedView);
-    SpeedButton1 = lc::addToolButton(lay, "SpeedButton1", QStringLiteral("修正编号"), QStyle::SP_BrowserReload);
+    QHBoxLayout* lay = createToolBar(QStringLiteral("Panel1"), false);
+    s_xinjian = addTool(lay, QStringLiteral("s_xinjian"), QStringLiteral("新建"), QStyle::SP_FileIcon,
+                        [this] { s_xinjianClick(); });
+    s_shanchuhang = addTool(lay, QStringLiteral("s_shanchuhang"), QStringLiteral("删除"), QStyle::SP_TrashIcon,
+                            [this] { s_shanchuhangClick(); });
+    s_baocun = addTool(lay, QStringLiteral("s_baocun"), QStringLiteral("保存"), QStyle::SP_DialogSaveButton,
+                       [this] { s_baocunClick(); });
+    s_chaxun = addTool(lay, QStringLiteral("s_chaxun"), QStringLiteral("查询"), QStyle::SP_FileDialogContentsView,
+                       [this] { s_chaxunClick(); });
+    s_dayin = addTool(lay, QStringLiteral("s_dayin"), QStringLiteral("打印"), QStyle::SP_FileDialogDetailedView,
+                      [this] { s_dayinClick(); });
+    SpeedButton1 = addTool(lay, QStringLiteral("SpeedButton1"), QStringLiteral("修正编号"),
+                           QStyle::SP_BrowserReload, [this] { SpeedButton1Click(); });
     lay->addStretch();
-    s_tuichu = lc::addToolButton(lay, "s_tuichu", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
+    s_tuichu = addTool(lay, QStringLiteral("s_tuichu"), QStringLiteral("退出"), QStyle::SP_DialogCloseButton,
+                       [this] { s_tuichuClick(); });
     s_baocun->setEnabled(false);
 }
 
@@ -199,17 +185,30 @@ void PartnerWindow::buildDetailPage()
 
 // ---------------------------------------------------------------------------
 
+// Called by the constructor (an entry point, not a signal: it guards itself).
 void PartnerWindow::FormCreate()
 {
     guard([this] {
-        pages->setCurrentWidget(listPage);
+        showListPage();
         m_list->open();
         m_counter->open();
     });
 }
 
-void PartnerWindow::giveBackNumber()
+void PartnerWindow::setNewUnsaved(bool on)
 {
+    m_newUnsaved = on;
+    if (on)
+        Edit1->set(kNewMarker);
+    else
+        Edit1->clearFlag();
+}
+
+// The number of a record New made and nobody saved goes back.
+void PartnerWindow::giveBack()
+{
+    if (!m_newUnsaved)
+        return;
     const QString number = m_newNumber;
     // The unsaved row goes with the dataset; what New stored is handled below.
     m_list->close();
@@ -227,38 +226,25 @@ void PartnerWindow::giveBackNumber()
                     {number});
 }
 
-void PartnerWindow::FormClose()
+void PartnerWindow::closeDatasets()
 {
-    if (m_closed)
-        return;
-    m_closed = true;
-    if (Edit1->is(kNewMarker))
-        guard([this] { giveBackNumber(); });
-    guard([this] {
-        m_list->close();
-        m_counter->close();
-    });
-}
-
-void PartnerWindow::done(int result)
-{
-    FormClose();
-    QDialog::done(result);
+    m_list->close();
+    m_counter->close();
 }
 
 void PartnerWindow::s_tuichuClick()
 {
-    guard([this] { close(); });
+    close();
 }
 
 void PartnerWindow::DBGrid1DblClick()
 {
-    guard([this] { pages->setCurrentWidget(detailPage); });
+    showDetailPage();
 }
 
 void PartnerWindow::DataSourceStateChange()
 {
-    guard([this] { s_baocun->setEnabled(m_list->isEditing()); });
+    s_baocun->setEnabled(m_list->isEditing());
 }
 
 bool PartnerWindow::SaveNot()
@@ -268,48 +254,73 @@ bool PartnerWindow::SaveNot()
 
 bool PartnerWindow::PageControlChanging()
 {
-    bool allowed = false;
-    guard([&] { allowed = !SaveNot(); });
-    return allowed;
+    return pageMayChange();
 }
 
 void PartnerWindow::s_xinjianClick()
 {
-    guard([this] {
-        pages->setCurrentWidget(detailPage);
-        // A pending record is stored before a number is taken, so that a
-        // record the database refuses costs no number.
-        if (!storePending())
-            return;
+    showDetailPage();
+    // A pending record is stored before a number is taken, so that a
+    // record the database refuses costs no number.
+    if (!storePending())
+        return;
 
-        // The counter rises now, before the record exists; a raise another
-        // window got in first fails with the data layer's message.
-        QString number;
-        try {
-            number = m_counter->takeAndRaise();
-        } catch (const CounterError&) {
-            // No room left in six digits: the record gets an empty number and
-            // the counter rises all the same.
-            m_counter->raiseByOne();
-        }
-        m_newNumber = number;
-        m_list->append();
-        m_list->fieldByName(column("no"))->setAsString(number);
-        Edit1->set(kNewMarker);
-        DBEdit2->setFocus();
-    });
+    // The counter rises now, before the record exists; a raise another
+    // window got in first fails with the data layer's message.
+    QString number;
+    try {
+        number = m_counter->takeAndRaise();
+    } catch (const CounterError&) {
+        // No room left in six digits: the record gets an empty number and
+        // the counter rises all the same.
+        m_counter->raiseByOne();
+    }
+    m_newNumber = number;
+    m_list->append();
+    m_list->fieldByName(column("no"))->setAsString(number);
+    setNewUnsaved(true);
+    DBEdit2->setFocus();
+}
+
+bool PartnerWindow::companyTaken() const
+{
+    const QString company = m_list->fieldByName(column("company"))->asString();
+    QString sql = QStringLiteral("select count(*) from %1 where %2 = ?").arg(m_config.table, column("company"));
+    QVariantList params{company};
+    // A stored record is not its own duplicate.
+    if (Field* id = m_list->findField(QStringLiteral("id")); id && !id->isNull()) {
+        sql += QStringLiteral(" and id <> ?");
+        params << id->value();
+    }
+    try {
+        return m_list->database().scalar(sql, params).toInt() > 0;
+    } catch (const DataError&) {
+        return false;   // the original failure is what counts
+    }
+}
+
+bool PartnerWindow::postPending(const std::function<void()>& post)
+{
+    try {
+        post();
+    } catch (const DataError&) {
+        // A company name another record has: the window's refusal; the row
+        // stays as it is so the user can correct it. Anything else (a busy
+        // database) shows the database's message.
+        if (!companyTaken())
+            throw;
+        Dialogs::instance().message(m_config.saveFailedText);
+        return false;
+    }
+    return true;
 }
 
 bool PartnerWindow::storePending()
 {
     if (!m_list->isEditing())
         return true;
-    try {
-        m_list->checkBrowseMode();
-    } catch (const DataError&) {
-        Dialogs::instance().message(m_config.saveFailedText);
+    if (!postPending([this] { m_list->checkBrowseMode(); }))
         return false;
-    }
     if (m_config.refreshAfterSave)
         m_list->refresh();
     return true;
@@ -317,64 +328,52 @@ bool PartnerWindow::storePending()
 
 void PartnerWindow::s_baocunClick()
 {
-    guard([this] {
-        try {
-            m_list->post();
-        } catch (const DataError&) {
-            // A duplicate company name, or another refusal: the row stays as
-            // it is so the user can correct it.
-            Dialogs::instance().message(m_config.saveFailedText);
-            return;
-        }
-        Edit1->clearFlag();
-        if (m_config.refreshAfterSave)
-            m_list->refresh();
-    });
+    if (!postPending([this] { m_list->post(); }))
+        return;
+    setNewUnsaved(false);
+    if (m_config.refreshAfterSave)
+        m_list->refresh();
 }
 
 void PartnerWindow::s_shanchuhangClick()
 {
-    guard([this] {
-        if (!m_list->isActive() || m_list->isEmpty())
-            return;
-        if (!Dialogs::instance().question(kDeleteQuestion, kWarning))
-            return;
-        m_list->remove();
-    });
+    if (!m_list->isActive() || m_list->isEmpty())
+        return;
+    if (!Dialogs::instance().question(kDeleteQuestion, kWarning))
+        return;
+    m_list->remove();
 }
 
 void PartnerWindow::s_chaxunClick()
 {
-    guard([this] {
-        auto dialog = std::make_unique<TfrmMiniSearch>(this);
-        dialog->setFieldCaptions(m_config.searchCaptions);
-        Dialogs::instance().execModal(dialog.get());
-        // Whichever way the dialog was closed, a text searches.
-        const QString text = dialog->searchText();
-        const int which = dialog->fieldIndex();
-        dialog.reset();
-        if (text.isEmpty() || which < 0 || which >= m_config.searchColumns.size())
+    auto dialog = std::make_unique<TfrmMiniSearch>(this);
+    dialog->setFieldCaptions(m_config.searchCaptions);
+    Dialogs::instance().execModal(dialog.get());
+    // Whichever way the dialog was closed, a text searches.
+    const QString text = dialog->searchText();
+    const int which = dialog->fieldIndex();
+    dialog.reset();
+    if (text.isEmpty() || which < 0 || which >= m_config.searchColumns.size())
+        return;
+    const QString field = m_config.searchColumns.at(which);
+    if (m_config.search == PartnerConfig::Search::Contains) {
+        // Substring, case-insensitive; quote, % and _ match themselves.
+        const Dialect& dialect = m_list->database().dialect();
+        m_list->close();
+        m_list->setSql(QStringLiteral("select * from %1 where %2 order by %3")
+                           .arg(m_config.table, dialect.likeInsensitive(field, QStringLiteral("?")),
+                                m_config.orderBy),
+                       {Dialect::containsPattern(text)});
+        m_list->open();
+    } else {
+        // Exact match on the loaded list; it stays filtered until the next
+        // search or the close. Switching the filter stores a pending edit.
+        if (!storePending())
             return;
-        const QString field = m_config.searchColumns.at(which);
-        if (m_config.search == PartnerConfig::Search::Contains) {
-            // Substring, case-insensitive; quote, % and _ match themselves.
-            const Dialect& dialect = m_list->database().dialect();
-            m_list->close();
-            m_list->setSql(QStringLiteral("select * from %1 where %2 order by %3")
-                               .arg(m_config.table, dialect.likeInsensitive(field, QStringLiteral("?")),
-                                    m_config.orderBy),
-                           {Dialect::containsPattern(text)});
-            m_list->open();
-        } else {
-            // Exact match on the loaded list; it stays filtered until the next
-            // search or the close. Switching the filter stores a pending edit.
-            if (!storePending())
-                return;
-            m_list->setFiltered(false);
-            m_list->setFilter({{field, text}});
-            m_list->setFiltered(true);
-        }
-    });
+        m_list->setFiltered(false);
+        m_list->setFilter({{field, text}});
+        m_list->setFiltered(true);
+    }
 }
 
 void PartnerWindow::s_dayinClick()
@@ -384,7 +383,7 @@ void PartnerWindow::s_dayinClick()
 
 void PartnerWindow::SpeedButton1Click()
 {
-    guard([this] { m_counter->raiseByOne(); });
+    m_counter->raiseByOne();
 }
 
 } // namespace lc

@@ -6,22 +6,28 @@
 // the window closes. TfrmCustomer and TfrmSupplier are thin configurations of
 // it (PartnerConfig).
 //
+// The tool bar, the two pages, the unsaved-changes question and the close
+// steps are the list-and-detail layer (ListDetailWindow) the document windows
+// share.
+//
 // Numbering: New raises the counter at once and appends a record carrying the
-// number; the hidden mode flag `Edit1` holds "vimbrac" from New until a save
-// succeeds. When the window closes with the flag still set, the number is
+// number; the window holds "a new record unsaved" from New until a save
+// succeeds (the hidden mode flag `Edit1` shows it as "vimbrac"). When the
+// window closes with it still set, the number is
 // given back (the counter set back to it, only while it still stands right
 // after it) and the record with that number is removed; when another window
 // has moved the counter on, the number stays spent but the record is still
 // removed, without any message. An empty number (the counter has run past
 // six digits) is never given back and deletes nothing.
 //
-// Every handler runs inside the exception guard, so tests may call the slots
-// directly.
+// Handlers are connected through lc::connectGuarded: a failure inside one
+// stops the whole action and is shown once, by the guard of the signal.
 #include "data/data_source.h"
 #include "data/dataset.h"
 #include "ui/db_grid.h"
-#include <QDialog>
+#include "ui/list_detail_window.h"
 #include <QStringList>
+#include <functional>
 
 class QToolButton;
 
@@ -59,7 +65,7 @@ struct PartnerConfig {
     bool centreOnOwner = false;      // else the centre of the screen
 };
 
-class PartnerWindow : public QDialog {
+class PartnerWindow : public ListDetailWindow {
     Q_OBJECT
 public:
     PartnerWindow(const PartnerConfig& config, QWidget* parent = nullptr);
@@ -114,12 +120,11 @@ public:
     // pending, or the user gave the pending edit up).
     bool SaveNot();
 
-    // Runs FormClose once, then ends the window.
-    void done(int result) override;
+    // A record made by New is not saved yet (its number goes back at close).
+    bool newRecordUnsaved() const { return m_newUnsaved; }
 
 public slots:
     void FormCreate();
-    void FormClose();
     void DBGrid1DblClick();
     void DataSourceStateChange();
     bool PageControlChanging();
@@ -134,21 +139,29 @@ public slots:
 protected:
     QString column(const char* suffix) const { return m_config.prefix + QLatin1String(suffix); }
 
+    bool pageMayChange() override { return !SaveNot(); }
+    void giveBack() override;
+    void closeDatasets() override;
+
 private:
-    void buildToolbar(QWidget* bar);
+    void buildToolbar();
     void buildDetailPage();
     QString listSql() const;
-    void giveBackNumber();
-    // Stores a pending edit as a move would; on refusal shows the window's
-    // save message and returns false (the edit stays).
+    void setNewUnsaved(bool on);
+    // Stores a pending edit as a move would. A refusal for a company name
+    // another record has is shown with the window's save message and gives
+    // false (the edit stays); any other failure is thrown on.
     bool storePending();
+    // Posts the pending edit; false after the duplicate-name refusal.
+    bool postPending(const std::function<void()>& post);
+    bool companyTaken() const;
 
     PartnerConfig m_config;
     QueryDataset* m_list;
     DataSource* m_source;
     DocumentCounter* m_counter;
     QString m_newNumber;
-    bool m_closed = false;
+    bool m_newUnsaved = false;
 };
 
 } // namespace lc

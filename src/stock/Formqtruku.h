@@ -1,10 +1,14 @@
 #pragma once
-// 内销成品入库 (finished-goods stock-in, counter "QTRK"): the stock document window configured for this kind.
-// Modal: auto* f = new Tfrmqtruku(owner); lc::Dialogs::instance().execModal(f); delete f;
+// 内销成品入库 (finished goods stock-in, counter "QTRK"): a stock in window on
+// rukugoodsqt / rukugoodsinfoqt. Modal: auto* f = new Tfrmqtruku(owner); lc::Dialogs::instance().execModal(f); delete f;
 #include "stock/stock_document_window.h"
 
-class Tfrmqtruku : public lc::StockDocumentWindow {
+class Tfrmqtruku : public lc::StockInWindow {
     Q_OBJECT
 public:
     explicit Tfrmqtruku(QWidget* parent = nullptr);
+
+protected:
+    // Entering the list grid with an unsaved line cancels it.
+    void listGridEntered() override { DBGrid2Enter(); }
 };

@@ -1,6 +1,25 @@
 #include "stock/Formruku.h"
 
-TfrmRuku::TfrmRuku(QWidget* parent)
-    : lc::StockDocumentWindow(lc::materialsStockIn(), parent)
+namespace {
+
+lc::DocumentDescriptor kindDescriptor()
 {
+    lc::DocumentDescriptor d = lc::stockInDescriptor({QStringLiteral("frmRuku"), QStringLiteral("材料入库"),
+                                                         QStringLiteral("材料入库列表"), QStringLiteral("材料入库详细"),
+                                                         QStringLiteral("crukugoods"), QStringLiteral("crukugoodsinfo"),
+                                                         QStringLiteral("CRK")});
+    d.counter.correctionPanel = true;
+    return d;
 }
+
+lc::StockLineInputs kindInputs()
+{
+    lc::StockLineInputs in;
+    in.quantityCaption = QStringLiteral("入库量");
+    in.dateCaption = QStringLiteral("入库日期");
+    return in;
+}
+
+} // namespace
+
+TfrmRuku::TfrmRuku(QWidget* parent) : lc::StockInWindow(kindDescriptor(), kindInputs(), parent) {}

@@ -1,191 +1,199 @@
 #pragma once
-// The stock document window: one design for every stock-in and stock-out
-// document, configured by a StockDocumentDescriptor.
+// The stock documents: the first family of DocumentWindow. Every line moves
+// the stock of its goods through the stock movement service: Save stores the
+// line with its stock change (the new quantity against the quantity stored
+// for the line, one transaction); a line's quantity reaches the database in
+// no other way.
 //
-// A list page shows every line of every document of the kind (read once when
-// the window opens); a double click loads that line's document onto the
-// detail page. The detail page shows one document: its number (the header
-// row) and its lines, one per goods, with the editors of the current line.
-//
-// New takes the next number from the kind's counter and stores the header
-// with it (one transaction with the counter raise); Insert lines adds one
-// line per goods chosen in the goods picker, without quantity; Save stores
-// the current line together with its stock change through the stock
-// movement service; Delete removes a line (stock-in: only after its quantity
-// was saved as 0; stock-out: its saved quantity goes back into stock). When
-// the window closes, a document that its own New made and that still has no
-// lines is deleted and its number given back.
-//
-// The window is modal: the opener creates it with itself as owner, shows it
-// through lc::Dialogs::instance().execModal() and deletes it afterwards.
-#include "datamodule/document_counter.h"
-#include "data/data_source.h"
-#include "data/dataset.h"
-#include "stock/stock_document.h"
-#include <QDialog>
+// StockDocumentWindow holds what both directions share (the line editors,
+// the save with its refusals, the line fields); StockInWindow and
+// StockOutWindow are the two directions, and the seven windows (TfrmRuku,
+// TfrmRukub, Tfrmqtruku, TfrmOutStock, TfrmChuku, TfrmChukub, Tfrmtchuku)
+// are thin configurations of those.
+#include "services/stock_movement.h"
+#include "stock/document_window.h"
 
 class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
-class QWidget;
 
 namespace lc {
 
-class DbEdit;
-class DbGrid;
 class DbLookupComboBox;
-class PageControl;
 
-class StockDocumentWindow : public QDialog {
+// The inputs of the line editors that differ between the windows of one
+// direction.
+struct StockLineInputs {
+    QString goodsTable = QStringLiteral("goodsdetail");        // whose GoodsNum the lines move
+    QString quantityField = QStringLiteral("goin_goodsnum");   // the field the quantity edit shows
+    QString quantityCaption;                                   // "入库量" / "数  量"
+    bool manner = true;                                        // manner drop-down
+    bool date = true;                                          // line date edit with its date picker
+    QString dateCaption;                                       // "入库日期" / "交货日期" / "出库日期"
+    bool headerDateLookup = false;                             // `riqi` = the header's date, on the lines
+};
+
+// What names one stock document kind.
+struct StockDocumentKind {
+    QString objectName;                   // "frmRuku"
+    QString caption;                      // "材料入库"
+    QString listTitle, detailTitle;       // title labels of the two pages
+    QString headerTable, lineTable;       // "crukugoods", "crukugoodsinfo"
+    QString category;                     // counter "CRK"
+};
+// The descriptor of a stock-in or stock-out kind: the direction's common
+// parts with the kind's names, tables, statements and counter.
+DocumentDescriptor stockInDescriptor(const StockDocumentKind& kind);
+DocumentDescriptor stockOutDescriptor(const StockDocumentKind& kind);
+// Column layouts of the line grids.
+QList<DbGridColumn> stockInLineColumns(const QString& dateCaption);
+QList<DbGridColumn> stockOutLineColumns(bool withManner);
+
+class StockDocumentWindow : public DocumentWindow {
     Q_OBJECT
 public:
-    StockDocumentWindow(const StockDocumentDescriptor& descriptor, QWidget* parent = nullptr);
+    StockDocumentWindow(const DocumentDescriptor& descriptor, const StockLineInputs& inputs,
+                        QWidget* parent = nullptr);
     ~StockDocumentWindow() override;
 
-    const StockDocumentDescriptor& descriptor() const { return m_desc; }
+    const StockLineInputs& inputs() const { return m_inputs; }
 
     // ---- datasets ----
-    QueryDataset* T_InStock = nullptr;     // the header dataset (stock-in name)
-    QueryDataset* T_OutStock = nullptr;    // the header dataset (stock-out name)
     QueryDataset* Q_GoodsInfo = nullptr;   // lines of the document on show
     QueryDataset* Q_GoodsInfolb = nullptr; // every line of the kind (list page)
-    QueryDataset* Q_Supplier = nullptr;    // supplier search (stock-in)
-    TableDataset* T_Serial = nullptr;      // the kind's counter row
-    DataSource* DS_Header = nullptr;       // DS_InStock / DS_OutStock
     DataSource* DS_GoodsInfo = nullptr;
-    DataSource* DS_GoodsInfolb = nullptr;  // DS_Goodsinfolb / DS_GoodsInfolb
-    DataSource* DS_Supplier = nullptr;
-    DataSource* DS_Serial = nullptr;
-    DocumentCounter* counter() const { return m_counter; }
-    // The header dataset whatever its name.
-    QueryDataset* headerDataset() const { return m_header; }
+    DataSource* DS_GoodsInfolb = nullptr;
 
-    // ---- controls ----
-    QToolButton* s_xinjian = nullptr;
-    QToolButton* s_charuhang = nullptr;
-    QToolButton* s_shanchuhang = nullptr;
-    QToolButton* s_baocun = nullptr;
-    QToolButton* s_dayin = nullptr;        // nullptr where the window has no print button
-    QToolButton* s_chaxun = nullptr;
-    QToolButton* s_tuichu = nullptr;
-    QToolButton* SpeedButton1 = nullptr;   // "修正编号" (counter panel windows)
-    PageControl* PageControl1 = nullptr;
-    QWidget* TabSheet1 = nullptr;
-    QWidget* TabSheet2 = nullptr;
-    DbGrid* DBGrid1 = nullptr;             // list grid
-    DbGrid* DBGrid2 = nullptr;             // line grid
-    DbGrid* DBGrid3 = nullptr;             // supplier popup (stock-in)
-    DbEdit* DBEdit1 = nullptr;             // document number
-    DbEdit* quantityEdit() const { return m_qtyEdit; }   // DBEdit3 (stock-in) / DBEdit2 (stock-out)
-    DbEdit* memoEdit() const { return m_memoEdit; }      // DBEdit4 (stock-in) / DBEdit3 (stock-out)
-    DbEdit* dateEdit() const { return m_dateEdit; }      // DBEdit10 (stock-in) / DBEdit5 (stock-out)
-    DbEdit* supplierEdit() const { return m_supplierEdit; }   // DBEdit5 (stock-in)
+    // ---- line editors ----
+    DbEdit* quantityEdit() const { return m_qtyEdit; }
+    DbEdit* memoEdit() const { return m_memoEdit; }
+    DbEdit* dateEdit() const { return m_dateEdit; }
+    DbEdit* supplierEdit() const { return m_supplierEdit; }   // stock-in only
     DbLookupComboBox* DBLookupComboBox1 = nullptr;   // manner
     QDateEdit* DateTimePicker1 = nullptr;
     QPushButton* Button1 = nullptr;        // "保  存"
     QLineEdit* Edit1 = nullptr;            // hidden: the saved quantity of the current line
-    QWidget* Panel1 = nullptr;             // counter panel
-    DbEdit* DBEdit9 = nullptr;             // counter value in the panel
-    QPushButton* Button2 = nullptr;        // "确认修改"
-
-    // Runs the close steps (give-back, datasets closed) once, then ends the
-    // modal call with `result`.
-    void done(int result) override;
 
 public slots:
-    // ---- window ----
-    void FormCreate();
-    void FormClose();
-    // True when the page may change (the header has no unsaved edit, or the
-    // user chose to discard it).
-    bool PageControl1Changing();
-    // True when an unsaved header edit keeps the page (the user said No).
-    bool SaveNot();
-
-    // ---- datasets ----
-    void T_InStockAfterScroll();           // the header moved: load its lines
-    void T_OutStockAfterScroll();          // the same, stock-out name
-    void Q_GoodsInfoAfterScroll();         // Edit1 := the current line's saved quantity
-    void DS_GoodsInfoStateChange();
-    void DS_OutStockStateChange();
-
-    // ---- tool bar ----
-    void s_xinjianClick();
-    void s_charuhangClick();
-    void s_shanchuhangClick();
-    void s_baocunClick();
-    void s_dayinClick();
-    void s_chaxunClick();
-    void s_tuichuClick();
-    void SpeedButton1Click();
-    void Button2Click();
-
-    // ---- grids and editors ----
-    void DBGrid1DblClick();
-    void DBGrid2Enter();
-    void DBEdit2KeyPress(QChar key);       // stock-out quantity
-    void DBEdit3KeyPress(QChar key);       // stock-in quantity / stock-out remark
-    void DBEdit3Enter();
-    void DBEdit3Exit();
-    void DBEdit5Change();                  // stock-in supplier search
-    void DBEdit5Click();
-    void DBGrid3CellClick();
     void DateTimePicker1Enter();
     void DateTimePicker1Change();
 
 protected:
-    // Prints the document on show; called by s_dayin once nothing is unsaved.
-    // Stock-out documents print the stock-out form (header and lines of this
-    // window) in the modal preview; a kind with another form overrides this.
-    virtual void printDocument();
-    // The window's query window (created with this window as owner); none
-    // by default, then s_chaxun does nothing.
-    virtual QWidget* createQueryWindow() { return nullptr; }
-    // What s_chaxun does: by default shows the query window modally and
-    // deletes it. A window whose query is something else (a find on its
-    // headers) overrides this.
-    virtual void runQuery();
+    // ---- hooks of the two directions ----
+    virtual StockRule stockRule() const = 0;
+    // Readies the current line for Save; false when there is nothing to save.
+    virtual bool startLineSave() = 0;
+    // The stock rule refused the save; the message is shown already.
+    virtual void saveRefused(const StockError& e);
+    virtual void quantityEnterPressed() {}
+    // Enter in the remark; true when the window took the key.
+    virtual bool memoEnterPressed() { return false; }
+    virtual void quantityFocusChanged(bool focused) { (void)focused; }
 
-    void closeEvent(QCloseEvent* e) override;
+    // What differs between the directions in the quantity row and the memo
+    // row: the editors' object names and captions, the manner's column and
+    // list, and the supplier edit (stock-in).
+    struct EditorNames {
+        QString quantity, memo, date, mannerCaption, memoCaption;
+        DataSource* mannerList = nullptr;
+        QString mannerField, mannerListField;
+        DbEdit* supplier = nullptr;   // placed between the date and the manner
+    };
+    // Adds a label and editor pair at (row, column) of the editor grid; the
+    // pair joins the line editors.
+    QLabel* addEditor(int row, int column, const QString& caption, QWidget* editor, int span = 1);
+    DbEdit* lineEdit(const QString& objectName, const QString& field);
+    // The quantity, date, manner row from column `column` on; then the memo
+    // row with Button1. Returns the next free row.
+    int buildQuantityRow(int row, int column, const EditorNames& names);
+    QList<QWidget*> lineEditors() const { return m_editors; }
+    void setLineEditorsVisible(bool visible);
+    void setNumberVisible(bool visible);
+
+    void saveLine() override;
+    void updateButtons() override;
+    void checkLinePost(Dataset& line) override;
+    void lineScrolled() override;
+    void linesInserted() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
-    void buildDatasets();
-    void addLineLookups(Dataset* lines);
-    void buildUi();
-    QWidget* buildToolBar();
-    QWidget* buildListPage();
-    QWidget* buildDetailPage();
-    QWidget* buildCounterPanel(QWidget* parent);
-
-    void headerAfterScroll();
-    void reloadLines();
-    QString numberOnShow() const;
-    void setEditorsVisible(bool visible);
-    void setNumberVisible(bool visible);
-    void updateSaveButtons();
-    void showDetailPage();
-    bool lineUnsaved() const;
-    void saveLine();
-    void insertPicked();
-    bool linePostAllowed(Dataset& lines) const;
-    void refuseUnsavedLine();
-
-    StockDocumentDescriptor m_desc;
-    QueryDataset* m_header = nullptr;
-    DocumentCounter* m_counter = nullptr;
     DbEdit* m_qtyEdit = nullptr;
     DbEdit* m_memoEdit = nullptr;
     DbEdit* m_dateEdit = nullptr;
     DbEdit* m_supplierEdit = nullptr;
-    QList<QWidget*> m_editors;             // line editors hidden until a document is on show
-    QList<QWidget*> m_numberWidgets;       // "编  号" and DBEdit1
-    QLabel* m_dateLabel = nullptr;
-    bool m_closed = false;
+
+private:
+    StockLineInputs m_inputs;
+    QList<QWidget*> m_editors;
     bool m_settingPicker = false;
-    bool m_postingLine = false;            // a post of Q_GoodsInfo made by this window's own steps
+};
+
+class StockInWindow : public StockDocumentWindow {
+    Q_OBJECT
+public:
+    StockInWindow(const DocumentDescriptor& descriptor, const StockLineInputs& inputs, QWidget* parent = nullptr);
+
+    QueryDataset* T_InStock = nullptr;     // the header dataset
+    QueryDataset* Q_Supplier = nullptr;    // supplier search
+    DataSource* DS_InStock = nullptr;
+    DataSource* DS_Supplier = nullptr;
+    DbGrid* DBGrid3 = nullptr;             // supplier popup
+
+public slots:
+    void DBEdit3KeyPress(QChar key);       // quantity
+    void DBEdit3Enter();
+    void DBEdit3Exit();
+    void DBEdit5Change();                  // supplier search
+    void DBEdit5Click();
+    void DBGrid3CellClick();
+
+protected:
+    StockRule stockRule() const override;
+    bool startLineSave() override;
+    void deleteLine() override;
+    void fillNewLine(Dataset& line, const QString& number, const QString& goods) override;
+    void afterCreate() override;
+    void beforeNew() override;
+    void beforeInsertLines() override;
+    void documentOpened() override;
+    void closeMore() override;
+    void quantityEnterPressed() override;
+    void quantityFocusChanged(bool focused) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+class StockOutWindow : public StockDocumentWindow {
+    Q_OBJECT
+public:
+    StockOutWindow(const DocumentDescriptor& descriptor, const StockLineInputs& inputs, QWidget* parent = nullptr);
+
+    QueryDataset* T_OutStock = nullptr;    // the header dataset
+    DataSource* DS_OutStock = nullptr;
+
+public slots:
+    void DBEdit2KeyPress(QChar key);       // quantity
+    void DBEdit3KeyPress(QChar key);       // remark
+
+protected:
+    StockRule stockRule() const override;
+    bool startLineSave() override;
+    void saveRefused(const StockError& e) override;
+    void deleteLine() override;
+    // Prints the document on show through the stock-out form (refused while
+    // a line is unsaved).
+    void print() override;
+    // Save is offered while the header or a line is unsaved.
+    bool saveOffered() const override { return headerUnsaved() || lineUnsaved(); }
+    // Picked goods become lines in the picker's row order.
+    QList<Bookmark> pickedOrder(QueryDataset& picker, QList<Bookmark> picked) override;
+    void afterNew() override;
+    // Entering the list grid with an unsaved line cancels it.
+    void listGridEntered() override { DBGrid2Enter(); }
+    void quantityEnterPressed() override;
+    bool memoEnterPressed() override;
+    // Where Enter in the quantity edit goes: the remark, or Save.
+    virtual bool quantityEnterGoesToMemo() const { return true; }
 };
 
 } // namespace lc

@@ -511,7 +511,7 @@ TEST_P(PartnerCounterTest, TwoWindowsOnOneCounter)
     a->s_xinjianClick();
     EXPECT_EQ(a->DBEdit1->text(), "000007");
 
-    b->s_xinjianClick();
+    QTest::mouseClick(b->s_xinjian, Qt::LeftButton);
     EXPECT_EQ(dialogs->messages(), QStringList{lc::ConflictError().message()});
     EXPECT_EQ(b->list()->state(), lc::DatasetState::Browse);
     EXPECT_EQ(b->Edit1->text(), QString());
@@ -546,6 +546,34 @@ TEST_P(PartnerCounterTest, GiveBackAndSaveOnSupplier)
     EXPECT_EQ(counter(Kind::Supplier), 42);
     EXPECT_EQ(rows(Kind::Supplier), QStringList{u"000041|甲公司"_s});
     EXPECT_TRUE(dialogs->messages().isEmpty());
+}
+
+// A save refused for another reason than a company name that exists shows
+// the database's own text; the new record stays to be saved again, and its
+// number still goes back at close.
+TEST_P(PartnerCounterTest, OtherRefusalShowsTheDatabasesMessage)
+{
+    setCounter(Kind::Customer, 7);
+    if (db().driver() == lc::Driver::PostgreSQL) {
+        db().execute("CREATE FUNCTION refuse_customer() RETURNS trigger LANGUAGE plpgsql AS "
+                     "$$ BEGIN RAISE EXCEPTION 'customers are locked'; END $$");
+        db().execute("CREATE TRIGGER refuse_customer BEFORE INSERT ON customer "
+                     "FOR EACH ROW EXECUTE FUNCTION refuse_customer()");
+    } else {
+        db().execute("CREATE TRIGGER refuse_customer BEFORE INSERT ON customer "
+                     "BEGIN SELECT RAISE(ABORT, 'customers are locked'); END");
+    }
+    auto w = open(Kind::Customer);
+    QTest::mouseClick(w->s_xinjian, Qt::LeftButton);
+    type(w->DBEdit2, u"甲公司"_s);
+    QTest::mouseClick(w->s_baocun, Qt::LeftButton);
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    EXPECT_TRUE(dialogs->lastMessage().contains("customers are locked")) << dialogs->lastMessage().toStdString();
+    EXPECT_EQ(w->list()->state(), lc::DatasetState::Insert);
+    EXPECT_TRUE(w->newRecordUnsaved());
+    w->close();
+    EXPECT_EQ(counter(Kind::Customer), 7);
+    EXPECT_TRUE(rows(Kind::Customer).isEmpty());
 }
 
 } // namespace

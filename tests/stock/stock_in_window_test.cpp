@@ -20,7 +20,9 @@ protected:
     int headers(const QString& table = "crukugoods") { return count(QString("SELECT COUNT(*) FROM %1").arg(table)); }
 };
 
-TEST_F(StockInWindowTest, ReceivingGoodsRaisesStockByTheDifferenceSaved)
+LC_BOTH_BACKENDS(StockInWindowTest);
+
+TEST_P(StockInWindowTest, ReceivingGoodsRaisesStockByTheDifferenceSaved)
 {
     addGoods("M1", QVariant());   // empty stock counts as 0
     addGoods("M2", 5.0);
@@ -72,7 +74,7 @@ TEST_F(StockInWindowTest, ReceivingGoodsRaisesStockByTheDifferenceSaved)
     shot(w, "stock_in_detail");
 }
 
-TEST_F(StockInWindowTest, SaveRefusals)
+TEST_P(StockInWindowTest, SaveRefusals)
 {
     addGoods("M1", 0.0);
     addGoods("GONE", 0.0);
@@ -121,7 +123,7 @@ TEST_F(StockInWindowTest, SaveRefusals)
     EXPECT_TRUE(lineQty("GONE").isNull());
 }
 
-TEST_F(StockInWindowTest, QuantityReachesTheDatabaseOnlyThroughSave)
+TEST_P(StockInWindowTest, QuantityReachesTheDatabaseOnlyThroughSave)
 {
     addGoods("M1", 0.0);
     addGoods("M2", 0.0);
@@ -143,7 +145,7 @@ TEST_F(StockInWindowTest, QuantityReachesTheDatabaseOnlyThroughSave)
     w.Q_GoodsInfo->cancel();
 }
 
-TEST_F(StockInWindowTest, LineIsDeletedOnlyAfterItsQuantityWasSavedAsZero)
+TEST_P(StockInWindowTest, LineIsDeletedOnlyAfterItsQuantityWasSavedAsZero)
 {
     addGoods("M1", 0.0);
     TfrmRuku w;
@@ -172,7 +174,7 @@ TEST_F(StockInWindowTest, LineIsDeletedOnlyAfterItsQuantityWasSavedAsZero)
     EXPECT_EQ(dialogs->shown().last().caption, "警告");
 }
 
-TEST_F(StockInWindowTest, SupplierIsChosenFromThePopupAndCutToTheColumn)
+TEST_P(StockInWindowTest, SupplierIsChosenFromThePopupAndCutToTheColumn)
 {
     addGoods("M1", 0.0);
     const QString longName = QString(20, QChar(0x4E2D));   // 20 Chinese characters
@@ -204,7 +206,7 @@ TEST_F(StockInWindowTest, SupplierIsChosenFromThePopupAndCutToTheColumn)
     EXPECT_EQ(scalar("SELECT goin_gonghuoshang FROM crukugoodsinfo").toString(), QString(15, QChar(0x4E2D)));
 }
 
-TEST_F(StockInWindowTest, PickedDateIsStoredAsTheLineDate)
+TEST_P(StockInWindowTest, PickedDateIsStoredAsTheLineDate)
 {
     addGoods("M1", 0.0);
     TfrmRukub w;
@@ -221,7 +223,7 @@ TEST_F(StockInWindowTest, PickedDateIsStoredAsTheLineDate)
     EXPECT_EQ(stockOf("M1").toDouble(), 3.0);
 }
 
-TEST_F(StockInWindowTest, NumbersAreGivenBackOnlyForTheWindowsOwnEmptyDocument)
+TEST_P(StockInWindowTest, NumbersAreGivenBackOnlyForTheWindowsOwnEmptyDocument)
 {
     {
         // New twice, then close: only the second number comes back.
@@ -257,7 +259,7 @@ TEST_F(StockInWindowTest, NumbersAreGivenBackOnlyForTheWindowsOwnEmptyDocument)
     EXPECT_EQ(counter("CRK"), 2);
 }
 
-TEST_F(StockInWindowTest, StaleWindowOfTheSameCategoryIsRefused)
+TEST_P(StockInWindowTest, StaleWindowOfTheSameCategoryIsRefused)
 {
     TfrmRuku w;
     Tfrmqtruku other;   // another category is not affected
@@ -289,7 +291,7 @@ TEST_F(StockInWindowTest, StaleWindowOfTheSameCategoryIsRefused)
     EXPECT_EQ(counter("QTRK"), 1);
 }
 
-TEST_F(StockInWindowTest, CounterBeyondSixDigitsRefusesNewBeforeStoringAnything)
+TEST_P(StockInWindowTest, CounterBeyondSixDigitsRefusesNewBeforeStoringAnything)
 {
     setCounter("CRK", 1000000);
     TfrmRuku w;
@@ -302,7 +304,7 @@ TEST_F(StockInWindowTest, CounterBeyondSixDigitsRefusesNewBeforeStoringAnything)
     w.s_tuichuClick();
 }
 
-TEST_F(StockInWindowTest, CounterCorrectionPanel)
+TEST_P(StockInWindowTest, CounterCorrectionPanel)
 {
     TfrmRuku w;
     ASSERT_NE(w.SpeedButton1, nullptr);
@@ -311,7 +313,7 @@ TEST_F(StockInWindowTest, CounterCorrectionPanel)
     EXPECT_FALSE(w.Panel1->isHidden());
     w.DBEdit9->selectAll();
     QTest::keyClicks(w.DBEdit9, "50");
-    w.Button2Click();
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
     EXPECT_TRUE(w.Panel1->isHidden());
     EXPECT_EQ(counter("CRK"), 50);
     w.s_xinjianClick();
@@ -323,7 +325,7 @@ TEST_F(StockInWindowTest, CounterCorrectionPanel)
     w.DBEdit9->selectAll();
     QTest::keyClicks(w.DBEdit9, "70");
     lctest::openSecond()->execute("UPDATE Serial SET Seri_Num = 60 WHERE seri_cata = 'CRK'");
-    w.Button2Click();
+    QTest::mouseClick(w.Button2, Qt::LeftButton);
     EXPECT_EQ(dialogs->lastMessage(), lc::ConflictError().message());
     EXPECT_EQ(counter("CRK"), 60);
     EXPECT_FALSE(w.Panel1->isHidden());
@@ -337,7 +339,7 @@ TEST_F(StockInWindowTest, CounterCorrectionPanel)
     b.s_tuichuClick();
 }
 
-TEST_F(StockInWindowTest, ListShowsEveryLineAndOpensItsDocument)
+TEST_P(StockInWindowTest, ListShowsEveryLineAndOpensItsDocument)
 {
     addGoods("M1", 0.0, "螺丝");
     db().execute("INSERT INTO color (Color_Cn) VALUES ('银白')");
@@ -393,7 +395,7 @@ TEST_F(StockInWindowTest, ListShowsEveryLineAndOpensItsDocument)
     w.s_tuichuClick();
 }
 
-TEST_F(StockInWindowTest, PickerCancelledOrEmptyAddsNothing)
+TEST_P(StockInWindowTest, PickerCancelledOrEmptyAddsNothing)
 {
     addGoods("M1", 0.0);
     TfrmRuku w;

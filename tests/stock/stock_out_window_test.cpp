@@ -22,7 +22,9 @@ protected:
     }
 };
 
-TEST_F(StockOutWindowTest, IssuingNeverTakesStockBelowZero)
+LC_BOTH_BACKENDS(StockOutWindowTest);
+
+TEST_P(StockOutWindowTest, IssuingNeverTakesStockBelowZero)
 {
     addGoods("P1", 10.0);
     TfrmOutStock w;
@@ -65,7 +67,7 @@ TEST_F(StockOutWindowTest, IssuingNeverTakesStockBelowZero)
     EXPECT_EQ(counter("CK"), 2);
 }
 
-TEST_F(StockOutWindowTest, ZeroStockAndZeroQuantityIsAccepted)
+TEST_P(StockOutWindowTest, ZeroStockAndZeroQuantityIsAccepted)
 {
     addGoods("P1", 0.0);
     TfrmChuku w;
@@ -77,7 +79,7 @@ TEST_F(StockOutWindowTest, ZeroStockAndZeroQuantityIsAccepted)
     EXPECT_EQ(stockOf("P1").toDouble(), 0.0);
 }
 
-TEST_F(StockOutWindowTest, SaveRefusalsWriteNothing)
+TEST_P(StockOutWindowTest, SaveRefusalsWriteNothing)
 {
     addGoods("P1", 5.0);
     addGoods("GONE", 5.0);
@@ -103,7 +105,7 @@ TEST_F(StockOutWindowTest, SaveRefusalsWriteNothing)
     EXPECT_EQ(stockOf("P1").toDouble(), 5.0);
 }
 
-TEST_F(StockOutWindowTest, TypingIntoADocumentWithoutLinesStoresNoLine)
+TEST_P(StockOutWindowTest, TypingIntoADocumentWithoutLinesStoresNoLine)
 {
     TfrmOutStock w;
     w.s_xinjianClick();
@@ -120,7 +122,7 @@ TEST_F(StockOutWindowTest, TypingIntoADocumentWithoutLinesStoresNoLine)
     EXPECT_EQ(counter("CK"), 1);
 }
 
-TEST_F(StockOutWindowTest, DeletePutsTheSavedQuantityBack)
+TEST_P(StockOutWindowTest, DeletePutsTheSavedQuantityBack)
 {
     addGoods("P1", 10.0);
     addGoods("P2", 10.0);
@@ -156,7 +158,7 @@ TEST_F(StockOutWindowTest, DeletePutsTheSavedQuantityBack)
     EXPECT_EQ(w.Q_GoodsInfo->recordCount(), 0);
 }
 
-TEST_F(StockOutWindowTest, LineOfVanishedGoodsIsDeletedOnlyWithoutQuantity)
+TEST_P(StockOutWindowTest, LineOfVanishedGoodsIsDeletedOnlyWithoutQuantity)
 {
     addGoods("P1", 10.0);
     addGoods("P2", 10.0);
@@ -178,7 +180,7 @@ TEST_F(StockOutWindowTest, LineOfVanishedGoodsIsDeletedOnlyWithoutQuantity)
     EXPECT_EQ(count("SELECT COUNT(*) FROM bchukugoodsinfo WHERE goin_ourserial = 'P2'"), 0);
 }
 
-TEST_F(StockOutWindowTest, NewWithAnUnsavedLineIsRefusedWithTheWindowsText)
+TEST_P(StockOutWindowTest, NewWithAnUnsavedLineIsRefusedWithTheWindowsText)
 {
     addGoods("P1", 10.0);
     struct Case {
@@ -193,7 +195,7 @@ TEST_F(StockOutWindowTest, NewWithAnUnsavedLineIsRefusedWithTheWindowsText)
     for (const Case& c : cases) {
         std::unique_ptr<lc::StockDocumentWindow> w(c.make());
         SCOPED_TRACE(w->objectName().toStdString());
-        const QString category = w->descriptor().counterCategory;
+        const QString category = w->descriptor().counter.category;
         newDocumentWithLines(*w, {"P1"});
         typeQuantity(*w, "1");
         w->s_xinjianClick();
@@ -207,7 +209,7 @@ TEST_F(StockOutWindowTest, NewWithAnUnsavedLineIsRefusedWithTheWindowsText)
     EXPECT_EQ(stockOf("P1").toDouble(), 10.0);
 }
 
-TEST_F(StockOutWindowTest, EnterKeyLeadsFromQuantityToSave)
+TEST_P(StockOutWindowTest, EnterKeyLeadsFromQuantityToSave)
 {
     addGoods("P1", 10.0);
     TfrmOutStock out;
@@ -238,7 +240,7 @@ TEST_F(StockOutWindowTest, EnterKeyLeadsFromQuantityToSave)
     semi.s_tuichuClick();
 }
 
-TEST_F(StockOutWindowTest, ReturnStockOutLowersStockLikeTheOthers)
+TEST_P(StockOutWindowTest, ReturnStockOutLowersStockLikeTheOthers)
 {
     addGoods("P1", 5.0);
     Tfrmtchuku w;
@@ -260,7 +262,7 @@ TEST_F(StockOutWindowTest, ReturnStockOutLowersStockLikeTheOthers)
 
 // The stock-in and stock-out windows together keep GoodsNum equal to the
 // saved lines.
-TEST_F(StockOutWindowTest, StockEqualsTheSumOfTheSavedLines)
+TEST_P(StockOutWindowTest, StockEqualsTheSumOfTheSavedLines)
 {
     addGoods("G", QVariant());
     auto run = [&](lc::StockDocumentWindow* raw, const QString& qty) {
@@ -290,7 +292,7 @@ TEST_F(StockOutWindowTest, StockEqualsTheSumOfTheSavedLines)
 }
 
 // Each window on its own tables, counter and inputs.
-TEST_F(StockOutWindowTest, EachWindowWorksOnItsOwnTablesAndCounter)
+TEST_P(StockOutWindowTest, EachWindowWorksOnItsOwnTablesAndCounter)
 {
     struct Case {
         std::function<lc::StockDocumentWindow*()> make;
@@ -339,7 +341,7 @@ TEST_F(StockOutWindowTest, EachWindowWorksOnItsOwnTablesAndCounter)
     }
 }
 
-TEST_F(StockOutWindowTest, DocumentWithoutLinesIsGivenBackAtClose)
+TEST_P(StockOutWindowTest, DocumentWithoutLinesIsGivenBackAtClose)
 {
     {
         TfrmChuku w;
@@ -360,7 +362,7 @@ TEST_F(StockOutWindowTest, DocumentWithoutLinesIsGivenBackAtClose)
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
 }
 
-TEST_F(StockOutWindowTest, ListOpensADocumentAndShowsEveryLine)
+TEST_P(StockOutWindowTest, ListOpensADocumentAndShowsEveryLine)
 {
     addGoods("P1", 10.0, "成品甲");
     db().execute("INSERT INTO chukugoods (ckgo_no, ckgo_date) VALUES ('000001', '2024-03-01')");
@@ -388,6 +390,48 @@ TEST_F(StockOutWindowTest, ListOpensADocumentAndShowsEveryLine)
     EXPECT_EQ(stockOf("P1").toDouble(), 8.0);
     w.s_tuichuClick();
     EXPECT_EQ(count("SELECT COUNT(*) FROM chukugoods"), 2);
+}
+
+// A failure that is none of the window's named refusals (here the database
+// refusing the write) shows the database's own text, and stores nothing.
+TEST_P(StockOutWindowTest, OtherFailuresShowTheDatabasesOwnMessage)
+{
+    addGoods("P1", 10.0);
+    TfrmOutStock w;
+    newDocumentWithLines(w, {"P1"});
+
+    refuseWrites("chukugoodsinfo", "UPDATE", "lines are locked");
+    dialogs->clearShown();
+    saveQuantity(w, "4");
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    EXPECT_TRUE(dialogs->lastMessage().contains("lines are locked")) << dialogs->lastMessage().toStdString();
+    EXPECT_EQ(stockOf("P1").toDouble(), 10.0);
+    EXPECT_TRUE(lineQty("P1").isNull());
+    EXPECT_TRUE(w.Q_GoodsInfo->isEditing());   // kept, to be saved again or given up
+    w.DBGrid2Enter();
+
+    refuseWrites("chukugoodsinfo", "DELETE", "lines are locked");
+    dialogs->answerQuestion(true, "您确定要删除吗？");
+    QTest::mouseClick(w.s_shanchuhang, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->lastMessage().contains("lines are locked")) << dialogs->lastMessage().toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM chukugoodsinfo"), 1);
+    EXPECT_EQ(stockOf("P1").toDouble(), 10.0);
+
+    refuseWrites("chukugoodsinfo", "INSERT", "lines are locked");
+    dialogs->clearShown();
+    pickGoods({"P1"});
+    QTest::mouseClick(w.s_charuhang, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->lastMessage().contains("lines are locked")) << dialogs->lastMessage().toStdString();
+    EXPECT_FALSE(w.Q_GoodsInfo->isEditing());
+    EXPECT_EQ(w.Q_GoodsInfo->recordCount(), 1);
+
+    // New refused for another reason than a taken number.
+    refuseWrites("chukugoods", "INSERT", "headers are locked");
+    QTest::mouseClick(w.s_xinjian, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->lastMessage().contains("headers are locked")) << dialogs->lastMessage().toStdString();
+    EXPECT_EQ(counter("CK"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM chukugoods"), 1);
+    EXPECT_FALSE(w.s_charuhang->isEnabled());
 }
 
 } // namespace

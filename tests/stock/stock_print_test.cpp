@@ -33,6 +33,8 @@ protected:
     }
 };
 
+LC_BOTH_BACKENDS(StockPrintTest);
+
 struct StockOutCase {
     const char* name;
     std::function<lc::StockDocumentWindow*()> make;
@@ -44,7 +46,7 @@ struct StockOutCase {
 
 // The three printing stock-out windows are open at once, each on its own
 // document; each print shows that window's number, date and lines only.
-TEST_F(StockPrintTest, EachStockOutWindowPrintsTheDocumentOnShow)
+TEST_P(StockPrintTest, EachStockOutWindowPrintsTheDocumentOnShow)
 {
     addGoods("P1", 50.0, QStringLiteral("成品电风扇"));
     addGoods("M1", 100.0, QStringLiteral("紫铜漆包线"));
@@ -114,7 +116,7 @@ TEST_F(StockPrintTest, EachStockOutWindowPrintsTheDocumentOnShow)
 
 // A document opened from the list prints the header's own date and the
 // requesting unit, which the windows never write but the form shows.
-TEST_F(StockPrintTest, DocumentOpenedFromTheListPrintsItsHeader)
+TEST_P(StockPrintTest, DocumentOpenedFromTheListPrintsItsHeader)
 {
     addGoods("M1", 100.0, QStringLiteral("紫铜漆包线"));
     db().execute("INSERT INTO cchukugoods (ckgo_no, ckgo_date, ckgo_yaohuodanwei) VALUES (?, ?, ?)",
@@ -143,7 +145,7 @@ TEST_F(StockPrintTest, DocumentOpenedFromTheListPrintsItsHeader)
 
 // While a line is unsaved the print is refused before any report exists
 // (an unexpected preview would fail the scripted dialogs); once saved it prints.
-TEST_F(StockPrintTest, UnsavedLineRefusesThePrint)
+TEST_P(StockPrintTest, UnsavedLineRefusesThePrint)
 {
     addGoods("M1", 10.0, QStringLiteral("紫铜漆包线"));
     TfrmChukub w;
@@ -164,7 +166,7 @@ TEST_F(StockPrintTest, UnsavedLineRefusesThePrint)
 // Every layout the program ships names datasets and fields that its opening
 // windows offer: the layout's window name is a real window's, and each dataset
 // is found, open, with each field the layout reads.
-TEST_F(StockPrintTest, EveryLayoutFitsTheWindowsThatOpenIt)
+TEST_P(StockPrintTest, EveryLayoutFitsTheWindowsThatOpenIt)
 {
     using Factory = std::function<QWidget*()>;
     const QMap<QString, QList<Factory>> openers{

@@ -51,6 +51,23 @@ protected:
         this->db().execute("UPDATE Serial SET Seri_Num = ? WHERE seri_cata = ?", {value, category});
     }
 
+    // Makes the database refuse every `event` (INSERT, UPDATE, DELETE) on
+    // `table` with `text`, as a trigger would that guards the table.
+    void refuseWrites(const QString& table, const QString& event, const QString& text)
+    {
+        const QString name = QStringLiteral("refuse_%1_%2").arg(table, event).toLower();
+        if (this->db().driver() == lc::Driver::PostgreSQL) {
+            this->db().execute(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                                              "$$ BEGIN RAISE EXCEPTION '%2'; END $$")
+                                   .arg(name, text));
+            this->db().execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()")
+                                   .arg(name, event, table));
+        } else {
+            this->db().execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, '%4'); END")
+                                   .arg(name, event, table, text));
+        }
+    }
+
     // ---- driving a window ----
     // Queues the goods picker's answer: the rows of these goods are selected
     // in its grid (clicked, the later ones with Ctrl) and OK is given.
@@ -104,4 +121,5 @@ protected:
     static void shot(QWidget& w, const QString& name) { lctest::shot(w, name, true); }
 };
 
-using StockWindowTest = StockWindowFixture<lctest::SqliteTest>;
+// Every stock window test runs on SQLite and on PostgreSQL.
+using StockWindowTest = StockWindowFixture<lctest::DbTest>;

@@ -1,0 +1,270 @@
+#pragma once
+// DocumentWindow: one design for every numbered document made of a header
+// and lines (the stock documents; later orders, delivery notes, receipts).
+//
+// A list page shows every line of every document of the kind (read once when
+// the window opens); a double click loads that line's document onto the
+// detail page. The detail page shows one document: its number (the header
+// row), its lines, and below them the editors of the current line, which the
+// window family adds (lineEditorBox()).
+//
+// New takes the next number from the kind's counter and stores the header
+// with it (one transaction with the counter raise); Insert lines adds one
+// line per goods chosen in the goods picker; Save and Delete are the
+// family's (saveLine(), deleteLine()). When the window closes, a document
+// that its own New made and that still has no lines is deleted and its
+// number given back.
+//
+// The window keeps its own state (a line unsaved, the header unsaved, a
+// document on show, print offered) in members, follows the datasets' state
+// into them, and sets the enabled buttons from them.
+//
+// Configured by a DocumentDescriptor (tables, counter, names, grid columns,
+// tools); differences of behaviour are the virtual hooks below. Hooks that
+// FormCreate() calls dispatch to the class that calls FormCreate() (the
+// family class, at the end of its constructor).
+//
+// The window is modal: the opener creates it with itself as owner, shows it
+// through lc::Dialogs::instance().execModal() and deletes it afterwards.
+#include "data/data_source.h"
+#include "data/dataset.h"
+#include "datamodule/document_counter.h"
+#include "ui/db_grid.h"
+#include "ui/list_detail_window.h"
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+class QFrame;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace lc {
+
+class DbEdit;
+class PageControl;
+class QueryDataset;
+
+// Tables and columns. Every statement is fixed text; values are parameters.
+struct DocumentTables {
+    QString headerTable;                      // "crukugoods"
+    QString numberColumn;                     // the header's number: "rkgo_no"
+    QString headerDateColumn;                 // set to today by New ("" = none)
+    QString lineTable;                        // "crukugoodsinfo"
+    QString lineNumberColumn;                 // the line's document number: "goin_no"
+    QString lineGoodsColumn;                  // the line's goods number: "goin_ourserial"
+    QString lineDateColumn;                   // new lines get today ("" = none)
+    QString headerSql;                        // the header dataset when the window opens
+    QString headerAfterNewSql;                // reopened after New, then positioned on the new number
+    QString listSql;                          // every line of the kind, for the list page
+    QString pickerSql = QStringLiteral("select * from goodsdetail");   // the goods picker's rows
+    QVariantList pickerParams;
+};
+
+// The counter the documents are numbered from.
+struct DocumentNumbering {
+    QString category;                         // "CRK"
+    bool correctionPanel = false;             // "修正编号" opens the editable counter panel
+};
+
+// Object names, captions and the window's own refusal texts.
+struct DocumentNames {
+    QString objectName;                       // "frmRuku"
+    QString caption;                          // window title
+    ListDetailPages pages;                    // page control and tab captions
+    QString listTitle, detailTitle;           // title labels of the two pages
+    QString headerDataset, headerSource;      // "T_InStock", "DS_InStock"
+    QString lineDataset = QStringLiteral("Q_GoodsInfo");
+    QString lineSource = QStringLiteral("DS_GoodsInfo");
+    QString listDataset = QStringLiteral("Q_GoodsInfolb");
+    QString listSource;                       // "DS_Goodsinfolb"
+    QString newFailure;                       // New refused: the number was taken meanwhile
+    QString insertUnsaved;                    // Insert lines while a line is unsaved
+    QString insertFailure;                    // Insert lines while the header is unsaved
+};
+
+// Buttons the tool bar has besides New, Insert, Delete, Save, Query, Exit.
+struct DocumentTools {
+    bool print = true;                        // s_dayin
+};
+
+struct DocumentDescriptor {
+    DocumentTables tables;
+    DocumentNumbering counter;
+    DocumentNames names;
+    QList<DbGridColumn> lineColumns;          // columns of the list grid and the line grid
+    DocumentTools tools;
+};
+
+class DocumentWindow : public ListDetailWindow {
+    Q_OBJECT
+public:
+    DocumentWindow(const DocumentDescriptor& descriptor, QWidget* parent = nullptr);
+    ~DocumentWindow() override;
+
+    const DocumentDescriptor& descriptor() const { return m_desc; }
+
+    // ---- datasets ----
+    QueryDataset* headerDataset() const { return m_header; }
+    QueryDataset* lines() const { return m_lines; }
+    QueryDataset* list() const { return m_list; }
+    DocumentCounter* counter() const { return m_counter; }
+    TableDataset* T_Serial = nullptr;      // the kind's counter row
+    DataSource* DS_Header = nullptr;
+    DataSource* DS_Lines = nullptr;
+    DataSource* DS_List = nullptr;
+    DataSource* DS_Serial = nullptr;       // correction panel only
+
+    // ---- controls ----
+    QToolButton* s_xinjian = nullptr;
+    QToolButton* s_charuhang = nullptr;
+    QToolButton* s_shanchuhang = nullptr;
+    QToolButton* s_baocun = nullptr;
+    QToolButton* s_dayin = nullptr;        // nullptr where the window has no print button
+    QToolButton* s_chaxun = nullptr;
+    QToolButton* s_tuichu = nullptr;
+    QToolButton* SpeedButton1 = nullptr;   // "修正编号" (correction panel)
+    PageControl* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;          // list page
+    QWidget* TabSheet2 = nullptr;          // detail page
+    DbGrid* DBGrid1 = nullptr;             // list grid
+    DbGrid* DBGrid2 = nullptr;             // line grid
+    DbEdit* DBEdit1 = nullptr;             // document number
+    QWidget* Panel1 = nullptr;             // counter panel
+    DbEdit* DBEdit9 = nullptr;             // counter value in the panel
+    QPushButton* Button2 = nullptr;        // "确认修改"
+
+    // ---- the window's state ----
+    bool lineUnsaved() const { return m_lineUnsaved; }
+    bool headerUnsaved() const { return m_headerUnsaved; }
+    // A document made by New or loaded from the list is on show (lines may
+    // be inserted and deleted).
+    bool documentOpen() const { return m_documentOpen; }
+    // The number of the document on show ("" when none).
+    QString numberOnShow() const;
+
+public slots:
+    // ---- window ----
+    void FormCreate();
+    // True when the page may change (the header has no unsaved edit, or the
+    // user chose to discard it).
+    bool PageControl1Changing();
+    // True when an unsaved header edit keeps the page (the user said No).
+    bool SaveNot();
+
+    // ---- tool bar ----
+    void s_xinjianClick();
+    void s_charuhangClick();
+    void s_shanchuhangClick();
+    void s_baocunClick();
+    void s_dayinClick();
+    void s_chaxunClick();
+    void s_tuichuClick();
+    void SpeedButton1Click();
+    void Button2Click();
+
+    // ---- grids ----
+    void DBGrid1DblClick();                // opens the document of the list line
+    void DBGrid2Enter();                   // entering the line grid cancels an unsaved line
+
+protected:
+    // ---- hooks: the document's lifetime ----
+    // Sets the new header's columns besides its number (default: today's
+    // date into headerDateColumn).
+    virtual void fillNewHeader(Dataset& header);
+    // Sets a new line's columns for `goods` (default: document number, goods,
+    // today's date into lineDateColumn).
+    virtual void fillNewLine(Dataset& line, const QString& number, const QString& goods);
+    // The order in which picked goods become lines (default: as picked).
+    virtual QList<Bookmark> pickedOrder(QueryDataset& picker, QList<Bookmark> picked) { (void)picker; return picked; }
+    // Refuses (throws DataError) a post of a line the window did not make
+    // through its own steps. Default: a line without goods is never stored.
+    virtual void checkLinePost(Dataset& line);
+
+    // ---- hooks: the tool bar ----
+    virtual void saveLine() = 0;           // Save
+    virtual void deleteLine() = 0;         // Delete
+    // Print: nothing by default.
+    virtual void print() {}
+    // The window's query window (created with this window as owner); none
+    // by default, then s_chaxun does nothing.
+    virtual QWidget* createQueryWindow() { return nullptr; }
+    // What s_chaxun does: by default shows the query window modally.
+    virtual void runQuery();
+    // Whether s_baocun is offered (default: while a line is unsaved).
+    virtual bool saveOffered() const { return m_lineUnsaved; }
+
+    // ---- hooks: what the window shows at each step ----
+    virtual void afterCreate() {}          // FormCreate done
+    virtual void beforeNew() {}            // New accepted, before the number is taken
+    virtual void afterNew() {}             // the new header is on show
+    virtual void beforeInsertLines() {}    // Insert lines accepted
+    virtual void documentOpened() {}       // a document was loaded from the list
+    virtual void linesInserted() {}        // picked lines stored and on show, the first current
+    virtual void listGridEntered() {}      // the list grid got the focus
+    virtual void lineScrolled() {}         // the line dataset moved or reloaded
+    virtual void closeMore() {}            // close the family's own datasets
+
+    // ---- for the family ----
+    // The box below the line grid where the family puts the line editors.
+    QFrame* lineEditorBox() const { return m_editorBox; }
+    QGridLayout* lineEditorGrid() const { return m_editorGrid; }
+    // The row of the number on the detail page ("编  号" and DBEdit1).
+    QList<QWidget*> numberWidgets() const { return m_numberWidgets; }
+    // Re-reads the lines of the document on show.
+    void reloadLines();
+    // Sets the enabled buttons from the window's state.
+    virtual void updateButtons();
+    void setPrintOffered(bool on);
+    // A post of the line dataset the window makes itself (while alive).
+    class OwnPost {
+    public:
+        explicit OwnPost(DocumentWindow& w) : m_flag(w.m_ownPost), m_old(w.m_ownPost) { m_flag = true; }
+        ~OwnPost() { m_flag = m_old; }
+        OwnPost(const OwnPost&) = delete;
+        OwnPost& operator=(const OwnPost&) = delete;
+
+    private:
+        bool& m_flag;
+        bool m_old;
+    };
+    bool ownPost() const { return m_ownPost; }
+    // The delete question; true when the user said Yes.
+    static bool confirmDelete();
+    static void say(const QString& text);
+
+    bool pageMayChange() override;
+    void giveBack() override;
+    void closeDatasets() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildDatasets();
+    void buildToolBar();
+    void buildListPage();
+    void buildDetailPage();
+    QWidget* buildCounterPanel(QWidget* parent);
+    void insertPicked();
+    // A DataError of New that means the number was taken meanwhile.
+    bool numberTaken(const QString& number) const;
+
+    DocumentDescriptor m_desc;
+    QueryDataset* m_header = nullptr;
+    QueryDataset* m_lines = nullptr;
+    QueryDataset* m_list = nullptr;
+    DocumentCounter* m_counter = nullptr;
+    QFrame* m_editorBox = nullptr;
+    QGridLayout* m_editorGrid = nullptr;
+    QList<QWidget*> m_numberWidgets;
+
+    bool m_lineUnsaved = false;
+    bool m_headerUnsaved = false;
+    bool m_documentOpen = false;           // a document made by New or loaded from the list
+    bool m_printOffered = false;
+    bool m_ownPost = false;
+};
+
+} // namespace lc
