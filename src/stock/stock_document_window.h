@@ -11,7 +11,7 @@
 // TfrmRukub, Tfrmqtruku, TfrmOutStock, TfrmChuku, TfrmChukub, Tfrmtchuku)
 // are thin configurations of those.
 #include "services/stock_movement.h"
-#include "stock/document_window.h"
+#include "masterdata/document_window.h"
 
 class QDateEdit;
 class QLabel;

@@ -1,6 +1,8 @@
 #pragma once
 // DocumentWindow: one design for every numbered document made of a header
 // and lines (the stock documents; later orders, delivery notes, receipts).
+// It sits beside the goods picker it opens, so every window family that
+// needs it (stock, trade) links it without linking another family.
 //
 // A list page shows every line of every document of the kind (read once when
 // the window opens); a double click loads that line's document onto the

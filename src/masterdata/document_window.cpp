@@ -1,4 +1,4 @@
-#include "stock/document_window.h"
+#include "masterdata/document_window.h"
 
 #include "masterdata/Formsearchgoods.h"
 #include "ui/db_grid.h"
