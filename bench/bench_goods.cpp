@@ -197,11 +197,10 @@ void BM_GoodsMaster_SearchListFirstPage(benchmark::State& state)
     dlg.chkCnName->setChecked(true);
     dlg.txtCnName->setText(kSearchText);
     const double ms = timedMs(state, [&](benchmark::State& s) {
-        const lc::SqlCondition c = goodsSearchCondition(dlg, w->Q_List->database().dialect());
+        const lc::Criteria c = goodsSearchCondition(dlg, w->Q_List->database().dialect());
         w->Q_List->close();
-        w->Q_List->setSql(QStringLiteral("select * from goodsdetail where ") + c.text
-                              + QStringLiteral(" order by ourserial"),
-                          c.params);
+        w->Q_List->setSql(QStringLiteral("select * from goodsdetail") + c.where() + QStringLiteral(" order by ourserial"),
+                          c.params());
         w->Q_List->open();
         if (readGridPage(w->DBGrid1) != kPage)
             s.SkipWithError("the search found fewer goods than a page");

@@ -30,6 +30,8 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace lc {
 
@@ -98,7 +100,8 @@ public:
     void refresh();    // re-reads, keeps the current row by `id`
     // Posts a pending edit when editing (the implicit post of a move). A new
     // row that nothing was written to after onNewRecord is dropped instead,
-    // and an edit that changed nothing just ends.
+    // and an edit that changed nothing just ends. The leave-row checks
+    // (below) run first.
     void checkBrowseMode();
 
     // ---- fields ----
@@ -150,6 +153,19 @@ public:
     int rowOf(const Bookmark& b) const;                  // -1 when gone
     void moveToRow(int row);          // posts a pending edit first, like any move
 
+    // ---- checks before the current row is left (master-detail links) ----
+    // Run before every move, append, insert, refresh or filter change, before
+    // this dataset's own pending edit is posted; when one throws, nothing
+    // moves. A master-detail link posts its detail's pending edit here.
+    void addLeaveRowCheck(const QObject* owner, std::function<void()> check)
+    {
+        m_leaveRowChecks.emplace_back(owner, std::move(check));
+    }
+    void removeLeaveRowChecks(const QObject* owner)
+    {
+        std::erase_if(m_leaveRowChecks, [owner](const auto& c) { return c.first == owner; });
+    }
+
     // ---- events (one handler each; a handler may throw Abort) ----
     std::function<void(Dataset&)> afterOpen, beforeClose, afterScroll, onNewRecord,
         beforeInsert, beforeEdit, beforePost, afterPost, beforeCancel, afterCancel,
@@ -184,6 +200,13 @@ protected:
 
 private:
     void startNewRow(int pos);   // the new row of append and insert
+    void runLeaveRowChecks()
+    {
+        const auto checks = m_leaveRowChecks;   // a check may add or remove checks
+        for (const auto& c : checks)
+            c.second();
+    }
+    std::vector<std::pair<const QObject*, std::function<void()>>> m_leaveRowChecks;
     struct Impl;
     std::unique_ptr<Impl> d;
     friend class Field;

@@ -343,6 +343,7 @@ void Dataset::remove()
 
 void Dataset::checkBrowseMode()
 {
+    runLeaveRowChecks();
     if (!isEditing())
         return;
     d->emitUpdateRecord();

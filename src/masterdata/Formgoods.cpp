@@ -368,11 +368,10 @@ void TfrmGoods::s_chaxunClick()
     auto dlg = std::make_unique<TfrmSearchGood>(this);
     if (lc::Dialogs::instance().execModal(dlg.get()) != lc::ModalOk)
         return;
-    const lc::SqlCondition c = goodsSearchCondition(*dlg, Q_List->database().dialect());
+    const lc::Criteria c = goodsSearchCondition(*dlg, Q_List->database().dialect());
     Q_List->close();
-    Q_List->setSql(QStringLiteral("select * from goodsdetail where ") + c.text
-                       + QStringLiteral(" order by ourserial"),
-                   c.params);
+    Q_List->setSql(QStringLiteral("select * from goodsdetail") + c.where() + QStringLiteral(" order by ourserial"),
+                   c.params());
     Q_List->open();
     Q_List->setFiltered(false);
     tsShangPing->setCurrentWidget(ShangPingList);

@@ -149,8 +149,7 @@ void TfrmSearchGood::PageControl1Changing()
 
 namespace {
 
-// The id of the lookup table's current row (null when the table is empty,
-// which then matches nothing).
+// The id of the lookup table's current row (none when the table is empty).
 QVariant currentId(const lc::DbLookupComboBox* combo)
 {
     lc::Dataset* list = combo->listSource();
@@ -159,41 +158,34 @@ QVariant currentId(const lc::DbLookupComboBox* combo)
     return list->fieldByName(combo->keyField())->value();
 }
 
-void appendLookupMatch(lc::SqlCondition& c, const QString& column, const lc::DbLookupComboBox* combo)
-{
-    c.text += QStringLiteral(" and %1 = ?").arg(column);
-    c.params << currentId(combo);
-}
-
 } // namespace
 
-lc::SqlCondition goodsSearchCondition(const TfrmSearchGood& d, const lc::Dialect& dialect)
+lc::Criteria goodsSearchCondition(const TfrmSearchGood& d, const lc::Dialect& dialect)
 {
-    lc::SqlCondition c{QStringLiteral("id <> -2"), {}};
+    lc::Criteria c(dialect);
+    c.condition(QStringLiteral("id <> -2"));
     const bool exact = d.rdSearchType->isExact();
     if (d.chkHuoHao->isChecked())
-        lc::appendTextMatch(c, dialect, QStringLiteral("ourserial"), d.txtHuoHao->text(), exact);
+        c.text(QStringLiteral("ourserial"), d.txtHuoHao->text(), exact);
     if (d.chkType->isChecked())
-        appendLookupMatch(c, QStringLiteral("catavalue"), d.cbType);
+        c.equals(QStringLiteral("catavalue"), currentId(d.cbType));
     if (d.chkColor->isChecked())
-        appendLookupMatch(c, QStringLiteral("goodscolor"), d.cbColor);
+        c.equals(QStringLiteral("goodscolor"), currentId(d.cbColor));
     if (d.chkMark->isChecked())
-        appendLookupMatch(c, QStringLiteral("goodsmark"), d.txtMark);
+        c.equals(QStringLiteral("goodsmark"), currentId(d.txtMark));
     if (d.chkCnName->isChecked())
-        lc::appendTextMatch(c, dialect, QStringLiteral("goodsnamecn"), d.txtCnName->text(), exact);
+        c.text(QStringLiteral("goodsnamecn"), d.txtCnName->text(), exact);
     if (d.chkEnName->isChecked())
-        lc::appendTextMatch(c, dialect, QStringLiteral("goodsnameen"), d.txtEnName->text(), exact);
+        c.text(QStringLiteral("goodsnameen"), d.txtEnName->text(), exact);
     if (d.chkmemo->isChecked())
-        lc::appendTextMatch(c, dialect, QStringLiteral("memo"), d.txtmemo->text(), exact);
+        c.text(QStringLiteral("memo"), d.txtmemo->text(), exact);
     if (d.chkGuiGe->isChecked())
-        lc::appendTextMatch(c, dialect, QStringLiteral("goodsspec"), d.txtGuiGe->text(), exact);
+        c.text(QStringLiteral("goodsspec"), d.txtGuiGe->text(), exact);
     if (d.chkDuoChaXun->isChecked()) {
-        QStringList ors;
-        for (const QLineEdit* e : d.goodsNumberEdits) {
-            ors << QStringLiteral("ourserial = ?");
-            c.params << e->text();
-        }
-        c.text += QStringLiteral(" and (") + ors.join(QStringLiteral(" or ")) + QLatin1Char(')');
+        QStringList numbers;
+        for (const QLineEdit* e : d.goodsNumberEdits)
+            numbers << e->text();
+        c.anyOf(QStringLiteral("ourserial"), numbers);
     }
     return c;
 }

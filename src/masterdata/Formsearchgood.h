@@ -1,16 +1,17 @@
 #pragma once
 // The goods search dialog "查找商品". It only collects criteria: the goods
-// windows show it modally and, on result 1, turn its controls into a WHERE
-// condition with goodsSearchCondition() below.
+// windows show it modally and, on result 1, turn its controls into criteria
+// with goodsSearchCondition() below.
 //
 //     auto dlg = std::make_unique<TfrmSearchGood>(this);
 //     if (lc::Dialogs::instance().execModal(dlg.get()) == 1) {
-//         lc::SqlCondition c = goodsSearchCondition(*dlg, db.dialect());
-//         q->setSql("select * from goodsdetail where " + c.text + " order by ourserial", c.params);
+//         const lc::Criteria c = goodsSearchCondition(*dlg, db.dialect());
+//         q->setSql("select * from goodsdetail" + c.where() + " order by ourserial", c.params());
 //     }
 //
 // Result 1 = "查找" (the default button: Enter in any box presses it),
 // 2 = "取消" or the close box.
+#include "data/criteria.h"
 #include "masterdata/goods_search.h"
 #include <QDialog>
 
@@ -23,7 +24,6 @@ class QWidget;
 namespace lc {
 class DbLookupComboBox;
 class PageControl;
-class Dialect;
 }
 
 class TfrmSearchGood : public QDialog {
@@ -68,11 +68,12 @@ public slots:
     void reject() override;
 };
 
-// The goods search condition from the dialog's controls, for the goods
+// The goods search criteria from the dialog's controls, for the goods
 // tables (goodsdetail and the scrap store's copy of it): "id <> -2", then for
 // each ticked box in the order number, category, colour, trademark, Chinese
 // name, English name, remark, 规格 (goodsspec) a substring or exact match of
 // the typed text (as typed) or an exact match of the id of the lookup
-// table's current row; when the multi-goods box is ticked, an OR-list of all
-// ten numbers (empty boxes take part as empty numbers). Texts are bound.
-lc::SqlCondition goodsSearchCondition(const TfrmSearchGood& dlg, const lc::Dialect& dialect);
+// table's current row (none when that table is empty: nothing is found);
+// when the multi-goods box is ticked, any of the ten numbers exactly (empty
+// boxes take part as empty numbers).
+lc::Criteria goodsSearchCondition(const TfrmSearchGood& dlg, const lc::Dialect& dialect);

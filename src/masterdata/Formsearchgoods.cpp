@@ -1,6 +1,7 @@
 #include "masterdata/Formsearchgoods.h"
 
 #include "datamodule/Datamodal.h"
+#include "data/criteria.h"
 #include "masterdata/goods_search.h"
 #include "ui/db_grid.h"
 #include "ui/dialogs.h"
@@ -207,17 +208,17 @@ void TfrmSearchGoods::reopen(const QString& sql, const QVariantList& params)
 void TfrmSearchGoods::BitBtn1Click()
 {
     // Goods of the hidden category -1 never show; each ticked box adds its
-    // match in a fixed order. The texts are bound, never part of the SQL.
-    lc::SqlCondition c{QStringLiteral("catavalue <> -1"), {}};
-    const lc::Dialect& dialect = Q_SearchGoods->database().dialect();
+    // match in a fixed order.
+    lc::Criteria c(Q_SearchGoods->database().dialect());
+    c.condition(QStringLiteral("catavalue <> -1"));
     const bool exact = rdSearchType->isExact();
     if (chkHuoHao->isChecked())
-        lc::appendTextMatch(c, dialect, QStringLiteral("ourserial"), txtHuoHao->text(), exact);
+        c.text(QStringLiteral("ourserial"), txtHuoHao->text(), exact);
     if (chkCnName->isChecked())
-        lc::appendTextMatch(c, dialect, QStringLiteral("goodsnamecn"), txtCnName->text(), exact);
+        c.text(QStringLiteral("goodsnamecn"), txtCnName->text(), exact);
     if (chkGuiGe->isChecked())
-        lc::appendTextMatch(c, dialect, QStringLiteral("goodsspec"), txtGuiGe->text(), exact);
-    reopen(QStringLiteral("select * from goodsdetail where ") + c.text, c.params);
+        c.text(QStringLiteral("goodsspec"), txtGuiGe->text(), exact);
+    reopen(QStringLiteral("select * from goodsdetail") + c.where(), c.params());
 }
 
 void TfrmSearchGoods::BitBtn2Click()

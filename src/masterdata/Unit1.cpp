@@ -1,5 +1,6 @@
 #include "masterdata/Unit1.h"
 
+#include "data/criteria.h"
 #include "datamodule/Datamodal.h"
 #include "ui/db_grid.h"
 #include "ui/db_widgets.h"
@@ -137,14 +138,10 @@ void Tfrmprice::Button1Click()
     // A substring of the name, bound; an empty box lists every goods (also
     // those without a name).
     const QString name = Edit1->text();
+    lc::Criteria c(Q_goods->database().dialect());
+    if (!name.isEmpty())
+        c.contains(QStringLiteral("goodsnamecn"), name);
     Q_goods->close();
-    if (name.isEmpty()) {
-        Q_goods->setSql(QLatin1String(kAllGoodsSql));
-    } else {
-        Q_goods->setSql(QStringLiteral("select * from goodsdetail where ")
-                            + Q_goods->database().dialect().likeInsensitive(QStringLiteral("goodsnamecn"),
-                                                                            QStringLiteral("?")),
-                        {lc::Dialect::containsPattern(name)});
-    }
+    Q_goods->setSql(QLatin1String(kAllGoodsSql) + c.where(), c.params());
     Q_goods->open();
 }

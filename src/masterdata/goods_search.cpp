@@ -1,22 +1,9 @@
 #include "masterdata/goods_search.h"
 
-#include "data/dialect.h"
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace lc {
-
-void appendTextMatch(SqlCondition& c, const Dialect& dialect, const QString& column,
-                     const QString& text, bool exact)
-{
-    if (exact) {
-        c.text += QStringLiteral(" and %1 = ?").arg(column);
-        c.params << text;
-    } else {
-        c.text += QStringLiteral(" and ") + dialect.likeInsensitive(column, QStringLiteral("?"));
-        c.params << Dialect::containsPattern(text);
-    }
-}
 
 SearchTypeGroup::SearchTypeGroup(const QString& objectName, QWidget* parent)
     : QGroupBox(QStringLiteral("查找类型"), parent)

@@ -1,0 +1,121 @@
+// Ticked criteria as one WHERE clause: which rows each kind of criterion
+// finds on both drivers, with the awkward texts, NULL columns and the ends of
+// date ranges.
+#include "fixtures.h"
+
+#include "data/criteria.h"
+
+#include <QDateTime>
+#include <functional>
+
+using namespace lc;
+
+namespace {
+
+class CriteriaTest : public datatest::DataTest {
+protected:
+    void prepareSchema() override
+    {
+        datatest::registerTables();
+        Schema::global().addTable({QStringLiteral("dt_crit"),
+                                   {textCol(QStringLiteral("k"), 10), textCol(QStringLiteral("name"), 20),
+                                    intCol(QStringLiteral("cata")), dateCol(QStringLiteral("riqi")),
+                                    dateTimeCol(QStringLiteral("stamp"))},
+                                   {},
+                                   {}});
+    }
+    void SetUp() override
+    {
+        DataTest::SetUp();
+        if (IsSkipped())
+            return;
+        const QVariant none;
+        const auto at = [](const char* s) { return QDateTime::fromString(QString::fromLatin1(s), Qt::ISODate); };
+        const QVariantList rows[] = {
+            {"A", "Screw", 1, QDate(2024, 1, 31), at("2024-01-31T23:59:59")},
+            {"B", "screw nail", 2, QDate(2024, 2, 1), at("2024-02-01T00:00:00")},
+            {"C", QStringLiteral("50%棉"), 2, QDate(2024, 2, 29), at("2024-02-29T12:00:00")},
+            {"D", "a_b\\c", none, none, none},
+            {"E", "", 3, QDate(2024, 3, 1), none},
+            {"F", none, 1, QDate(2023, 12, 31), none},
+            {"G", QStringLiteral("螺丝 O'Brien"), 3, none, none},
+        };
+        for (const QVariantList& r : rows)
+            db().execute(QStringLiteral("INSERT INTO dt_crit (k, name, cata, riqi, stamp) VALUES (?, ?, ?, ?, ?)"), r);
+    }
+    QStringList found(const Criteria& c)
+    {
+        QSqlQuery q = db().exec(QStringLiteral("SELECT k FROM dt_crit") + c.where() + QStringLiteral(" ORDER BY k"),
+                                c.params());
+        QStringList keys;
+        while (q.next())
+            keys << q.value(0).toString();
+        return keys;
+    }
+};
+
+TEST_P(CriteriaTest, EachKindFindsItsRows)
+{
+    using Build = std::function<void(Criteria&)>;
+    const QStringList all{"A", "B", "C", "D", "E", "F", "G"};
+    const struct {
+        const char* what;
+        Build build;
+        QStringList expected;
+    } cases[] = {
+        {"no criteria", [](Criteria&) {}, all},
+        {"exact keeps case", [](Criteria& c) { c.exact("name", "screw"); }, {}},
+        {"exact", [](Criteria& c) { c.exact("name", "Screw"); }, {"A"}},
+        {"exact empty text: empty names, not NULL", [](Criteria& c) { c.exact("name", ""); }, {"E"}},
+        {"a null text is the empty text", [](Criteria& c) { c.exact("name", QString()); }, {"E"}},
+        {"exact with a quote stays text", [](Criteria& c) { c.exact("name", "x' or '1'='1"); }, {}},
+        {"contains, Latin letters in any case", [](Criteria& c) { c.contains("name", "SCREW"); }, {"A", "B"}},
+        {"contains Chinese and a quote", [](Criteria& c) { c.contains("name", QStringLiteral("丝 O'B")); }, {"G"}},
+        {"percent matches itself", [](Criteria& c) { c.contains("name", "0%"); }, {"C"}},
+        {"underscore matches itself", [](Criteria& c) { c.contains("name", "a_"); }, {"D"}},
+        {"escape character matches itself", [](Criteria& c) { c.contains("name", "b\\c"); }, {"D"}},
+        {"contains empty text: every name but NULL", [](Criteria& c) { c.contains("name", QString()); },
+         {"A", "B", "C", "D", "E", "G"}},
+        {"text() picks the match", [](Criteria& c) { c.text("name", "screw", false).text("name", "Screw", true); },
+         {"A"}},
+        {"lookup id", [](Criteria& c) { c.equals("cata", 2); }, {"B", "C"}},
+        {"no lookup id matches nothing", [](Criteria& c) { c.equals("cata", QVariant()); }, {}},
+        {"date range includes both end days", [](Criteria& c) { c.dateRange("riqi", {2024, 1, 31}, {2024, 2, 29}); },
+         {"A", "B", "C"}},
+        {"one-day range", [](Criteria& c) { c.dateRange("riqi", {2024, 2, 1}, {2024, 2, 1}); }, {"B"}},
+        {"start after end", [](Criteria& c) { c.dateRange("riqi", {2024, 3, 1}, {2024, 1, 1}); }, {}},
+        {"date-times to the end of the last day",
+         [](Criteria& c) { c.dateRange("stamp", {2024, 1, 1}, {2024, 1, 31}); }, {"A"}},
+        {"date-times from the start of the first day",
+         [](Criteria& c) { c.dateRange("stamp", {2024, 2, 1}, {2024, 2, 29}); }, {"B", "C"}},
+        {"month of a date", [](Criteria& c) { c.month("riqi", {2024, 2, 15}); }, {"B", "C"}},
+        {"month of a date-time", [](Criteria& c) { c.month("stamp", {2024, 1, 1}); }, {"A"}},
+        {"any of several texts", [](Criteria& c) { c.anyOf("k", {"C", "A", "a", "Z"}); }, {"A", "C"}},
+        {"any of no texts", [](Criteria& c) { c.anyOf("k", {}); }, {}},
+        {"fixed condition with or stays apart",
+         [](Criteria& c) { c.condition("cata = ? or cata = ?", {1, 3}).contains("name", "r"); }, {"A", "G"}},
+        {"criteria combine with and",
+         [](Criteria& c) { c.contains("name", "screw").equals("cata", 2).dateRange("riqi", {2024, 2, 1}, {2024, 2, 1}); },
+         {"B"}},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        Criteria c(db().dialect());
+        t.build(c);
+        EXPECT_EQ(found(c), t.expected);
+    }
+}
+
+TEST_P(CriteriaTest, FragmentAndParametersInOrder)
+{
+    Criteria c(db().dialect());
+    EXPECT_EQ(c.where(), QString());
+    EXPECT_TRUE(c.params().isEmpty());
+    c.exact("k", "A").anyOf("k", {"B", "C"}).equals("cata", 2);
+    EXPECT_EQ(c.where(), QStringLiteral(" where k = ? and k in (?, ?) and cata = ?"));
+    EXPECT_EQ(c.params(), (QVariantList{"A", "B", "C", 2}));
+}
+
+LC_BOTH_BACKENDS(CriteriaTest);
+
+} // namespace
