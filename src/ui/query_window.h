@@ -11,8 +11,8 @@
 //     QueryWindowDescriptor d;
 //     d.instanceName = "frmQcruku";  d.caption = "材料入库查询";
 //     d.resultName = "Q_cruku";  d.sourceName = "DS_cruku";
-//     d.select = "select * from crukugoodsinfo cross join goodsdetail";
-//     d.fixedCondition = "crukugoodsinfo.goin_ourserial = goodsdetail.ourserial";
+//     d.select = "select * from crukugoodsinfo join goodsdetail on goin_ourserial = ourserial";
+//     d.fixedCondition = "catavalue <> -1";
 //     d.orderBy = "goin_no desc";
 //     d.criteria = {QueryCriterion::text("chuohao", "货 号", "ehuohao", "ourserial"), ...};
 //     d.columns = {{"goin_riqi", "入库日期", 90}, ...};

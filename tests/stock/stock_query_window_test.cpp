@@ -1,7 +1,8 @@
 // The stock line query windows through real queries: what each lists with
 // nothing ticked, every kind of criterion of the materials stock-in query
 // (exact, substring, manner, supplier, dates) with user text that SQL would
-// otherwise take for its own, the supplier popup, and the printed list.
+// otherwise take for its own, the supplier popup, and the printed list; on
+// both drivers.
 #include "stock/Formqbchuku.h"
 #include "stock/Formqbruku.h"
 #include "stock/Formqcchuku.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-class StockQueryWindowTest : public StockWindowTest {
+class StockQueryWindowTest : public StockWindowFixture<lctest::DbTest> {
 protected:
     void goods(const QString& no, int category, const QString& name, const QString& spec)
     {
@@ -41,7 +42,7 @@ protected:
     }
     void seed() override
     {
-        StockWindowTest::seed();
+        StockWindowFixture<lctest::DbTest>::seed();
         db().execute("INSERT INTO color (Color_Cn) VALUES ('银白')");
         db().execute("INSERT INTO unit (unit_cn) VALUES ('个')");
     }
@@ -76,7 +77,7 @@ protected:
     static void query(lc::QueryWindow& w) { QTest::mouseClick(w.SpeedButton1, Qt::LeftButton); }
 };
 
-TEST_F(StockQueryWindowTest, EachWindowListsTheLinesOfItsTableWithTheirGoods)
+TEST_P(StockQueryWindowTest, EachWindowListsTheLinesOfItsTableWithTheirGoods)
 {
     struct Case {
         std::function<lc::StockLineQueryWindow*()> make;
@@ -127,7 +128,7 @@ TEST_F(StockQueryWindowTest, EachWindowListsTheLinesOfItsTableWithTheirGoods)
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
 }
 
-TEST_F(StockQueryWindowTest, TickedCriteriaOfTheMaterialsStockInQuery)
+TEST_P(StockQueryWindowTest, TickedCriteriaOfTheMaterialsStockInQuery)
 {
     goods("G1", 3, "螺丝", "M6");
     goods("G2", 3, "螺丝钉", "M6%");
@@ -192,7 +193,7 @@ TEST_F(StockQueryWindowTest, TickedCriteriaOfTheMaterialsStockInQuery)
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
 }
 
-TEST_F(StockQueryWindowTest, SupplierPopupFillsTheSupplierCriterion)
+TEST_P(StockQueryWindowTest, SupplierPopupFillsTheSupplierCriterion)
 {
     db().execute("INSERT INTO supplier (supp_no, supp_company) VALUES ('1', '甲厂'), ('2', '乙%厂'), ('3', '丙厂')");
     goods("G1", 3, "螺丝", "M6");
@@ -221,7 +222,7 @@ TEST_F(StockQueryWindowTest, SupplierPopupFillsTheSupplierCriterion)
     EXPECT_FALSE(w.resultQuery()->isActive());
 }
 
-TEST_F(StockQueryWindowTest, PreviewPrintsTheListedLinesWithTheirTotal)
+TEST_P(StockQueryWindowTest, PreviewPrintsTheListedLinesWithTheirTotal)
 {
     goods("G1", 3, "螺丝", "M6");
     line("chukugoodsinfo", "000001", "G1", "一", QDate(2024, 3, 9));
@@ -242,5 +243,7 @@ TEST_F(StockQueryWindowTest, PreviewPrintsTheListedLinesWithTheirTotal)
     EXPECT_TRUE(pages.pages[0].texts(lc::ReportBandType::Summary).contains("3"));   // 1.5 + 1.5
     EXPECT_EQ(pages.caption, "成品出库查询报表");
 }
+
+LC_BOTH_BACKENDS(StockQueryWindowTest);
 
 } // namespace
