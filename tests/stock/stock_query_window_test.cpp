@@ -9,6 +9,7 @@
 #include "stock/Formqchuku.h"
 #include "stock/Formqcruku.h"
 #include "stock/Formqruku.h"
+#include "reports/report_window.h"
 #include "stock_window_fixture.h"
 
 #include <QCheckBox>
@@ -123,6 +124,9 @@ TEST_P(StockQueryWindowTest, EachWindowListsTheLinesOfItsTableWithTheirGoods)
         EXPECT_EQ(q->fieldByName("colorcn")->asString(), "银白");
         EXPECT_EQ(q->fieldByName("unitcn")->asString(), "个");
         EXPECT_NE(q->findField("id_1"), nullptr);
+        // The window offers every dataset and field its report reads.
+        lc::ReportWindow report(w->kind().reportName, w.get());
+        EXPECT_TRUE(report.contractProblems().isEmpty()) << report.contractProblems().join(", ").toStdString();
         shot(*w, QString("stock_query_%1").arg(c.instance));
     }
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
