@@ -248,6 +248,27 @@ TEST_P(StockQueryWindowTest, PreviewPrintsTheListedLinesWithTheirTotal)
     EXPECT_EQ(pages.caption, "成品出库查询报表");
 }
 
+TEST_P(StockQueryWindowTest, EachDocumentKindOpensItsQueryModallyForItsOwner)
+{
+    const std::pair<lc::StockLineQuery, const char*> kinds[] = {
+        {lc::StockLineQuery::MaterialsIn, "frmQcruku"},    {lc::StockLineQuery::SemiFinishedIn, "frmQbruku"},
+        {lc::StockLineQuery::FinishedIn, "frmQruku"},      {lc::StockLineQuery::MaterialsOut, "frmQcchuku"},
+        {lc::StockLineQuery::SemiFinishedOut, "frmQbchuku"}, {lc::StockLineQuery::FinishedOut, "frmQchuku"},
+    };
+    QWidget owner;
+    for (const auto& [kind, instance] : kinds) {
+        QString shown;
+        dialogs->answerModal([&](QWidget* w) {
+            shown = w->objectName();
+            EXPECT_EQ(w->parentWidget(), &owner);
+            return lc::ModalCancel;
+        });
+        lc::openStockLineQuery(&owner, kind);
+        EXPECT_EQ(shown, instance);
+    }
+    EXPECT_TRUE(owner.findChildren<lc::QueryWindow*>().isEmpty());   // deleted when closed
+}
+
 LC_BOTH_BACKENDS(StockQueryWindowTest);
 
 } // namespace
