@@ -4,6 +4,7 @@
 #include "ui/exception_handler.h"
 #include "ui/grid_wheel.h"
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -44,6 +45,15 @@ QueryCriterion QueryCriterion::choice(const QString& check, const QString& capti
     c.list = list;
     c.listKey = listField;
     c.listField = listField;
+    return c;
+}
+
+QueryCriterion QueryCriterion::fixedChoice(const QString& check, const QString& caption, const QString& input,
+                                     const QString& column, const QStringList& items)
+{
+    QueryCriterion c = text(check, caption, input, column);
+    c.input = QueryInput::Choice;
+    c.items = items;
     return c;
 }
 
@@ -134,6 +144,7 @@ void QueryWindow::buildCriteria()
         ++slot;
         auto* check = new QCheckBox(c.caption, GroupBox1);
         check->setObjectName(c.checkName);
+        check->setChecked(c.checked);
         m_checks.insert(c.checkName, check);
         m_criteriaGrid->addWidget(check, row, col);
         QWidget* in = nullptr;
@@ -145,6 +156,12 @@ void QueryWindow::buildCriteria()
         }
         case QueryInput::Choice:
         case QueryInput::Key: {
+            if (c.input == QueryInput::Choice && !c.list) {
+                auto* box = new QComboBox(GroupBox1);
+                box->addItems(c.items);
+                in = box;
+                break;
+            }
             auto* box = new DbLookupComboBox(GroupBox1);
             if (c.list)
                 box->setListSource(c.list, c.listKey, c.listField);
@@ -201,6 +218,12 @@ DbLookupComboBox* QueryWindow::comboBox(const QString& name) const
     return qobject_cast<DbLookupComboBox*>(input(name));
 }
 
+QComboBox* QueryWindow::itemsBox(const QString& name) const
+{
+    QComboBox* box = qobject_cast<QComboBox*>(input(name));
+    return qobject_cast<DbLookupComboBox*>(box) ? nullptr : box;
+}
+
 Criteria QueryWindow::criteria() const
 {
     Criteria c(m_result->database().dialect());
@@ -215,7 +238,7 @@ Criteria QueryWindow::criteria() const
             c.text(k.column, lineEdit(k.inputName)->text(), k.exact);
             break;
         case QueryInput::Choice:
-            c.exact(k.column, comboBox(k.inputName)->text());
+            c.exact(k.column, k.list ? comboBox(k.inputName)->text() : itemsBox(k.inputName)->currentText());
             break;
         case QueryInput::Key:
             c.equals(k.column, comboBox(k.inputName)->keyValue());
@@ -233,8 +256,9 @@ void QueryWindow::SpeedButton1Click()
 {
     const Criteria c = criteria();
     QString sql = m_desc.select + c.where();
-    if (!m_desc.orderBy.isEmpty())
-        sql += QStringLiteral(" order by ") + m_desc.orderBy;
+    const QString order = orderBy();
+    if (!order.isEmpty())
+        sql += QStringLiteral(" order by ") + order;
     // A refused statement leaves the result closed, the previous rows gone.
     m_result->close();
     m_result->setSql(sql, c.params());

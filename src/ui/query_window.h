@@ -23,7 +23,8 @@
 // both end days; a start after the end finds nothing.
 //
 // Hooks for what a descriptor cannot say: addCriteria() (conditions of
-// inputs a window adds itself), afterQuery(), preview() (the window's report).
+// inputs a window adds itself), orderBy() (an order the user chooses),
+// afterQuery() (statistics, colours), preview() (the window's report).
 // The window keeps nothing in the database and hands nothing back.
 #include "data/criteria.h"
 #include "data/data_source.h"
@@ -37,6 +38,7 @@
 #include <QVariantList>
 
 class QCheckBox;
+class QComboBox;
 class QDateEdit;
 class QGridLayout;
 class QGroupBox;
@@ -49,7 +51,7 @@ class DbLookupComboBox;
 
 enum class QueryInput {
     Text,        // a line edit: exact or substring match of its text
-    Choice,      // a drop-down of a list's texts: exact match of the text shown
+    Choice,      // a drop-down of a list's texts, or of fixed items: exact match of the text shown
     Key,         // a drop-down of a list: the key of the entry shown (a lookup id)
     DateRange,   // two date pickers, from and to, both days included
 };
@@ -66,9 +68,12 @@ struct QueryCriterion {
     DataSource* list = nullptr;
     QString listKey;
     QString listField;
+    // Choice without a list: the fixed items offered (the first shown).
+    QStringList items;
     // DateRange: the to-date picker and the label before it.
     QString toName;
     QString toCaption;
+    bool checked = false;   // ticked when the window opens
 
     static QueryCriterion text(const QString& check, const QString& caption, const QString& input,
                                const QString& column);
@@ -76,6 +81,8 @@ struct QueryCriterion {
                                    const QString& column);
     static QueryCriterion choice(const QString& check, const QString& caption, const QString& input,
                                  const QString& column, DataSource* list, const QString& listField);
+    static QueryCriterion fixedChoice(const QString& check, const QString& caption, const QString& input,
+                                const QString& column, const QStringList& items);
     static QueryCriterion key(const QString& check, const QString& caption, const QString& input,
                               const QString& column, DataSource* list, const QString& listKey,
                               const QString& listField);
@@ -134,7 +141,8 @@ public:
     QWidget* input(const QString& name) const { return m_inputs.value(name); }
     QLineEdit* lineEdit(const QString& name) const;
     QDateEdit* dateEdit(const QString& name) const;
-    DbLookupComboBox* comboBox(const QString& name) const;
+    DbLookupComboBox* comboBox(const QString& name) const;   // a list's drop-down
+    QComboBox* itemsBox(const QString& name) const;          // a drop-down of fixed items
 
     // The condition of the ticked criteria and the fixed one, as the next
     // query would use it.
@@ -148,6 +156,9 @@ public:
 protected:
     // Conditions of inputs a window adds itself, after the ticked criteria.
     virtual void addCriteria(Criteria& criteria) const { Q_UNUSED(criteria); }
+    // The order of the result (" order by " is added); the descriptor's by
+    // default, a window with an order choice returns its own.
+    virtual QString orderBy() const { return m_desc.orderBy; }
     // Runs after each query that opened.
     virtual void afterQuery() {}
     // Shows the window's report over the result (modal preview).
