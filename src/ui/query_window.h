@@ -25,7 +25,8 @@
 // Hooks for what a descriptor cannot say: addCriteria() (conditions of
 // inputs a window adds itself), orderBy() (an order the user chooses),
 // afterQuery() (statistics, colours), preview() (the window's report).
-// The window keeps nothing in the database and hands nothing back.
+// The base writes nothing and hands nothing back: a window that serves as a
+// picker adds its hidden Edit1 and the button or double click that returns.
 #include "data/criteria.h"
 #include "data/data_source.h"
 #include "data/dataset.h"
