@@ -10,6 +10,15 @@
 #include "stock/Formchuku.h"
 #include "stock/Formchukub.h"
 #include "stock/Formoutstock.h"
+#include "stock/Formqbchuku.h"
+#include "stock/Formqbruku.h"
+#include "stock/Formqcangkutongji.h"
+#include "stock/Formqcchuku.h"
+#include "stock/Formqchuku.h"
+#include "stock/Formqcruku.h"
+#include "stock/Formqcrz.h"
+#include "stock/Formqjxc.h"
+#include "stock/Formqruku.h"
 #include "stock/Formqtruku.h"
 #include "stock/Formruku.h"
 #include "stock/Formrukub.h"
@@ -92,12 +101,22 @@ void registerProgramWindows()
     add<TfrmChukub>("TfrmChukub");
     add<TfrmOutStock>("TfrmOutStock");
     add<Tfrmtchuku>("Tfrmtchuku");
+    // Stock queries and the monthly closing.
+    add<TfrmQcruku>("TfrmQcruku");
+    add<TfrmQbruku>("TfrmQbruku");
+    add<TfrmQruku>("TfrmQruku");
+    add<TfrmQcchuku>("TfrmQcchuku");
+    add<TfrmQbchuku>("TfrmQbchuku");
+    add<TfrmQchuku>("TfrmQchuku");
+    add<TfrmQJxc>("TfrmQJxc");
+    add<TfrmQCrz>("TfrmQCrz");
+    add<TfrmQCangkutongji>("TfrmQCangkutongji");
     // Not part of the program yet (their hot-spots open nothing):
-    //   modal:     TfrmChanpinJiegou TfrmQwuliao TfrmQCangkutongji TfrmGoodsbf Tfrmqtrukubf
+    //   modal:     TfrmChanpinJiegou TfrmQwuliao TfrmGoodsbf Tfrmqtrukubf
     //              TfrmOutStockbf TfrmSaleRecord TfrmSale TfrmFYJiezhang TfrmCaigouRecord
     //              TfrmCaigou TfrmFCYJiezhang TfrmShengchanJihua TfrmShengchanJiegou
     //              Tfrmgongxu Tfrmgongxuliucheng TfrmShoukuan TfrmPiaojuDayin
-    //   non-modal: TfrmQJxc TfrmQCrz (MDI child) TfrmChanpinJiegou
+    //   non-modal: TfrmChanpinJiegou
 }
 
 int openModal(const QString& className, QWidget* owner, const OpenOptions& options)
