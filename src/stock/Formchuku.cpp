@@ -17,6 +17,7 @@ lc::StockLineInputs kindInputs()
     lc::StockLineInputs in;
     in.quantityCaption = QStringLiteral("数  量");
     in.dateCaption = QStringLiteral("出库日期");
+    in.query = lc::StockLineQuery::MaterialsOut;
     return in;
 }
 

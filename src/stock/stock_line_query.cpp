@@ -82,17 +82,22 @@ void StockLineQueryWindow::preview()
     report.preview();
 }
 
+QWidget* createStockLineQuery(QWidget* owner, StockLineQuery which)
+{
+    switch (which) {
+    case StockLineQuery::MaterialsIn: return new TfrmQcruku(owner);
+    case StockLineQuery::SemiFinishedIn: return new TfrmQbruku(owner);
+    case StockLineQuery::FinishedIn: return new TfrmQruku(owner);
+    case StockLineQuery::MaterialsOut: return new TfrmQcchuku(owner);
+    case StockLineQuery::SemiFinishedOut: return new TfrmQbchuku(owner);
+    case StockLineQuery::FinishedOut: return new TfrmQchuku(owner);
+    }
+    return nullptr;
+}
+
 void openStockLineQuery(QWidget* owner, StockLineQuery which)
 {
-    std::unique_ptr<QWidget> w;
-    switch (which) {
-    case StockLineQuery::MaterialsIn: w = std::make_unique<TfrmQcruku>(owner); break;
-    case StockLineQuery::SemiFinishedIn: w = std::make_unique<TfrmQbruku>(owner); break;
-    case StockLineQuery::FinishedIn: w = std::make_unique<TfrmQruku>(owner); break;
-    case StockLineQuery::MaterialsOut: w = std::make_unique<TfrmQcchuku>(owner); break;
-    case StockLineQuery::SemiFinishedOut: w = std::make_unique<TfrmQbchuku>(owner); break;
-    case StockLineQuery::FinishedOut: w = std::make_unique<TfrmQchuku>(owner); break;
-    }
+    std::unique_ptr<QWidget> w(createStockLineQuery(owner, which));
     Dialogs::instance().execModal(w.get());
 }
 

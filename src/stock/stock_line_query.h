@@ -48,6 +48,8 @@ enum class StockLineQuery {
     FinishedOut,        // TfrmQchuku, from TfrmOutStock
 };
 
+// Creates the query window with `owner`; the caller shows and deletes it.
+QWidget* createStockLineQuery(QWidget* owner, StockLineQuery which);
 // Creates the query window with `owner`, shows it modally and deletes it
 // when it closes.
 void openStockLineQuery(QWidget* owner, StockLineQuery which);

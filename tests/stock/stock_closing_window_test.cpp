@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(StockClosingWindowTest, CloseRefuseDeleteAndPrintAMonth)
+TEST_P(StockClosingWindowTest, CloseRefuseDeleteAndPrintAMonth)
 {
     db().execute("INSERT INTO temp_crknum (ourserial, cz_month) VALUES ('OLD', '2024-02')");
     TfrmQCangkutongji w;
@@ -75,5 +75,7 @@ TEST_F(StockClosingWindowTest, CloseRefuseDeleteAndPrintAMonth)
     EXPECT_EQ(count("SELECT COUNT(*) FROM temp_ccrknum"), 0);
     shot(w, "stock_closing");
 }
+
+LC_BOTH_BACKENDS(StockClosingWindowTest);
 
 } // namespace

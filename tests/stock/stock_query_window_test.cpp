@@ -11,6 +11,13 @@
 #include "stock/Formqruku.h"
 #include "reports/report_window.h"
 #include "stock_window_fixture.h"
+#include "stock/Formchuku.h"
+#include "stock/Formchukub.h"
+#include "stock/Formoutstock.h"
+#include "stock/Formqtruku.h"
+#include "stock/Formruku.h"
+#include "stock/Formrukub.h"
+#include "stock/Formtchuku.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -248,25 +255,29 @@ TEST_P(StockQueryWindowTest, PreviewPrintsTheListedLinesWithTheirTotal)
     EXPECT_EQ(pages.caption, "成品出库查询报表");
 }
 
-TEST_P(StockQueryWindowTest, EachDocumentKindOpensItsQueryModallyForItsOwner)
+TEST_P(StockQueryWindowTest, EachDocumentsQueryButtonOpensItsQueryModally)
 {
-    const std::pair<lc::StockLineQuery, const char*> kinds[] = {
-        {lc::StockLineQuery::MaterialsIn, "frmQcruku"},    {lc::StockLineQuery::SemiFinishedIn, "frmQbruku"},
-        {lc::StockLineQuery::FinishedIn, "frmQruku"},      {lc::StockLineQuery::MaterialsOut, "frmQcchuku"},
-        {lc::StockLineQuery::SemiFinishedOut, "frmQbchuku"}, {lc::StockLineQuery::FinishedOut, "frmQchuku"},
+    const std::pair<std::function<lc::DocumentWindow*()>, const char*> kinds[] = {
+        {[] { return new TfrmRuku; }, "frmQcruku"},    {[] { return new TfrmRukub; }, "frmQbruku"},
+        {[] { return new Tfrmqtruku; }, "frmQruku"},   {[] { return new TfrmChuku; }, "frmQcchuku"},
+        {[] { return new TfrmChukub; }, "frmQbchuku"}, {[] { return new TfrmOutStock; }, "frmQchuku"},
+        {[] { return new Tfrmtchuku; }, ""},   // the return stock-out has no query
     };
-    QWidget owner;
-    for (const auto& [kind, instance] : kinds) {
+    for (const auto& [make, instance] : kinds) {
+        std::unique_ptr<lc::DocumentWindow> doc(make());
         QString shown;
-        dialogs->answerModal([&](QWidget* w) {
-            shown = w->objectName();
-            EXPECT_EQ(w->parentWidget(), &owner);
-            return lc::ModalCancel;
-        });
-        lc::openStockLineQuery(&owner, kind);
-        EXPECT_EQ(shown, instance);
+        if (*instance) {
+            dialogs->answerModal([&](QWidget* w) {
+                shown = w->objectName();
+                EXPECT_EQ(w->parentWidget(), doc.get());
+                return lc::ModalCancel;
+            });
+        }
+        QTest::mouseClick(doc->s_chaxun, Qt::LeftButton);
+        EXPECT_EQ(shown, instance) << doc->objectName().toStdString();
+        EXPECT_TRUE(doc->findChildren<lc::QueryWindow*>().isEmpty());   // deleted when closed
+        doc->FormClose();
     }
-    EXPECT_TRUE(owner.findChildren<lc::QueryWindow*>().isEmpty());   // deleted when closed
 }
 
 LC_BOTH_BACKENDS(StockQueryWindowTest);
