@@ -78,6 +78,10 @@ ReportPreview::ReportPreview(ReportWindow* report, PageModel model, QWidget* par
     m_scroll->setWidgetResizable(true);
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setBackgroundRole(QPalette::Dark);
+    // "整页" and "页宽" depend on the visible area, which has its size only
+    // once the window is laid out and shown: the page is drawn again
+    // whenever that area changes.
+    m_scroll->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -135,11 +139,12 @@ void ReportPreview::render()
     m_view->setPixmap(QPixmap::fromImage(img));
 }
 
-void ReportPreview::resizeEvent(QResizeEvent* e)
+bool ReportPreview::eventFilter(QObject* watched, QEvent* e)
 {
-    QDialog::resizeEvent(e);
-    if (m_zoom && m_zoom->currentData().toDouble() < 0)
+    if (e->type() == QEvent::Resize && m_scroll && watched == m_scroll->viewport()
+        && m_zoom->currentData().toDouble() < 0)
         render();
+    return QDialog::eventFilter(watched, e);
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent* e)

@@ -2,7 +2,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QDir>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -88,8 +90,23 @@ Dialogs* Dialogs::install(Dialogs* d)
     return previous;
 }
 
+namespace {
+QString& programTitle()
+{
+    static QString title;
+    return title;
+}
+} // namespace
+
+void Dialogs::setApplicationTitle(const QString& title)
+{
+    programTitle() = title;
+}
+
 QString Dialogs::applicationTitle()
 {
+    if (!programTitle().isEmpty())
+        return programTitle();
     const QString name = QGuiApplication::applicationDisplayName();
     return name.isEmpty() ? QCoreApplication::applicationName() : name;
 }
@@ -145,7 +162,8 @@ QString QtDialogs::saveFileName(const QString& caption, const QString& filter,
                                 const QString& defaultName)
 {
     QFileDialog dlg(dialogParent(), caption.isEmpty() ? QStringLiteral("另存为") : caption,
-                    defaultName, filter);
+                    QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(defaultName),
+                    filter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
