@@ -5,6 +5,8 @@
 #include "reports/report_renderer.h"
 #include "reports/report_window.h"
 #include "ui/dialogs.h"
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -232,4 +235,29 @@ TEST_F(ReportDbTest, PreviewPrintsAndLaysOutAgainAfterPageSetup)
         EXPECT_NEAR(b.height(), points(297), 1.0);
     }
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The preview opens at page width: its first picture already spans the
+// visible area of the window as it is shown, not the area before layout.
+TEST_F(ReportDbTest, PreviewOpensAtPageWidth)
+{
+    addGoods(5);
+    auto goods = goodsWindow();
+    ReportWindow rep(QStringLiteral("TfrmRGoodsprint"), goods.get());
+    ScriptedDialogs dialogs([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    int pictureWidth = 0;
+    int areaWidth = 0;
+    QString zoom;
+    dialogs.answerModal([&](QWidget* w) {
+        QApplication::processEvents();
+        zoom = w->findChild<QComboBox*>(QStringLiteral("zoomBox"))->currentText();
+        const QPixmap page = w->findChild<QLabel*>(QStringLiteral("pageView"))->pixmap();
+        pictureWidth = qRound(page.width() / page.devicePixelRatio());
+        areaWidth = w->findChild<QScrollArea*>()->viewport()->width();
+        return int(ModalCancel);
+    });
+    rep.preview();
+    EXPECT_EQ(zoom, QStringLiteral("页宽"));
+    ASSERT_GT(areaWidth, 600);
+    EXPECT_NEAR(pictureWidth, areaWidth - 24, 3);
 }
