@@ -161,9 +161,11 @@ std::optional<QString> QtDialogs::inputQuery(const QString& caption, const QStri
 QString QtDialogs::saveFileName(const QString& caption, const QString& filter,
                                 const QString& defaultName)
 {
+    // Starts in the user's documents folder (the home folder where there is none).
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QDir start(QDir(documents).exists() ? documents : QDir::homePath());
     QFileDialog dlg(dialogParent(), caption.isEmpty() ? QStringLiteral("另存为") : caption,
-                    QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(defaultName),
-                    filter);
+                    start.filePath(defaultName), filter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
