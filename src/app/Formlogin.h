@@ -49,5 +49,6 @@ public:
     void reject() override;
 
 protected:
+    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
