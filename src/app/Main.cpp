@@ -60,7 +60,6 @@ QRect slot(int sectionTop, int index, int left = 44, int step = 112)
     return QRect(left + index * step, sectionTop + 44, kTileW, kTileH);
 }
 
-
 // The pages a hot-spot hides before it opens its window.
 enum Page : unsigned { P1 = 1, P2 = 2, P4 = 4, P5 = 8 };
 constexpr unsigned kAllPages = P1 | P2 | P4 | P5;
@@ -157,7 +156,8 @@ bool connectHotSpot(TfrmMain* main, Control* control, Signal clicked)
     if (!a)
         return false;
     const QByteArray handler(a->handler);
-    lc::connectGuarded(control, clicked, main, [main, handler] { QMetaObject::invokeMethod(main, handler.constData()); });
+    lc::connectGuarded(control, clicked, main,
+                       [main, handler] { QMetaObject::invokeMethod(main, handler.constData()); });
     return true;
 }
 

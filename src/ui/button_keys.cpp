@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
 
 namespace lc {
 
@@ -24,6 +26,15 @@ protected:
         p.fillRect(rect(), palette().color(QPalette::Active, QPalette::Highlight));
     }
 };
+
+// Push buttons and tool buttons; a check box or radio button keeps its own
+// keys (Enter there still reaches the dialog's default button).
+QAbstractButton* pressable(QObject* o)
+{
+    if (qobject_cast<QPushButton*>(o) || qobject_cast<QToolButton*>(o))
+        return static_cast<QAbstractButton*>(o);
+    return nullptr;
+}
 
 class ButtonKeys : public QObject {
 public:
@@ -44,7 +55,7 @@ protected:
     {
         if (event->type() != QEvent::KeyPress)
             return false;
-        auto* button = qobject_cast<QAbstractButton*>(watched);
+        QAbstractButton* button = pressable(watched);
         if (!button || !button->hasFocus())
             return false;
         auto* k = static_cast<QKeyEvent*>(event);
@@ -61,7 +72,7 @@ protected:
 private:
     void follow(QWidget* now)
     {
-        auto* button = qobject_cast<QAbstractButton*>(now);
+        QAbstractButton* button = pressable(now);
         if (!button || !button->parentWidget()) {
             if (m_ring)
                 m_ring->setWidget(nullptr);
