@@ -1,9 +1,9 @@
 // The program end to end, as a user works it from the main window with the
 // real windows: lookup values and goods are set up, materials are received
-// and issued (their lines typed and saved with the keyboard alone, with the
-// no-negative rule and the printed form), an empty
-// finished-goods document gives its number back, a supplier is added, and
-// the goods master shows the stock the documents left. Every window the main
+// and issued (lines typed and saved with the keyboard alone; the no-negative
+// rule; the printed form), an empty finished-goods document gives its number
+// back, a supplier is added, and the goods master shows the stock the
+// documents left. Every window the main
 // window opens is modal and is driven by a script that the scripted dialogs
 // run while the window is shown.
 #include "app/Main.h"
