@@ -41,6 +41,9 @@ public:
     QAction *N10, *N11, *N12;
 
 public slots:
+    // The page switches of the left column and the ways out are their own;
+    // every other slot runs its line of the hot-spot table (Main.cpp):
+    // the pages it hides first and the window it opens.
     // Left column.
     void Label1Click();
     void Label2Click();

@@ -7,8 +7,8 @@
 #include "app/program_end.h"
 #include "app/window_factories.h"
 #include "data/errors.h"
-#include "ui/dialogs.h"
 #include "ui/button_keys.h"
+#include "ui/dialogs.h"
 #include "ui/exception_handler.h"
 
 #include <QApplication>
@@ -16,9 +16,9 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
-#include <QTranslator>
-#include <QScreen>
 #include <QPointer>
+#include <QScreen>
+#include <QTranslator>
 #include <memory>
 
 namespace lc::app {

@@ -1,14 +1,14 @@
 #include "ui/dialogs.h"
 #include <QApplication>
 #include <QDialog>
-#include <QEventLoop>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
-#include <QStandardPaths>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStandardPaths>
 
 namespace lc {
 
