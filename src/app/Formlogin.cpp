@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace lc::app {
 QString currentUserName;
@@ -46,6 +45,7 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("登陆"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     lc::moveByDragging(this);   // no title bar: the background moves the window
+    lc::app::keepPlaceKnown(this);
     setFixedSize(469, 333);
 
     Table = new lc::TableDataset(QStringLiteral("Staff"), this);
@@ -204,22 +204,6 @@ void TfrmLogin::SpeedButton3Click()
 void TfrmLogin::reject()
 {
     done(lc::ModalCancel);
-}
-
-bool TfrmLogin::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate) {
-        // A window manager that frames this borderless window when it first
-        // maps it can leave the window system's idea of its place at the
-        // frame's corner (0,0) while the window shows in the middle of the
-        // screen. Drop-down lists are placed from that idea: the user list
-        // would open at the top-left of the screen, away from its box. The
-        // window's own place is the true one; give it to the window system
-        // again.
-        if (QWindow* handle = windowHandle(); handle && handle->position() != geometry().topLeft())
-            handle->setPosition(geometry().topLeft());
-    }
-    return QDialog::event(e);
 }
 
 bool TfrmLogin::eventFilter(QObject* watched, QEvent* event)

@@ -49,6 +49,5 @@ public:
     void reject() override;
 
 protected:
-    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

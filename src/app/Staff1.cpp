@@ -18,6 +18,7 @@ Tfrmstaff1::Tfrmstaff1(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("用户管理"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     lc::moveByDragging(this);   // no title bar: the background moves the window
+    lc::app::keepPlaceKnown(this);
     setFixedSize(360, 220);
     lc::app::centreOnScreenWhenFirstShown(this);   // on the desktop, not over the owner
     setStyleSheet(QStringLiteral(
