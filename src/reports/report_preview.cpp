@@ -191,13 +191,27 @@ void ReportPreview::printClick()
 
 void ReportPreview::pageSetupClick()
 {
-    printer().setPageLayout(m_model.pageLayout);
+    // Qt's page setup finds only its standard papers under their standard
+    // names: a layout's own paper (its own name or size) would show, and
+    // confirmed come back, as Letter. It is offered as the standard paper it
+    // matches and stays the layout's own paper as long as the user keeps it.
+    const QPageSize own = m_model.pageLayout.pageSize();
+    const QPageSize offered = own.id() != QPageSize::Custom
+                                  ? QPageSize(own.id())
+                                  : QPageSize(own.size(QPageSize::Millimeter), QPageSize::Millimeter, QString(),
+                                              QPageSize::FuzzyMatch);
+    QPageLayout layout = m_model.pageLayout;
+    layout.setPageSize(offered);
+    printer().setPageLayout(layout);
     QPageSetupDialog dlg(&printer(), this);
     dlg.setWindowTitle(QStringLiteral("页面设置"));
     if (Dialogs::instance().execModal(&dlg) != ModalOk)
         return;
+    QPageLayout chosen = printer().pageLayout();
+    if (chosen.pageSize().isEquivalentTo(offered))
+        chosen.setPageSize(own);
     // Lay the report out again on the chosen paper; the texts stay the same.
-    m_report->setPageLayout(printer().pageLayout());
+    m_report->setPageLayout(chosen);
     m_model = m_report->pageModel();
     showPage(m_page);
 }

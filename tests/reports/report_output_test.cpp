@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -260,4 +261,39 @@ TEST_F(ReportDbTest, PreviewOpensAtPageWidth)
     EXPECT_EQ(zoom, QStringLiteral("页宽"));
     ASSERT_GT(areaWidth, 600);
     EXPECT_NEAR(pictureWidth, areaWidth - 24, 3);
+}
+
+// A layout's own paper (named by the layout, not by Qt) stays when the page
+// setup is confirmed without choosing another paper; it would otherwise come
+// back as Letter.
+TEST_F(ReportDbTest, PageSetupKeepsTheLayoutsOwnPaper)
+{
+    addGoods(5);
+    auto goods = goodsWindow();
+    ReportWindow rep(QStringLiteral("TfrmRGoodsprint"), goods.get());
+    const QPageSize env9(QSizeF(98.4, 225.4), QPageSize::Millimeter, QStringLiteral("Env9"), QPageSize::ExactMatch);
+    rep.setPageLayout(QPageLayout(env9, QPageLayout::Landscape, QMarginsF(5, 5, 6, 2), QPageLayout::Millimeter));
+    ScriptedDialogs dialogs([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    QSizeF paper;
+    dialogs.answerModal([&](QWidget* w) {
+        auto* preview = qobject_cast<ReportPreview*>(w);
+        if (!preview)
+            return int(ModalCancel);
+        dialogs.answerModal([](QWidget* d) {
+            // The user confirms what the dialog shows; Qt applies the dialog
+            // to the printer when its own exec() ends accepted.
+            auto* setup = qobject_cast<QPageSetupDialog*>(d);
+            EXPECT_NE(setup, nullptr);
+            if (!setup)
+                return int(ModalCancel);
+            QTimer::singleShot(0, setup, &QDialog::accept);
+            return setup->exec() == QDialog::Accepted ? int(ModalOk) : int(ModalCancel);
+        });
+        w->findChild<QToolButton*>(QStringLiteral("pageSetupButton"))->click();
+        paper = preview->model().paperSize();
+        return int(ModalCancel);
+    });
+    rep.preview();
+    EXPECT_NEAR(paper.width(), 225.4, 0.1);   // landscape
+    EXPECT_NEAR(paper.height(), 98.4, 0.1);
 }
