@@ -32,6 +32,20 @@ QToolButton* toolButton(QWidget* parent, const QString& name, const QString& tex
 
 enum Zoom { ZoomWholePage, ZoomPageWidth };
 
+// Qt's print and page setup dialogs find only their standard papers under
+// their standard names: a layout's own paper (its own name or size) would
+// show there, and come back confirmed, as Letter. They are given the
+// standard paper it matches.
+QPageLayout withStandardPaper(QPageLayout layout)
+{
+    const QPageSize own = layout.pageSize();
+    layout.setPageSize(own.id() != QPageSize::Custom
+                           ? QPageSize(own.id())
+                           : QPageSize(own.size(QPageSize::Millimeter), QPageSize::Millimeter, QString(),
+                                       QPageSize::FuzzyMatch));
+    return layout;
+}
+
 } // namespace
 
 ReportPreview::ReportPreview(ReportWindow* report, PageModel model, QWidget* parent)
@@ -176,7 +190,7 @@ QPrinter& ReportPreview::printer()
 
 void ReportPreview::printClick()
 {
-    printer().setPageLayout(m_model.pageLayout);
+    printer().setPageLayout(withStandardPaper(m_model.pageLayout));
     printer().setDocName(windowTitle());
     QPrintDialog dlg(&printer(), this);
     dlg.setWindowTitle(QStringLiteral("打印"));
@@ -191,17 +205,10 @@ void ReportPreview::printClick()
 
 void ReportPreview::pageSetupClick()
 {
-    // Qt's page setup finds only its standard papers under their standard
-    // names: a layout's own paper (its own name or size) would show, and
-    // confirmed come back, as Letter. It is offered as the standard paper it
-    // matches and stays the layout's own paper as long as the user keeps it.
+    // The layout's own paper stays as long as the user keeps the paper offered.
     const QPageSize own = m_model.pageLayout.pageSize();
-    const QPageSize offered = own.id() != QPageSize::Custom
-                                  ? QPageSize(own.id())
-                                  : QPageSize(own.size(QPageSize::Millimeter), QPageSize::Millimeter, QString(),
-                                              QPageSize::FuzzyMatch);
-    QPageLayout layout = m_model.pageLayout;
-    layout.setPageSize(offered);
+    const QPageLayout layout = withStandardPaper(m_model.pageLayout);
+    const QPageSize offered = layout.pageSize();
     printer().setPageLayout(layout);
     QPageSetupDialog dlg(&printer(), this);
     dlg.setWindowTitle(QStringLiteral("页面设置"));
