@@ -1,5 +1,6 @@
 #include "app/window_factories.h"
 
+#include "masterdata/Chanpinjiegou.h"
 #include "masterdata/Formbasesetting.h"
 #include "masterdata/Formcompanyinfo.h"
 #include "masterdata/Formcustomer.h"
@@ -7,6 +8,7 @@
 #include "masterdata/Formsupplier.h"
 #include "masterdata/Goodsdetail.h"
 #include "masterdata/Unit1.h"
+#include "production/Formqwuliao.h"
 #include "stock/Formchuku.h"
 #include "stock/Formchukub.h"
 #include "stock/Formoutstock.h"
@@ -84,6 +86,7 @@ void registerProgramWindows()
     add<TfrmGoods>("TfrmGoods");
     add<Tfrmprice>("Tfrmprice");
     add<TfrmGoodsdetail>("TfrmGoodsdetail");
+    add<TfrmChanpinJiegou>("TfrmChanpinJiegou");
     // Stock documents.
     add<TfrmRuku>("TfrmRuku");
     add<TfrmRukub>("TfrmRukub");
@@ -92,12 +95,14 @@ void registerProgramWindows()
     add<TfrmChukub>("TfrmChukub");
     add<TfrmOutStock>("TfrmOutStock");
     add<Tfrmtchuku>("Tfrmtchuku");
+    // Production.
+    add<TfrmQwuliao>("TfrmQwuliao");
     // Not part of the program yet (their hot-spots open nothing):
-    //   modal:     TfrmChanpinJiegou TfrmQwuliao TfrmQCangkutongji TfrmGoodsbf Tfrmqtrukubf
+    //   modal:     TfrmQCangkutongji TfrmGoodsbf Tfrmqtrukubf
     //              TfrmOutStockbf TfrmSaleRecord TfrmSale TfrmFYJiezhang TfrmCaigouRecord
     //              TfrmCaigou TfrmFCYJiezhang TfrmShengchanJihua TfrmShengchanJiegou
     //              Tfrmgongxu Tfrmgongxuliucheng TfrmShoukuan TfrmPiaojuDayin
-    //   non-modal: TfrmQJxc TfrmQCrz (MDI child) TfrmChanpinJiegou
+    //   non-modal: TfrmQJxc TfrmQCrz (MDI child)
 }
 
 int openModal(const QString& className, QWidget* owner, const OpenOptions& options)
