@@ -38,6 +38,18 @@ const QString kNoProduct = QStringLiteral("请先新建成品货号，然后再�
 const QString kNoComponent = QStringLiteral("要先按插入行按钮，选择产对应半成品，然后再安保持按钮");
 const QString kDeleteFailed = QStringLiteral("删除失败，请和管理员联系");
 
+// The title of a page, as large and bold as the other windows' titles.
+QLabel* pageTitle(const QString& text, QWidget* page)
+{
+    auto* l = new QLabel(text, page);
+    QFont f = l->font();
+    f.setPointSizeF(f.pointSizeF() * 1.6);
+    f.setBold(true);
+    l->setFont(f);
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+
 bool isEnter(QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -123,9 +135,7 @@ TfrmChanpinJiegou::TfrmChanpinJiegou(QWidget* parent) : lc::ListDetailWindow(par
     TabSheet2 = detailPage();
 
     auto* listCol = new QVBoxLayout(TabSheet1);
-    auto* listTitle = new QLabel(QStringLiteral("产品结构列表"), TabSheet1);
-    listTitle->setAlignment(Qt::AlignCenter);
-    listCol->addWidget(listTitle);
+    listCol->addWidget(pageTitle(QStringLiteral("产品结构列表"), TabSheet1));
     DBGrid2 = new lc::DbGrid(TabSheet1);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setReadOnly(true);
@@ -151,9 +161,7 @@ TfrmChanpinJiegou::~TfrmChanpinJiegou() = default;
 void TfrmChanpinJiegou::buildDetailPage()
 {
     auto* col = new QVBoxLayout(TabSheet2);
-    auto* title = new QLabel(QStringLiteral("产品结构详细"), TabSheet2);
-    title->setAlignment(Qt::AlignCenter);
-    col->addWidget(title);
+    col->addWidget(pageTitle(QStringLiteral("产品结构详细"), TabSheet2));
 
     DBGrid1 = new lc::DbGrid(TabSheet2);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));

@@ -117,6 +117,7 @@ TEST_F(ChanpinJiegouTest, NewStructureFromThePickerSavedRowAfterRowAndSortedAsTe
     EXPECT_EQ(w.Q_ChanpinJiegou->recNo(), 3);
     EXPECT_FALSE(w.s_baocun->isEnabled());
     EXPECT_EQ(stored("CP1"), QStringList({"M1 2 10", "M10 0.5 2", "M2 1 1"}));
+    lctest::shot(w, "chanpinjiegou_detail", true);
 
     // Opened from the list: ordered by sort number as text.
     search(w, "");

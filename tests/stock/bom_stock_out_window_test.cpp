@@ -51,6 +51,8 @@ TEST_P(BomStockOutWindowTest, IssuesTheProductsMaterialsOntoTheDocument)
     EXPECT_TRUE(w.Panel2->isHidden());
     const QString number = newDocumentWithLines(w, {"M2"});
     saveQuantity(w, "4");
+    w.SpeedButton2Click();
+    shot(w, "chuku_bom_panel");
 
     run(w, "P", "10");
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
