@@ -1,5 +1,6 @@
 #include "app/window_factories.h"
 
+#include "masterdata/Chanpinjiegou.h"
 #include "masterdata/Formbasesetting.h"
 #include "masterdata/Formcompanyinfo.h"
 #include "masterdata/Formcustomer.h"
@@ -7,6 +8,7 @@
 #include "masterdata/Formsupplier.h"
 #include "masterdata/Goodsdetail.h"
 #include "masterdata/Unit1.h"
+#include "production/Formqwuliao.h"
 #include "stock/Formchuku.h"
 #include "stock/Formchukub.h"
 #include "stock/Formoutstock.h"
@@ -93,6 +95,7 @@ void registerProgramWindows()
     add<TfrmGoods>("TfrmGoods");
     add<Tfrmprice>("Tfrmprice");
     add<TfrmGoodsdetail>("TfrmGoodsdetail");
+    add<TfrmChanpinJiegou>("TfrmChanpinJiegou");
     // Stock documents.
     add<TfrmRuku>("TfrmRuku");
     add<TfrmRukub>("TfrmRukub");
@@ -111,12 +114,13 @@ void registerProgramWindows()
     add<TfrmQJxc>("TfrmQJxc");
     add<TfrmQCrz>("TfrmQCrz");
     add<TfrmQCangkutongji>("TfrmQCangkutongji");
+    // Production.
+    add<TfrmQwuliao>("TfrmQwuliao");
     // Not part of the program yet (their hot-spots open nothing):
-    //   modal:     TfrmChanpinJiegou TfrmQwuliao TfrmGoodsbf Tfrmqtrukubf
+    //   modal:     TfrmGoodsbf Tfrmqtrukubf
     //              TfrmOutStockbf TfrmSaleRecord TfrmSale TfrmFYJiezhang TfrmCaigouRecord
     //              TfrmCaigou TfrmFCYJiezhang TfrmShengchanJihua TfrmShengchanJiegou
     //              Tfrmgongxu Tfrmgongxuliucheng TfrmShoukuan TfrmPiaojuDayin
-    //   non-modal: TfrmChanpinJiegou
 }
 
 int openModal(const QString& className, QWidget* owner, const OpenOptions& options)
