@@ -1,6 +1,7 @@
 #include "masterdata/Formgoods.h"
 
 #include "datamodule/Datamodal.h"
+#include "datamodule/goods_display_fields.h"
 #include "common/number_format.h"
 #include "data/database.h"
 #include "masterdata/Formsearchgood.h"
@@ -43,14 +44,7 @@ TfrmGoods::TfrmGoods(QWidget* parent) : QDialog(parent)
     Q_List = new lc::QueryDataset(this);
     Q_List->setObjectName(QStringLiteral("Q_List"));
     Q_List->setSql(QLatin1String(kListSql));
-    if (DM) {
-        Q_List->addLookupField(QStringLiteral("colorcn"), QStringLiteral("goodscolor"), DM->T_Color,
-                               QStringLiteral("ID"), QStringLiteral("Color_Cn"))
-            ->setDisplayLabel(QStringLiteral("颜色"));
-        Q_List->addLookupField(QStringLiteral("unitcn"), QStringLiteral("uniten"), DM->T_Unit,
-                               QStringLiteral("id"), QStringLiteral("unit_cn"))
-            ->setDisplayLabel(QStringLiteral("单位"));
-    }
+    lc::addGoodsNameFields(*Q_List);
     dsList = new lc::DataSource(Q_List, this);
     dsList->setObjectName(QStringLiteral("dsList"));
     Q_Pic = new lc::QueryDataset(this);
@@ -319,6 +313,7 @@ void TfrmGoods::s_baocunClick()
     } catch (const lc::DataError&) {
         // A duplicate number or any other refusal: the new or changed row is
         // given up.
+        lc::logCurrentException();
         lc::Dialogs::instance().message(kPostRefused);
         Q_List->cancel();
     }
@@ -358,6 +353,7 @@ void TfrmGoods::s_shanchuhangClick()
         Q_List->remove();
         tx.commit();
     } catch (const lc::DataError&) {
+        lc::logCurrentException();
         lc::Dialogs::instance().message(kDeleteFailed, QStringLiteral("错误"),
                                         lc::MessageIcon::Information);
     }
