@@ -4,13 +4,16 @@
 #include "masterdata/Formcompanyinfo.h"
 #include "masterdata/Formcustomer.h"
 #include "masterdata/Formgoods.h"
+#include "masterdata/Formgoodsbf.h"
 #include "masterdata/Formsupplier.h"
 #include "masterdata/Goodsdetail.h"
 #include "masterdata/Unit1.h"
 #include "stock/Formchuku.h"
 #include "stock/Formchukub.h"
 #include "stock/Formoutstock.h"
+#include "stock/Formoutstockbf.h"
 #include "stock/Formqtruku.h"
+#include "stock/Formqtrukubf.h"
 #include "stock/Formruku.h"
 #include "stock/Formrukub.h"
 #include "stock/Formtchuku.h"
@@ -92,9 +95,13 @@ void registerProgramWindows()
     add<TfrmChukub>("TfrmChukub");
     add<TfrmOutStock>("TfrmOutStock");
     add<Tfrmtchuku>("Tfrmtchuku");
+    // The scrap store.
+    add<TfrmGoodsbf>("TfrmGoodsbf");
+    add<Tfrmqtrukubf>("Tfrmqtrukubf");
+    add<TfrmOutStockbf>("TfrmOutStockbf");
     // Not part of the program yet (their hot-spots open nothing):
-    //   modal:     TfrmChanpinJiegou TfrmQwuliao TfrmQCangkutongji TfrmGoodsbf Tfrmqtrukubf
-    //              TfrmOutStockbf TfrmSaleRecord TfrmSale TfrmFYJiezhang TfrmCaigouRecord
+    //   modal:     TfrmChanpinJiegou TfrmQwuliao TfrmQCangkutongji
+    //              TfrmSaleRecord TfrmSale TfrmFYJiezhang TfrmCaigouRecord
     //              TfrmCaigou TfrmFCYJiezhang TfrmShengchanJihua TfrmShengchanJiegou
     //              Tfrmgongxu Tfrmgongxuliucheng TfrmShoukuan TfrmPiaojuDayin
     //   non-modal: TfrmQJxc TfrmQCrz (MDI child) TfrmChanpinJiegou
