@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -227,12 +228,11 @@ void TfrmGoodsbf::Image1Click()
 
 void TfrmGoodsbf::btnAddPicClick()
 {
+    if (currentGoods().isEmpty())
+        return;   // no goods on show
     const QString source = lc::Dialogs::instance().openFileName(QStringLiteral("打开"), kPictureFilter);
     if (source.isEmpty())
         return;
-    const QString goods = currentGoods();
-    if (goods.isEmpty())
-        return;   // no goods on show
     const bool isNew = Q_List->state() == lc::DatasetState::Insert;
     try {
         const QString stored = lc::copyPictureIn(source);

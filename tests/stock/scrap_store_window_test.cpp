@@ -139,6 +139,14 @@ TEST_P(ScrapStoreTest, FindShowsTheMatchingHeaderOnlyAndNewShowsItsOwn)
         EXPECT_TRUE(w.Q_GoodsInfo->isEmpty());
     }
 
+    // Opening a document from the list shows it, whatever the last find.
+    ASSERT_TRUE(w.Q_GoodsInfolb->locate("goin_no", "000001"));
+    w.DBGrid1DblClick();
+    EXPECT_EQ(w.DBEdit1->text(), "000001");
+    EXPECT_EQ(w.Q_GoodsInfo->recordCount(), 1);
+    find(w, 2, QStringLiteral("王五"));
+    EXPECT_EQ(w.DBEdit1->text(), "");
+
     // New clears the find: the new document is the one on show and takes the lines.
     const QString number = newDocumentWithLines(w, {"P1"});
     EXPECT_EQ(number, "000003");
