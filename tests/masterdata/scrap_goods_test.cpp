@@ -130,6 +130,7 @@ TEST_P(ScrapGoodsTest, PicturesOfAStoredGoodsAreWrittenAtOnceAndTheNewestShown)
     EXPECT_EQ(items(w.CB_Pic), rows);
     EXPECT_EQ(w.CB_Pic->currentText(), rows.last());
     EXPECT_FALSE(w.picture().isNull());
+    lctest::shot(w, "scrap_goods_detail", true);
 
     // A failed copy shows the refusal and writes no row.
     addPicture(w, source("missing.png"));

@@ -97,6 +97,7 @@ TEST_P(ScrapStoreTest, StockOutKeepsTheScrapStockAtZeroOrAboveAndDeleteGivesItBa
     gotoLine(w, "P1");
     saveQuantity(w, "5");
     EXPECT_EQ(scrapOf("P1"), 0.0);
+    shot(w, "scrap_stock_out_detail");
     EXPECT_EQ(scalar("SELECT goin_goodsnum FROM chukugoodsinfobf").toDouble(), 5.0);
 
     gotoLine(w, "P1");
