@@ -5,6 +5,7 @@
 #include "masterdata/Formcompanyinfo.h"
 #include "masterdata/Formcustomer.h"
 #include "masterdata/Formgoods.h"
+#include "masterdata/Formgoodsbf.h"
 #include "masterdata/Formsupplier.h"
 #include "masterdata/Goodsdetail.h"
 #include "masterdata/Unit1.h"
@@ -21,7 +22,9 @@
 #include "stock/Formqcrz.h"
 #include "stock/Formqjxc.h"
 #include "stock/Formqruku.h"
+#include "stock/Formoutstockbf.h"
 #include "stock/Formqtruku.h"
+#include "stock/Formqtrukubf.h"
 #include "stock/Formruku.h"
 #include "stock/Formrukub.h"
 #include "stock/Formtchuku.h"
@@ -116,9 +119,12 @@ void registerProgramWindows()
     add<TfrmQCangkutongji>("TfrmQCangkutongji");
     // Production.
     add<TfrmQwuliao>("TfrmQwuliao");
+    // The scrap store.
+    add<TfrmGoodsbf>("TfrmGoodsbf");
+    add<Tfrmqtrukubf>("Tfrmqtrukubf");
+    add<TfrmOutStockbf>("TfrmOutStockbf");
     // Not part of the program yet (their hot-spots open nothing):
-    //   modal:     TfrmGoodsbf Tfrmqtrukubf
-    //              TfrmOutStockbf TfrmSaleRecord TfrmSale TfrmFYJiezhang TfrmCaigouRecord
+    //   modal:     TfrmSaleRecord TfrmSale TfrmFYJiezhang TfrmCaigouRecord
     //              TfrmCaigou TfrmFCYJiezhang TfrmShengchanJihua TfrmShengchanJiegou
     //              Tfrmgongxu Tfrmgongxuliucheng TfrmShoukuan TfrmPiaojuDayin
 }

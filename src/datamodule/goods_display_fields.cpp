@@ -22,7 +22,7 @@ void addGoodsDisplayFields(Dataset& rows, const QString& goodsKeyField)
     addGoodsNameFields(rows);
 }
 
-void addGoodsNameFields(Dataset& rows)
+void addGoodsNameFields(Dataset& rows, const QString& markField)
 {
     if (!DM)
         return;
@@ -32,7 +32,7 @@ void addGoodsNameFields(Dataset& rows)
     rows.addLookupField(QStringLiteral("colorcn"), QStringLiteral("goodscolor"), DM->T_Color, QStringLiteral("ID"),
                         QStringLiteral("Color_Cn"), ColumnType::Text, 20)
         ->setDisplayLabel(QStringLiteral("颜 色"));
-    rows.addLookupField(QStringLiteral("goodsmarkcn"), QStringLiteral("goodsmark"), DM->T_Goodsmark,
+    rows.addLookupField(markField, QStringLiteral("goodsmark"), DM->T_Goodsmark,
                         QStringLiteral("id"), QStringLiteral("goodsmark"), ColumnType::Text, 30)
         ->setDisplayLabel(QStringLiteral("商 标"));
 }

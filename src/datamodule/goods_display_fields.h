@@ -16,8 +16,10 @@ namespace lc {
 void addGoodsDisplayFields(Dataset& rows, const QString& goodsKeyField);
 
 // For rows that carry the goods' ids themselves (goods rows, or the fields
-// added above): the lookup fields unitcn, colorcn and goodsmarkcn, the names
-// of uniten, goodscolor and goodsmark. Does nothing while no data module is open.
-void addGoodsNameFields(Dataset& rows);
+// added above): the lookup fields unitcn, colorcn and the trademark's name
+// (named `markField`, goodsmarkcn unless a window binds another name), the
+// names of uniten, goodscolor and goodsmark. Does nothing while no data
+// module is open.
+void addGoodsNameFields(Dataset& rows, const QString& markField = QStringLiteral("goodsmarkcn"));
 
 } // namespace lc

@@ -120,9 +120,9 @@ void registerMasterTables()
     // Goods master: one row per goods number.
     s.addTable({"goodsdetail", goodsColumns(false), {{"ourserial"}}, {{"catavalue"}}});
 
-    // Pictures of goods, by goods number.
+    // Pictures of goods, by goods number (as wide as the goods number).
     s.addTable({"pic",
-                {textCol("pic_ourserial", 20), textCol("pic_path", 100)},
+                {textCol("pic_ourserial", 30), textCol("pic_path", 100)},
                 {},
                 {{"pic_ourserial"}}});
 

@@ -1,6 +1,7 @@
 #include "masterdata/Formgoods.h"
 
 #include "datamodule/Datamodal.h"
+#include "datamodule/goods_display_fields.h"
 #include "common/number_format.h"
 #include "data/database.h"
 #include "masterdata/Formsearchgood.h"
@@ -24,17 +25,28 @@
 
 namespace {
 
-const char* const kListSql = "select * from goodsdetail order by ourserial";
-
 const QString kNoCategory = QStringLiteral("请输入商品类别");
 const QString kPostRefused = QStringLiteral("单位或者商标或者颜色或者类别不正确");
 const QString kDeleteFailed = QStringLiteral("删除商品失败，请先选中要删除的商品！  ");
 
 } // namespace
 
-TfrmGoods::TfrmGoods(QWidget* parent) : QDialog(parent)
+TfrmGoods::TfrmGoods(QWidget* parent)
+    : TfrmGoods({QStringLiteral("frmGoods"), QStringLiteral("goodsdetail"), QStringLiteral(" order by ourserial")},
+                parent)
 {
-    setObjectName(QStringLiteral("frmGoods"));
+    lc::guard([this] { FormCreate(); });
+}
+
+// The window without its FormCreate(): the class that is built last opens it.
+TfrmGoods::TfrmGoods(const GoodsTable& table, QWidget* parent) : QDialog(parent), m_table(table)
+{
+    buildWindow();
+}
+
+void TfrmGoods::buildWindow()
+{
+    setObjectName(m_table.objectName);
     setWindowTitle(QStringLiteral("商品库管理"));
     resize(820, 680);
     move(50, 0);
@@ -42,15 +54,8 @@ TfrmGoods::TfrmGoods(QWidget* parent) : QDialog(parent)
     // ---- datasets ----
     Q_List = new lc::QueryDataset(this);
     Q_List->setObjectName(QStringLiteral("Q_List"));
-    Q_List->setSql(QLatin1String(kListSql));
-    if (DM) {
-        Q_List->addLookupField(QStringLiteral("colorcn"), QStringLiteral("goodscolor"), DM->T_Color,
-                               QStringLiteral("ID"), QStringLiteral("Color_Cn"))
-            ->setDisplayLabel(QStringLiteral("颜色"));
-        Q_List->addLookupField(QStringLiteral("unitcn"), QStringLiteral("uniten"), DM->T_Unit,
-                               QStringLiteral("id"), QStringLiteral("unit_cn"))
-            ->setDisplayLabel(QStringLiteral("单位"));
-    }
+    Q_List->setSql(QStringLiteral("select * from ") + m_table.table + m_table.orderBy);
+    lc::addGoodsNameFields(*Q_List);
     dsList = new lc::DataSource(Q_List, this);
     dsList->setObjectName(QStringLiteral("dsList"));
     Q_Pic = new lc::QueryDataset(this);
@@ -188,7 +193,7 @@ void TfrmGoods::buildDetailPage()
         return m;
     };
 
-    label(QStringLiteral("货 号"), 0, 0);
+    numberLabel = label(QStringLiteral("货 号"), 0, 0);
     DBEdit1 = edit("DBEdit1", "ourserial", 0, 1);
     DBEdit1->setEnabled(false);   // a goods keeps its number for good
     label(QStringLiteral("类  别"), 1, 0);
@@ -212,11 +217,11 @@ void TfrmGoods::buildDetailPage()
     DBEdit5 = edit("DBEdit5", "mininum", 1, 3);
     label(QStringLiteral("最 大 量"), 2, 2);
     DBEdit2 = edit("DBEdit2", "biggestnum", 2, 3);
-    QLabel* l6 = label(QStringLiteral("成本单价"), 3, 2);
+    QLabel* l6 = costLabel = label(QStringLiteral("成本单价"), 3, 2);
     DBEdit6 = edit("DBEdit6", "cgoodsprice", 3, 3);
-    QLabel* l8 = label(QStringLiteral("销售单价"), 4, 2);
+    QLabel* l8 = priceLabel = label(QStringLiteral("销售单价"), 4, 2);
     DBEdit8 = edit("DBEdit8", "goodsprice", 4, 3);
-    QLabel* l4 = label(QStringLiteral("客户"), 5, 2);
+    QLabel* l4 = markLabel = label(QStringLiteral("客户"), 5, 2);
     DBLookupComboBox4 = lookup("DBLookupComboBox4", "goodsmark", DM ? DM->DS_Goodsmark : nullptr,
                                "id", "goodsmark", 5, 3);
     for (QWidget* w : {static_cast<QWidget*>(l6), static_cast<QWidget*>(DBEdit6),
@@ -248,6 +253,7 @@ void TfrmGoods::FormClose()
 {
     Q_List->close();
     Q_Pic->close();
+    closeMore();
 }
 
 bool TfrmGoods::FormCloseQuery()
@@ -315,16 +321,23 @@ void TfrmGoods::s_baocunClick()
         return;
     }
     try {
-        Q_List->post();
+        postGoods();
     } catch (const lc::DataError&) {
         // A duplicate number or any other refusal: the new or changed row is
         // given up.
+        lc::logCurrentException();
         lc::Dialogs::instance().message(kPostRefused);
-        Q_List->cancel();
+        if (Q_List->isEditing())
+            Q_List->cancel();
     }
     const QString key =
         Q_List->isEmpty() ? QString() : Q_List->fieldByName(QStringLiteral("ourserial"))->asString();
     reopenAndLocate(key);
+}
+
+void TfrmGoods::postGoods()
+{
+    Q_List->post();
 }
 
 void TfrmGoods::reopenAndLocate(const QString& ourserial)
@@ -344,23 +357,25 @@ void TfrmGoods::s_shanchuhangClick()
         if (Q_List->state() == lc::DatasetState::Insert) {
             // A new row that was never stored: nothing of it is in the
             // database, so only the row is given up (its number may well be
-            // that of a stored goods whose pictures must stay).
+            // that of a stored goods).
             Q_List->cancel();
             return;
         }
         if (!Q_List->isActive() || Q_List->isEmpty())
             throw lc::DataError(QStringLiteral("no current goods"));
-        // The stored number, even if the row is being edited.
-        const QVariant stored = Q_List->fieldByName(QStringLiteral("ourserial"))->oldValue();
-        // Pictures and the goods go together or not at all.
-        lc::Transaction tx(Q_List->database());
-        Q_Pic->execSql(QStringLiteral("delete from pic where pic_ourserial = ?"), {stored.toString()});
-        Q_List->remove();
-        tx.commit();
+        removeGoods();
     } catch (const lc::DataError&) {
+        lc::logCurrentException();
         lc::Dialogs::instance().message(kDeleteFailed, QStringLiteral("错误"),
                                         lc::MessageIcon::Information);
     }
+}
+
+// The goods row only: the pictures kept by goods number belong to the scrap
+// store's goods, which share the numbers of these goods.
+void TfrmGoods::removeGoods()
+{
+    Q_List->remove();
 }
 
 void TfrmGoods::s_chaxunClick()
@@ -370,8 +385,7 @@ void TfrmGoods::s_chaxunClick()
         return;
     const lc::Criteria c = goodsSearchCondition(*dlg, Q_List->database().dialect());
     Q_List->close();
-    Q_List->setSql(QStringLiteral("select * from goodsdetail") + c.where() + QStringLiteral(" order by ourserial"),
-                   c.params());
+    Q_List->setSql(QStringLiteral("select * from ") + m_table.table + c.where() + m_table.orderBy, c.params());
     Q_List->open();
     Q_List->setFiltered(false);
     tsShangPing->setCurrentWidget(ShangPingList);

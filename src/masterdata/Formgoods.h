@@ -2,6 +2,9 @@
 // The goods master window "商品库管理": a list page and a detail page over
 // the goods table; creates, edits, deletes, searches and exports goods.
 //
+// The scrap store's goods master (TfrmGoodsbf) is this window on another
+// goods table, configured through the protected constructor and hooks.
+//
 // Opened modally (the data module DM must be open):
 //     auto* f = new TfrmGoods(this);              // 820 x 680 at left 50, top 0
 //     lc::Dialogs::instance().execModal(f);
@@ -30,6 +33,13 @@ class TfrmGoods : public QDialog {
 public:
     explicit TfrmGoods(QWidget* parent = nullptr);
     ~TfrmGoods() override;
+
+    // Which goods table a goods master window keeps.
+    struct GoodsTable {
+        QString objectName;      // "frmGoods"
+        QString table;           // "goodsdetail"
+        QString orderBy;         // " order by ourserial" for the list and the search ("" = none)
+    };
 
     // The stock colouring rule: stock below the minimum, or above the
     // maximum, is shown red (empty values count as 0).
@@ -84,10 +94,10 @@ public:
 public slots:
     void FormCreate();
     void FormClose();
-    void DBGrid1DblClick();
+    virtual void DBGrid1DblClick();
     bool tsShangPingChanging();
     void dsListStateChange();
-    void DBLookupComboBox1Click();
+    virtual void DBLookupComboBox1Click();
     void s_xinjianClick();
     void s_baocunClick();
     void s_shanchuhangClick();
@@ -100,8 +110,30 @@ public slots:
     void done(int result) override;
     void reject() override;
 
+protected:
+    TfrmGoods(const GoodsTable& table, QWidget* parent);
+    const GoodsTable& goodsTable() const { return m_table; }
+
+    // ---- hooks ----
+    // Stores the row being edited or inserted (Save); throws DataError when
+    // the database refuses it.
+    virtual void postGoods();
+    // Deletes the current stored goods (Delete, after the question); throws
+    // DataError when the database refuses it.
+    virtual void removeGoods();
+    virtual void closeMore() {}
+
+    // Labels of the detail page that the scrap goods window renames.
+    QLabel* numberLabel = nullptr;     // "货 号"
+    QLabel* costLabel = nullptr;       // "成本单价" (DBEdit6)
+    QLabel* priceLabel = nullptr;      // "销售单价" (DBEdit8)
+    QLabel* markLabel = nullptr;       // "客户" (DBLookupComboBox4)
+
 private:
+    void buildWindow();
     void buildToolbar(QWidget* bar);
     void buildDetailPage();
     void reopenAndLocate(const QString& ourserial);
+
+    GoodsTable m_table;
 };

@@ -1,6 +1,7 @@
 #include "masterdata/Formsearchgoods.h"
 
 #include "datamodule/Datamodal.h"
+#include "datamodule/goods_display_fields.h"
 #include "data/criteria.h"
 #include "masterdata/goods_search.h"
 #include "ui/db_grid.h"
@@ -24,17 +25,9 @@ void addLookups(lc::Dataset* q)
 {
     if (!DM)
         return;
-    q->addLookupField(QStringLiteral("unitcn"), QStringLiteral("uniten"), DM->T_Unit,
-                      QStringLiteral("id"), QStringLiteral("unit_cn"))
-        ->setDisplayLabel(QStringLiteral("单位"));
-    q->addLookupField(QStringLiteral("goodsmarkcn"), QStringLiteral("goodsmark"), DM->T_Goodsmark,
-                      QStringLiteral("id"), QStringLiteral("goodsmark"))
-        ->setDisplayLabel(QStringLiteral("商 标"));
+    lc::addGoodsNameFields(*q);
     q->addLookupField(QStringLiteral("cataname"), QStringLiteral("catavalue"), DM->T_GoodsType,
                       QStringLiteral("id"), QStringLiteral("cata_name"));
-    q->addLookupField(QStringLiteral("colorcn"), QStringLiteral("goodscolor"), DM->T_Color,
-                      QStringLiteral("ID"), QStringLiteral("Color_Cn"))
-        ->setDisplayLabel(QStringLiteral("颜 色"));
 }
 
 bool isEnter(QEvent* e)

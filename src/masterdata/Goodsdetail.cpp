@@ -1,6 +1,7 @@
 #include "masterdata/Goodsdetail.h"
 
 #include "datamodule/Datamodal.h"
+#include "datamodule/goods_display_fields.h"
 #include "ui/db_grid.h"
 #include <QHBoxLayout>
 #include <QSplitter>
@@ -20,14 +21,8 @@ TfrmGoodsdetail::TfrmGoodsdetail(QWidget* parent) : QWidget(parent, Qt::Window)
     Q_Goodsdetail = new lc::QueryDataset(this);
     Q_Goodsdetail->setObjectName(QStringLiteral("Q_Goodsdetail"));
     Q_Goodsdetail->setSql(QStringLiteral("select * from goodsdetail"));
-    if (DM) {
-        Q_Goodsdetail->addLookupField(QStringLiteral("colorcn"), QStringLiteral("goodscolor"),
-                                      DM->T_Color, QStringLiteral("ID"), QStringLiteral("Color_Cn"));
-        Q_Goodsdetail->addLookupField(QStringLiteral("unitcn"), QStringLiteral("uniten"), DM->T_Unit,
-                                      QStringLiteral("id"), QStringLiteral("unit_cn"));
-        Q_Goodsdetail->addLookupField(QStringLiteral("mark"), QStringLiteral("goodsmark"),
-                                      DM->T_Goodsmark, QStringLiteral("id"), QStringLiteral("goodsmark"));
-    }
+    // The trademark's name is bound as `mark` here.
+    lc::addGoodsNameFields(*Q_Goodsdetail, QStringLiteral("mark"));
     DS_Goodsdetail = new lc::DataSource(Q_Goodsdetail, this);
     DS_Goodsdetail->setObjectName(QStringLiteral("DS_Goodsdetail"));
 

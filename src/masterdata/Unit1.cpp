@@ -2,6 +2,7 @@
 
 #include "data/criteria.h"
 #include "datamodule/Datamodal.h"
+#include "datamodule/goods_display_fields.h"
 #include "ui/db_grid.h"
 #include "ui/db_widgets.h"
 #include "ui/dialogs.h"
@@ -28,10 +29,7 @@ Tfrmprice::Tfrmprice(QWidget* parent) : QDialog(parent)
     Q_goods = new lc::QueryDataset(this);
     Q_goods->setObjectName(QStringLiteral("Q_goods"));
     Q_goods->setSql(QLatin1String(kAllGoodsSql));
-    if (DM)
-        Q_goods->addLookupField(QStringLiteral("colorcn"), QStringLiteral("goodscolor"), DM->T_Color,
-                                QStringLiteral("ID"), QStringLiteral("Color_Cn"))
-            ->setDisplayLabel(QStringLiteral("颜色"));
+    lc::addGoodsNameFields(*Q_goods);
     DS_goods = new lc::DataSource(Q_goods, this);
     DS_goods->setObjectName(QStringLiteral("DS_goods"));
 

@@ -235,15 +235,21 @@ int StockDocumentWindow::buildQuantityRow(int r, int c, const EditorNames& names
     Button1->setAutoDefault(false);
     Button1->setEnabled(false);
     connectGuarded(Button1, &QPushButton::clicked, this, [this] { s_baocunClick(); });
-    m_memoEdit = lineEdit(names.memo, QStringLiteral("goin_memo"));
-    addEditor(r, 0, names.memoCaption, m_memoEdit, 5);
-    lineEditorGrid()->addWidget(Button1, r, 7);
+    if (m_inputs.memo) {
+        m_memoEdit = lineEdit(names.memo, QStringLiteral("goin_memo"));
+        addEditor(r, 0, names.memoCaption, m_memoEdit, 5);
+        m_memoEdit->installEventFilter(this);
+        lineEditorGrid()->addWidget(Button1, r, 7);
+    } else {
+        // Lines without a remark: Save sits at the end of the quantity row.
+        --r;
+        lineEditorGrid()->addWidget(Button1, r, 7);
+    }
     m_editors << Button1;
     for (int i = 1; i < 8; i += 2)
         lineEditorGrid()->setColumnStretch(i, 1);
 
     m_qtyEdit->installEventFilter(this);
-    m_memoEdit->installEventFilter(this);
     return r + 1;
 }
 
@@ -364,7 +370,8 @@ void StockDocumentWindow::DateTimePicker1Change()
 
 bool StockDocumentWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_qtyEdit || watched == m_memoEdit || (DateTimePicker1 && watched == DateTimePicker1)) {
+    if (watched == m_qtyEdit || (m_memoEdit && watched == m_memoEdit)
+        || (DateTimePicker1 && watched == DateTimePicker1)) {
         const QEvent::Type type = event->type();
         if (type == QEvent::FocusIn && watched == DateTimePicker1)
             guard([this] { DateTimePicker1Enter(); });
@@ -692,7 +699,7 @@ void StockOutWindow::DBEdit2KeyPress(QChar key)
 {
     if (key != QLatin1Char('\r'))
         return;
-    if (quantityEnterGoesToMemo())
+    if (quantityEnterGoesToMemo() && m_memoEdit)
         m_memoEdit->setFocus();
     else
         Button1->setFocus();

@@ -9,7 +9,8 @@
 // the save with its refusals, the line fields); StockInWindow and
 // StockOutWindow are the two directions, and the seven windows (TfrmRuku,
 // TfrmRukub, Tfrmqtruku, TfrmOutStock, TfrmChuku, TfrmChukub, Tfrmtchuku)
-// are thin configurations of those.
+// and the two scrap-store windows Tfrmqtrukubf and TfrmOutStockbf) are thin
+// configurations of those.
 #include "services/stock_movement.h"
 #include "masterdata/document_window.h"
 #include "stock/stock_line_query.h"
@@ -35,6 +36,7 @@ struct StockLineInputs {
     QString dateCaption;                                       // "入库日期" / "交货日期" / "出库日期"
     bool headerDateLookup = false;                             // `riqi` = the header's date, on the lines
     std::optional<StockLineQuery> query;                       // what s_chaxun opens (none: nothing)
+    bool memo = true;                                          // remark row (without it Save sits on the quantity row)
 };
 
 // What names one stock document kind.

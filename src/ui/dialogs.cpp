@@ -179,6 +179,22 @@ QString QtDialogs::saveFileName(const QString& caption, const QString& filter,
     return dlg.selectedFiles().first();
 }
 
+QString QtDialogs::openFileName(const QString& caption, const QString& filter)
+{
+    QFileDialog dlg(dialogParent(), caption.isEmpty() ? QStringLiteral("打开") : caption, QString(), filter);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围:"));
+    dlg.setLabelText(QFileDialog::FileName, QStringLiteral("文件名:"));
+    dlg.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型:"));
+    dlg.setLabelText(QFileDialog::Accept, QStringLiteral("打开"));
+    dlg.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    return dlg.selectedFiles().first();
+}
+
 int QtDialogs::execModal(QWidget* window)
 {
     if (!window)
@@ -345,6 +361,16 @@ QString ScriptedDialogs::saveFileName(const QString& caption, const QString& fil
     if (m_files.empty())
         fail(QStringLiteral("unanswered save dialog \"%1\" (%2, default \"%3\")")
                  .arg(caption, filter, defaultName));
+    QString f = m_files.front();
+    m_files.pop_front();
+    return f;
+}
+
+QString ScriptedDialogs::openFileName(const QString& caption, const QString& filter)
+{
+    m_shown.push_back({Shown::OpenFile, caption, filter, MessageIcon::None});
+    if (m_files.empty())
+        fail(QStringLiteral("unanswered open dialog \"%1\" (%2)").arg(caption, filter));
     QString f = m_files.front();
     m_files.pop_front();
     return f;

@@ -64,6 +64,9 @@ public:
     // Save-file dialog; "" when cancelled. `filter` like "Excel 文件 (*.xlsx)".
     virtual QString saveFileName(const QString& caption, const QString& filter,
                                  const QString& defaultName = {}) = 0;
+    // Open-file dialog for an existing file; "" when cancelled. `filter` like
+    // "图片 (*.jpg *.png)".
+    virtual QString openFileName(const QString& caption, const QString& filter) = 0;
 
     // Shows `window` modally and returns its modal result (see ModalResult).
     // A QDialog runs exec(); its done(0)/reject() counts as ModalCancel.
@@ -81,6 +84,7 @@ public:
                                       const QString& value) override;
     QString saveFileName(const QString& caption, const QString& filter,
                          const QString& defaultName) override;
+    QString openFileName(const QString& caption, const QString& filter) override;
     int execModal(QWidget* window) override;
 };
 
@@ -119,7 +123,7 @@ public:
     static constexpr int UseWindowResult = -1;
 
     struct Shown {
-        enum Kind { Message, Question, Input, SaveFile, Modal } kind;
+        enum Kind { Message, Question, Input, SaveFile, Modal, OpenFile } kind;
         QString caption;
         QString text;          // the message, question or prompt; a modal window's objectName
         MessageIcon icon = MessageIcon::None;
@@ -132,7 +136,7 @@ public:
     void answerQuestion(bool yes, const QString& expectText = {});
     void answerInput(const QString& text, const QString& expectPrompt = {});
     void cancelInput(const QString& expectPrompt = {});
-    void answerFileName(const QString& fileName);      // "" = the user cancelled
+    void answerFileName(const QString& fileName);      // "" = the user cancelled (save and open dialogs)
     void answerModal(int result);
     void answerModal(ModalScript script);
 
@@ -157,6 +161,7 @@ public:
                                       const QString& value) override;
     QString saveFileName(const QString& caption, const QString& filter,
                          const QString& defaultName) override;
+    QString openFileName(const QString& caption, const QString& filter) override;
     int execModal(QWidget* window) override;
 
 private:

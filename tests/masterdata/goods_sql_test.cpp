@@ -1,6 +1,7 @@
 // The statements the goods windows build from user text, on both drivers:
 // the same matches, and a quote, '%', '_' or '\' in the text matches itself.
 #include "masterdata/Formgoods.h"
+#include "masterdata/Formgoodsbf.h"
 #include "masterdata/Formsearchgood.h"
 #include "masterdata/Formsearchgoods.h"
 #include "masterdata/goods_search.h"
@@ -96,16 +97,34 @@ TEST_P(GoodsSqlTest, SearchTextMatchesItselfOnBothDrivers)
     EXPECT_EQ(serials(w.Q_List), QStringList{"B'2"});
 }
 
-TEST_P(GoodsSqlTest, DeleteTakesThePicturesWithTheGoodsOnBothDrivers)
+// Pictures are kept by goods number for the scrap store's goods: deleting a
+// goods of the main table leaves them; deleting a scrap goods takes its own
+// rows only, a quote in its number included.
+TEST_P(GoodsSqlTest, DeleteTakesThePicturesOnlyWithTheScrapGoods)
 {
+    db().execute("insert into goodsdetailbf (ourserial, catavalue) select ourserial, catavalue from goodsdetail");
+    db().execute("insert into pic (pic_ourserial, pic_path) values (?, 'z')", {"B'2"});
+
     TfrmGoods w;
     ASSERT_TRUE(w.Q_List->locate("ourserial", "A1"));
     dialogs->answerQuestion(true);
     w.s_shanchuhangClick();
-    EXPECT_TRUE(dialogs->messages().isEmpty());
     EXPECT_EQ(db().scalar("select count(*) from goodsdetail where ourserial = 'A1'").toInt(), 0);
-    EXPECT_EQ(db().scalar("select count(*) from pic").toInt(), 1);
-    EXPECT_EQ(db().scalar("select pic_ourserial from pic").toString(), "B3");
+    EXPECT_EQ(db().scalar("select count(*) from pic").toInt(), 3);
+
+    TfrmGoodsbf bf;
+    ASSERT_TRUE(bf.Q_List->locate("ourserial", "B'2"));
+    dialogs->answerQuestion(true);
+    bf.s_shanchuhangClick();
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+    EXPECT_EQ(db().scalar("select count(*) from goodsdetailbf").toInt(), 5);
+    EXPECT_EQ(db().scalar("select count(*) from goodsdetailbf where ourserial = ?", {"B'2"}).toInt(), 0);
+    EXPECT_EQ(db().scalar("select count(*) from goodsdetail where ourserial = ?", {"B'2"}).toInt(), 1);
+    QSqlQuery q = db().exec("select pic_ourserial from pic order by pic_ourserial");
+    QStringList left;
+    while (q.next())
+        left << q.value(0).toString();
+    EXPECT_EQ(left, (QStringList{"A1", "B3"}));
 }
 
 LC_BOTH_BACKENDS(GoodsSqlTest);

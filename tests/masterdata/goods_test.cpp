@@ -1,5 +1,5 @@
 // The goods master window: new, save, refused saves, the unsaved-changes
-// question, delete with pictures, the search, the stock colouring, amounts,
+// question, delete, the search, the stock colouring, amounts,
 // export; and the unit price window.
 #include "goods_test_support.h"
 
@@ -204,7 +204,7 @@ TEST_F(GoodsWindowTest, PageChangeAndCloseAskAboutUnsavedChanges)
 
 // ---- delete ---------------------------------------------------------------
 
-TEST_F(GoodsWindowTest, DeleteRemovesTheGoodsAndItsPictureRowsOnly)
+TEST_F(GoodsWindowTest, DeleteRemovesTheGoodsRowOnly)
 {
     addGoods("A1");
     addGoods("B2");
@@ -224,8 +224,8 @@ TEST_F(GoodsWindowTest, DeleteRemovesTheGoodsAndItsPictureRowsOnly)
     EXPECT_TRUE(dialogs->messages().isEmpty());
     EXPECT_EQ(values(w->Q_List), QStringList{"B2"});
     EXPECT_EQ(count("select count(*) from goodsdetail where ourserial='A1'"), 0);
-    EXPECT_EQ(count("select count(*) from pic where pic_ourserial='A1'"), 0);
-    EXPECT_EQ(count("select count(*) from pic where pic_ourserial='B2'"), 1);
+    // The pictures kept by goods number belong to the scrap store's goods.
+    EXPECT_EQ(count("select count(*) from pic where pic_ourserial='A1'"), 2);
     EXPECT_EQ(count("select count(*) from chanpinjiegou where cpjg_bourserial='A1'"), 1);
 }
 
@@ -233,7 +233,7 @@ TEST_F(GoodsWindowTest, FailedDeleteKeepsThePicturesAndSaysSo)
 {
     addGoods("A1");
     db().execute("insert into pic (pic_ourserial, pic_path) values ('A1', '\\image\\a.jpg')");
-    // The database refuses to delete the goods row after the pictures went.
+    // The database refuses to delete the goods row.
     db().execute("create trigger keep_goods before delete on goodsdetail "
                  "begin select raise(abort, 'refused'); end");
     auto w = openWindow();

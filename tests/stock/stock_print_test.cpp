@@ -3,12 +3,14 @@
 // every shipped layout finds its datasets and fields in the windows that open
 // it.
 #include "masterdata/Formgoods.h"
+#include "masterdata/Formgoodsbf.h"
 #include "reports/report_preview.h"
 #include "reports/report_renderer.h"
 #include "reports/report_window.h"
 #include "stock/Formchuku.h"
 #include "stock/Formchukub.h"
 #include "stock/Formoutstock.h"
+#include "stock/Formoutstockbf.h"
 #include "stock_window_fixture.h"
 
 #include <functional>
@@ -171,8 +173,9 @@ TEST_P(StockPrintTest, EveryLayoutFitsTheWindowsThatOpenIt)
     using Factory = std::function<QWidget*()>;
     const QMap<QString, QList<Factory>> openers{
         {"TfrmRDOutstock",
-         {[] { return new TfrmOutStock; }, [] { return new TfrmChuku; }, [] { return new TfrmChukub; }}},
-        {"TfrmRGoodsprint", {[] { return new TfrmGoods; }}},
+         {[] { return new TfrmOutStock; }, [] { return new TfrmChuku; }, [] { return new TfrmChukub; },
+          [] { return new TfrmOutStockbf; }}},
+        {"TfrmRGoodsprint", {[] { return new TfrmGoods; }, [] { return new TfrmGoodsbf; }}},
     };
     const QStringList layouts = lc::ReportLayout::availableLayouts();
     for (const QString& name : openers.keys())

@@ -1,0 +1,31 @@
+#pragma once
+// What the two scrap-store documents (Tfrmqtrukubf, TfrmOutStockbf) share:
+// their lines move the stock of the scrap store's goods table
+// `goodsdetailbf`, while the goods are picked from the finished goods of the
+// main goods table (whose names and specifications the lines show). A goods
+// number that has no row in the scrap store could be neither saved nor
+// deleted on a line, so such goods are refused when the lines are inserted.
+#include "data/dataset.h"
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace lc {
+
+struct DocumentTables;
+class QueryDataset;
+
+// The scrap store's goods table.
+QString scrapGoodsTable();
+
+// Sets the goods picker of a scrap-store document to the finished goods
+// (category 1) of the main goods table.
+void pickFinishedGoods(DocumentTables& tables);
+
+// The goods numbers of the picked rows that have no row in the scrap store.
+QStringList goodsMissingFromScrapStore(QueryDataset& picker, const QList<Bookmark>& picked);
+
+// The refusal shown for them.
+QString missingFromScrapStoreText(const QStringList& goods);
+
+} // namespace lc
