@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -137,6 +138,11 @@ TfrmSearchGoods::TfrmSearchGoods(QWidget* parent) : QDialog(parent)
     lc::connectGuarded(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
     lc::connectGuarded(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     lc::connectGuarded(DBGrid1, &lc::DbGrid::cellClicked, this, [this] { DBGrid1CellClick(); });
+    lc::connectGuarded(DBGrid1, &lc::DbGrid::enterPressed, this, [this] { DBGrid1EnterPressed(); });
+    // The keyboard reaches the list right after "查 找", and "确 定" after it.
+    setTabOrder(BitBtn1, DBGrid1);
+    setTabOrder(DBGrid1, BitBtn2);
+    setTabOrder(BitBtn2, BitBtn3);
     txtCnName->installEventFilter(this);
     txtGuiGe->installEventFilter(this);
 
@@ -238,4 +244,14 @@ void TfrmSearchGoods::Button1Click()
 void TfrmSearchGoods::DBGrid1CellClick()
 {
     BitBtn2->setFocus();
+}
+
+// Enter in the list takes the row under the cursor when nothing is selected
+// yet, and moves on to "确 定" as a click does, so a second Enter confirms.
+void TfrmSearchGoods::DBGrid1EnterPressed()
+{
+    const QModelIndex current = DBGrid1->currentIndex();
+    if (DBGrid1->selectedBookmarks().isEmpty() && current.isValid())
+        DBGrid1->selectionModel()->select(current, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    DBGrid1CellClick();
 }

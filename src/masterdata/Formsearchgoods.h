@@ -69,6 +69,7 @@ public slots:
     void BitBtn3Click();
     void Button1Click();
     void DBGrid1CellClick();
+    void DBGrid1EnterPressed();
     void reject() override;
 
 protected:

@@ -136,6 +136,27 @@ TEST_F(PickerTest, ClickingACellFocusesOkAndEnterConfirmsWithThatRow)
     delete f;
 }
 
+TEST_F(PickerTest, KeyboardAloneTabsFromSearchIntoTheListAndEnterTwiceTakesTheRow)
+{
+    auto* f = new TfrmSearchGoods();
+    callerStatement(f);
+    dialogs->answerModal([](QWidget* w) {
+        showActive(*w);
+        auto* p = static_cast<TfrmSearchGoods*>(w);
+        p->BitBtn1->setFocus();
+        QTest::keyClick(p->BitBtn1, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), p->DBGrid1);
+        QTest::keyClick(p->DBGrid1, Qt::Key_Down);
+        QTest::keyClick(p->DBGrid1, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), p->BitBtn2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return lc::ScriptedDialogs::UseWindowResult;
+    });
+    EXPECT_EQ(lc::Dialogs::instance().execModal(f), 1);
+    EXPECT_EQ(selectedSerials(f).size(), 1);
+    delete f;
+}
+
 TEST_F(PickerTest, EnterMovesFromNameToGoodsspecToSearch)
 {
     TfrmSearchGoods f;
