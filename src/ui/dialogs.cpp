@@ -5,7 +5,9 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -118,6 +120,23 @@ QString Dialogs::inputBox(const QString& caption, const QString& prompt, const Q
 
 // ---------------------------------------------------------------- QtDialogs
 
+namespace {
+
+// A message box is as wide as its text; a short text ("提交成功") would cut
+// the caption in the title bar. A spacer in the box's grid keeps it wide
+// enough for the caption and the title bar's buttons.
+void fitCaption(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 140;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+} // namespace
+
 void QtDialogs::message(const QString& text, const QString& caption, MessageIcon icon)
 {
     QMessageBox::Icon qicon = QMessageBox::NoIcon;
@@ -130,6 +149,7 @@ void QtDialogs::message(const QString& text, const QString& caption, MessageIcon
     }
     QMessageBox box(qicon, captionOr(caption), text, QMessageBox::Ok, dialogParent());
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    fitCaption(box);
     box.exec();
 }
 
@@ -141,6 +161,7 @@ bool QtDialogs::question(const QString& text, const QString& caption)
     box.button(QMessageBox::No)->setText(QStringLiteral("否"));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
+    fitCaption(box);
     return box.exec() == QMessageBox::Yes;
 }
 

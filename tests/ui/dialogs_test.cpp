@@ -162,6 +162,22 @@ TEST(UiQtDialogs, ChineseButtonsAndModalResults)
     EXPECT_EQ(qt.execModal(&dlg), lc::ModalCancel);
 }
 
+TEST(UiQtDialogs, ShortMessageIsWideEnoughForItsCaption)
+{
+    lc::QtDialogs qt;
+    const QString caption = QStringLiteral("岚川企业管理系统");
+    int width = 0, needed = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        needed = box->fontMetrics().horizontalAdvance(caption);
+        box->button(QMessageBox::Ok)->click();
+    });
+    qt.message(QStringLiteral("提交成功"), caption, MessageIcon::None);
+    EXPECT_GT(width, needed + 100);   // the caption and the title bar's buttons fit
+}
+
 TEST(UiExceptionHandler, ShowsErrorsAndGoesOn)
 {
     auto d = uitest::scriptedDialogs();
