@@ -7,6 +7,9 @@
 #include "masterdata/Formsupplier.h"
 #include "masterdata/Goodsdetail.h"
 #include "masterdata/Unit1.h"
+#include "production/FormShengchanJiegou.h"
+#include "production/Formgongxu.h"
+#include "production/Formgongxuliucheng.h"
 #include "stock/Formchuku.h"
 #include "stock/Formchukub.h"
 #include "stock/Formoutstock.h"
@@ -111,11 +114,14 @@ void registerProgramWindows()
     add<TfrmQJxc>("TfrmQJxc");
     add<TfrmQCrz>("TfrmQCrz");
     add<TfrmQCangkutongji>("TfrmQCangkutongji");
+    // Production.
+    add<TfrmShengchanJiegou>("TfrmShengchanJiegou");
+    add<Tfrmgongxu>("Tfrmgongxu");
+    add<Tfrmgongxuliucheng>("Tfrmgongxuliucheng");
     // Not part of the program yet (their hot-spots open nothing):
     //   modal:     TfrmChanpinJiegou TfrmQwuliao TfrmGoodsbf Tfrmqtrukubf
     //              TfrmOutStockbf TfrmSaleRecord TfrmSale TfrmFYJiezhang TfrmCaigouRecord
-    //              TfrmCaigou TfrmFCYJiezhang TfrmShengchanJihua TfrmShengchanJiegou
-    //              Tfrmgongxu Tfrmgongxuliucheng TfrmShoukuan TfrmPiaojuDayin
+    //              TfrmCaigou TfrmFCYJiezhang TfrmShengchanJihua TfrmShoukuan TfrmPiaojuDayin
     //   non-modal: TfrmChanpinJiegou
 }
 
