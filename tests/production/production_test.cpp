@@ -46,6 +46,19 @@ protected:
         return scalar(u"SELECT gxlc_num FROM gongxuliucheng WHERE gxlc_gongxu = ?"_s, {step}).toDouble();
     }
 
+    // Makes the database refuse every insert into `table`, as a guarding
+    // trigger would.
+    void refuseInserts(const QString& table)
+    {
+        if (db().driver() == lc::Driver::PostgreSQL) {
+            db().execute(u"CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                         "$$ BEGIN RAISE EXCEPTION 'refused'; END $$"_s);
+            db().execute(u"CREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION refuse()"_s.arg(table));
+        } else {
+            db().execute(u"CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END"_s.arg(table));
+        }
+    }
+
     // Replaces the text of an edit as a user types it.
     static void type(QLineEdit* edit, const QString& text)
     {
@@ -138,6 +151,23 @@ TEST_P(ProductionTest, OrdersOfTwoConnectionsGetDistinctNumbers)
     EXPECT_TRUE(dialogs->allAnswered());
 }
 
+// Lines that cannot be stored leave the number untaken: the counter raise
+// and the lines go together or not at all.
+TEST_P(ProductionTest, RefusedLinesTakeNoNumber)
+{
+    addGoods(u"CP1"_s, u"水泵"_s);
+    refuseInserts(u"gongxushengchan"_s);
+    Tfrmgongxuliucheng w;
+    newOrder(w, {u"CP1"_s});
+    EXPECT_EQ(dialogs->lastMessage(), u"生产单界面插入错误，请与管理员联系"_s);
+    EXPECT_EQ(counter(), 1);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM gongxushengchan"_s), 0);
+    EXPECT_TRUE(w.numberPending());
+    EXPECT_EQ(w.DBEdit1->text(), "000001");
+    EXPECT_TRUE(w.Q_gongxushengchan->isEmpty());
+    EXPECT_FALSE(w.Q_gongxushengchan->isEditing());
+}
+
 // Import of a product's steps in sort-key order, the step totals through
 // saves, a save by a cursor move and a delete, a quantity that is no number,
 // and the step state buttons.
@@ -181,6 +211,7 @@ TEST_P(ProductionTest, ProcessFlowAndDeliveryRecords)
     EXPECT_EQ(stepTotal(u"注塑"_s), 10.0);
     QApplication::processEvents();
     EXPECT_EQ(w.Q_gongxuliucheng->fieldByName(u"gxlc_num"_s)->asFloat(), 10.0);
+    lctest::shot(w, u"production_order"_s, true);
 
     // 4 changed to 3 and left by a cursor move: saved with the total.
     ASSERT_TRUE(w.Q_gongxujilu->locate(u"gxjl_yuangong"_s, u"张三"_s));
@@ -300,6 +331,7 @@ TEST_P(ProductionTest, ProductStepsInSortOrderAndPrinted)
     for (w.Q_ChanpinJiegou->first(); !w.Q_ChanpinJiegou->eof(); w.Q_ChanpinJiegou->next())
         keys << w.Q_ChanpinJiegou->fieldByName(u"gx_xuhao"_s)->asString();
     EXPECT_EQ(keys, (QStringList{"1", "10", "2"}));
+    lctest::shot(w, u"product_steps"_s, true);
     EXPECT_EQ(w.Q_ChanpinJiegoulb->recordCount(), 1);   // the list keeps what it showed
 
     // Delete while unsaved is refused; a delete asks first.
@@ -379,6 +411,7 @@ TEST_P(ProductionTest, ProductionParametersKeepStockWrittenMeanwhile)
     EXPECT_EQ(scalar(u"SELECT mnum FROM goodsdetail WHERE ourserial = 'C_3'"_s).toDouble(), 8.0);
     EXPECT_EQ(scalar(u"SELECT lzhongliang FROM goodsdetail WHERE ourserial = 'C_3'"_s).toDouble(), 1.25);
     EXPECT_EQ(w.DBEdit5->text(), "1.25");   // both boxes show the one value
+    lctest::shot(w, u"production_parameters"_s, true);
     EXPECT_EQ(scalar(u"SELECT GoodsNum FROM goodsdetail WHERE ourserial = 'C_3'"_s).toDouble(), 25.0);
     EXPECT_EQ(scalar(u"SELECT kygoodsnum FROM goodsdetail WHERE ourserial = 'C_3'"_s).toDouble(), 20.0);
 }
