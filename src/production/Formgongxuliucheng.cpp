@@ -96,7 +96,7 @@ void say(const QString& text)
 
 QList<DbGridColumn> lineColumns(bool list)
 {
-    QList<DbGridColumn> c{{QStringLiteral("gxsc_riqi"), QStringLiteral("开单日期"), 100}};
+    QList<DbGridColumn> c{{QStringLiteral("gxsc_riqi"), QStringLiteral("开单日期"), 135}};
     if (list)
         c << DbGridColumn(QStringLiteral("gxsc_no"), QStringLiteral("序 号"), 70);
     c << DbGridColumn(QStringLiteral("gxsc_ourserial"), QStringLiteral("货 号"), 90)
@@ -251,7 +251,7 @@ void Tfrmgongxuliucheng::buildDetailPage()
                     {QStringLiteral("gxlc_num"), QStringLiteral("完成量"), 70},
                     {QStringLiteral("gxlc_price"), QStringLiteral("单价"), 60},
                     {QStringLiteral("gxlc_state"), QStringLiteral("状态"), 60},
-                    {QStringLiteral("gxlc_riqi"), QStringLiteral("完成时间"), 100}});
+                    {QStringLiteral("gxlc_riqi"), QStringLiteral("完成时间"), 135}});
     stepCol->addWidget(DBGrid3, 1);
     auto* stepRow = new QHBoxLayout;
     SpeedButton2 = button(stepBox, QStringLiteral("SpeedButton2"), QStringLiteral("完  成"));
@@ -267,7 +267,7 @@ void Tfrmgongxuliucheng::buildDetailPage()
     auto* recordCol = new QVBoxLayout(recordBox);
     DBGrid4 = grid(recordBox, QStringLiteral("DBGrid4"), DS_gongxujilu,
                    {{QStringLiteral("gxjl_yuangong"), QStringLiteral("员工"), 80},
-                    {QStringLiteral("gxjl_riqi"), QStringLiteral("入库日期"), 100},
+                    {QStringLiteral("gxjl_riqi"), QStringLiteral("入库日期"), 135},
                     {QStringLiteral("gxjl_num"), QStringLiteral("数 量"), 70},
                     {QStringLiteral("gxjl_memo"), QStringLiteral("备 注"), 140}});
     recordCol->addWidget(DBGrid4, 1);
