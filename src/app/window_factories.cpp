@@ -10,6 +10,9 @@
 #include "masterdata/Goodsdetail.h"
 #include "masterdata/Unit1.h"
 #include "production/Formqwuliao.h"
+#include "production/FormShengchanJiegou.h"
+#include "production/Formgongxu.h"
+#include "production/Formgongxuliucheng.h"
 #include "stock/Formchuku.h"
 #include "stock/Formchukub.h"
 #include "stock/Formoutstock.h"
@@ -118,15 +121,14 @@ void registerProgramWindows()
     add<TfrmQCrz>("TfrmQCrz");
     add<TfrmQCangkutongji>("TfrmQCangkutongji");
     // Production.
+    add<TfrmShengchanJiegou>("TfrmShengchanJiegou");
+    add<Tfrmgongxu>("Tfrmgongxu");
+    add<Tfrmgongxuliucheng>("Tfrmgongxuliucheng");
     add<TfrmQwuliao>("TfrmQwuliao");
     // The scrap store.
     add<TfrmGoodsbf>("TfrmGoodsbf");
     add<Tfrmqtrukubf>("Tfrmqtrukubf");
     add<TfrmOutStockbf>("TfrmOutStockbf");
-    // Not part of the program yet (their hot-spots open nothing):
-    //   modal:     TfrmSaleRecord TfrmSale TfrmFYJiezhang TfrmCaigouRecord
-    //              TfrmCaigou TfrmFCYJiezhang TfrmShengchanJihua TfrmShengchanJiegou
-    //              Tfrmgongxu Tfrmgongxuliucheng TfrmShoukuan TfrmPiaojuDayin
 }
 
 int openModal(const QString& className, QWidget* owner, const OpenOptions& options)

@@ -179,6 +179,36 @@ QString DocumentCounter::newDocument(Dataset& header, const QString& numberField
     return number;
 }
 
+QString DocumentCounter::takeWith(const std::function<void(const QString& number)>& store)
+{
+    if (m_serial && m_serial->isEditing())
+        m_serial->cancel();
+    QString number;
+    {
+        Transaction tx(*m_db);
+        const QVariant read = m_db->scalar(
+            QStringLiteral("SELECT Seri_Num FROM Serial WHERE seri_cata = ?") + m_db->dialect().forUpdate(),
+            {m_category});
+        if (!read.isValid())
+            throw DataError(QStringLiteral("没有编号类别 %1 的计数器记录").arg(m_category));
+        const int value = read.toInt();
+        if (!inRange(value))
+            throw CounterError(QStringLiteral("编号已经用完（计数器 %1 超出编号位数），不能新建").arg(value));
+        number = format(value);
+        if (m_db->execute(QStringLiteral("UPDATE Serial SET Seri_Num = ? WHERE seri_cata = ? AND Seri_Num = ?"),
+                          {value + 1, m_category, value})
+            != 1)
+            throw ConflictError();
+        if (store)
+            store(number);
+        tx.commit();
+    }
+    if (m_serial && m_serial->isActive())
+        quietly([&] { m_serial->refresh(); });
+    m_issued = number;
+    return number;
+}
+
 QString DocumentCounter::takeAndRaise()
 {
     m_serial->checkBrowseMode();

@@ -70,6 +70,16 @@ public:
     QString newDocument(Dataset& header, const QString& numberField,
                         const std::function<void()>& fillDefaults = {});
 
+    // Documents that take their number when their first rows are stored:
+    // in one transaction reads the counter as it stands now (locked against
+    // other writers until the commit), raises it by one with the matched
+    // update and lets `store` write the rows that carry the number. Returns
+    // the number used; when another window took the number this window
+    // showed, that is the next free one (the caller tells the user). On any
+    // failure nothing is stored and the error is thrown on (CounterError
+    // when the number would be empty, before anything is written).
+    QString takeWith(const std::function<void(const QString& number)>& store);
+
     // Customers and suppliers: raise the counter when New begins and return
     // the number taken (the record is appended and saved by the window).
     // CounterError when the number would be empty; a refused raise (another

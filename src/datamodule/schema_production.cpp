@@ -1,5 +1,6 @@
 // Production: the production plan lines, the material demand list and the
-// material requirement work table.
+// material requirement work table, production orders with their process
+// flow and delivery records, and each product's process steps.
 #include "datamodule/business_schema.h"
 #include "data/schema.h"
 
@@ -42,6 +43,45 @@ void registerProductionTables()
           textCol("bili", 50, QStringLiteral("比例"))},
          {},
          {{"ourserial"}}});
+    // Production orders: one row per product of an order; the rows of one
+    // order share its number.
+    Schema::global().addTable({"gongxushengchan",
+                               {textCol("gxsc_no", 30, QStringLiteral("序 号")),
+                                textCol("gxsc_ourserial", 30, QStringLiteral("货 号")),
+                                dateTimeCol("gxsc_riqi", QStringLiteral("开单日期")),
+                                floatCol("gxsc_num", QStringLiteral("数量")),
+                                textCol("gxsc_state", 30, QStringLiteral("状态"))},
+                               {},
+                               {{"gxsc_no"}}});
+    // The process steps of one order line, copied from the product's steps.
+    Schema::global().addTable({"gongxuliucheng",
+                               {intCol("gxlc_shengchanid"),
+                                textCol("gxlc_gongxu", 100, QStringLiteral("工 序")),
+                                floatCol("gxlc_price", QStringLiteral("单价")),
+                                textCol("gxlc_state", 30, QStringLiteral("状态")),
+                                dateTimeCol("gxlc_riqi", QStringLiteral("完成时间")),
+                                textCol("gxlc_yuangong", 30),
+                                floatCol("gxlc_num", QStringLiteral("完成量"))},
+                               {},
+                               {{"gxlc_shengchanid"}}});
+    // Deliveries of one step; their quantities add up to the step's total.
+    Schema::global().addTable({"gongxujilu",
+                               {intCol("gxjl_gxlcid"),
+                                dateTimeCol("gxjl_riqi", QStringLiteral("入库日期")),
+                                floatCol("gxjl_num", QStringLiteral("数 量")),
+                                textCol("gxjl_yuangong", 30, QStringLiteral("员工")),
+                                textCol("gxjl_memo", 200, QStringLiteral("备 注"))},
+                               {},
+                               {{"gxjl_gxlcid"}}});
+    // Each finished good's process steps, in the text order of gx_xuhao.
+    Schema::global().addTable({"gongxu",
+                               {textCol("gx_no", 30),
+                                textCol("gx_xuhao", 30, QStringLiteral("排序号")),
+                                textCol("gx_ourserial", 30, QStringLiteral("成品货号")),
+                                textCol("gx_gongxu", 100, QStringLiteral("产品工序")),
+                                floatCol("gx_price", QStringLiteral("单价"))},
+                               {},
+                               {{"gx_ourserial"}}});
 }
 
 } // namespace lc::schema_detail
