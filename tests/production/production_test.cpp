@@ -239,6 +239,7 @@ TEST_P(ProductionTest, ProcessFlowAndDeliveryRecords)
     EXPECT_EQ(stepTotal(u"去毛刺"_s), 0.0);
 
     // Step state: done with today's date, and back.
+    ASSERT_TRUE(w.Q_gongxuliucheng->locate(u"gxlc_gongxu"_s, u"注塑"_s));
     click(w.SpeedButton2);
     EXPECT_EQ(scalar(u"SELECT gxlc_state FROM gongxuliucheng WHERE gxlc_gongxu = '注塑'"_s).toString(), u"完成"_s);
     EXPECT_EQ(scalar(u"SELECT gxlc_riqi FROM gongxuliucheng WHERE gxlc_gongxu = '注塑'"_s).toDate(),
