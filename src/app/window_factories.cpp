@@ -14,6 +14,8 @@
 #include "stock/Formruku.h"
 #include "stock/Formrukub.h"
 #include "stock/Formtchuku.h"
+#include "trade/Formsale.h"
+#include "trade/Formsalerecord.h"
 #include "ui/dialogs.h"
 
 #include <QHash>
@@ -92,9 +94,12 @@ void registerProgramWindows()
     add<TfrmChukub>("TfrmChukub");
     add<TfrmOutStock>("TfrmOutStock");
     add<Tfrmtchuku>("Tfrmtchuku");
+    // Sales.
+    add<TfrmSaleRecord>("TfrmSaleRecord");
+    add<TfrmSale>("TfrmSale");
     // Not part of the program yet (their hot-spots open nothing):
     //   modal:     TfrmChanpinJiegou TfrmQwuliao TfrmQCangkutongji TfrmGoodsbf Tfrmqtrukubf
-    //              TfrmOutStockbf TfrmSaleRecord TfrmSale TfrmFYJiezhang TfrmCaigouRecord
+    //              TfrmOutStockbf TfrmFYJiezhang TfrmCaigouRecord
     //              TfrmCaigou TfrmFCYJiezhang TfrmShengchanJihua TfrmShengchanJiegou
     //              Tfrmgongxu Tfrmgongxuliucheng TfrmShoukuan TfrmPiaojuDayin
     //   non-modal: TfrmQJxc TfrmQCrz (MDI child) TfrmChanpinJiegou

@@ -1,0 +1,134 @@
+// The customer-order window: the order's life cycle (New, header, lines,
+// save with shortfall and available quantity, delete of the last line,
+// close) and the number that is never handed out twice.
+#include "trade/Formsalerecord.h"
+#include "trade_window_fixture.h"
+
+namespace {
+
+class OrderWindowTest : public TradeWindowTest {
+protected:
+    QString newOrder(TfrmSaleRecord& w, const QString& customerOrder)
+    {
+        click(w.s_xinjian);
+        type(w.partnerOrderEdit, customerOrder);
+        click(w.SpeedButton6);
+        return w.numberEdit()->text();
+    }
+    void saveQuantity(TfrmSaleRecord& w, const QString& text)
+    {
+        type(w.quantityEdit, text);
+        click(w.Button1);
+    }
+};
+
+LC_BOTH_BACKENDS(OrderWindowTest);
+
+TEST_P(OrderWindowTest, LifeCycleGivesNoNumberTwice)
+{
+    addGoods("P1", 20.0, 8.5);
+    addGoods("P2", 0.0);
+    db().execute("INSERT INTO customer (cust_no, cust_company) VALUES ('C1', '宁波海丰')");
+    {
+        TfrmSaleRecord w;
+        EXPECT_EQ(w.objectName(), "frmSaleRecord");
+        EXPECT_EQ(w.numberEdit()->objectName(), "DBEdit2");
+        click(w.s_xinjian);
+        EXPECT_EQ(w.numberEdit()->text(), "000001");
+        // Lines wait for the customer's order number.
+        click(w.s_charuhang);
+        EXPECT_EQ(dialogs->lastMessage(), "请先新建订单，然后再添加商品");
+        type(w.partnerOrderEdit, "HF-01");
+        click(w.s_charuhang);
+        EXPECT_EQ(dialogs->lastMessage(), "请先按保存按钮（客户信息保存），然后在插入行");
+        click(w.SpeedButton6);
+        // A second New waits for a line save.
+        click(w.s_xinjian);
+        EXPECT_EQ(dialogs->lastMessage(), "先操作此笔，完成后退出再新建");
+
+        pickGoods({"P1", "P2"});
+        click(w.s_charuhang);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontractdetail WHERE scod_secono = '000001' AND scod_state = '未完成' "
+                        "AND scod_kdanhao = 'HF-01' AND scod_addr = '送货上门'"),
+                  2);
+        EXPECT_EQ(scalar("SELECT scod_price FROM sellcontractdetail WHERE scod_ourserial = 'P1'").toDouble(), 8.5);
+
+        ASSERT_TRUE(w.T_SaleDetail->locate("scod_ourserial", "P1"));
+        saveQuantity(w, "12");
+        EXPECT_EQ(scalar("SELECT scod_goodsnum FROM sellcontractdetail WHERE scod_ourserial = 'P1'").toDouble(), -12.0);
+        EXPECT_EQ(scalar("SELECT kygoodsnum FROM goodsdetail WHERE ourserial = 'P1'").toDouble(), 8.0);
+        ASSERT_TRUE(w.T_SaleDetail->locate("scod_ourserial", "P1"));
+        saveQuantity(w, "10");
+        EXPECT_EQ(scalar("SELECT scod_goodsnum FROM sellcontractdetail WHERE scod_ourserial = 'P1'").toDouble(), -10.0);
+        EXPECT_EQ(scalar("SELECT kygoodsnum FROM goodsdetail WHERE ourserial = 'P1'").toDouble(), 10.0);
+
+        // The header save writes customer and order numbers into every line.
+        type(w.partnerEdit, "宁波海丰");
+        type(w.planEdit, "JH-7");
+        click(w.SpeedButton6);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontractdetail WHERE scod_kehuming = '宁波海丰' AND scod_jihuadan = 'JH-7'"),
+                  2);
+
+        // Lines go only after their quantity was saved as 0.
+        ASSERT_TRUE(w.T_SaleDetail->locate("scod_ourserial", "P1"));
+        click(w.s_shanchuhang);
+        EXPECT_EQ(dialogs->lastMessage(), "要删除此记录，先要把订单量改为0，再保存，然后猜可以删除");
+        saveQuantity(w, "0");
+        ASSERT_TRUE(w.T_SaleDetail->locate("scod_ourserial", "P1"));
+        dialogs->answerQuestion(true, "您确定要删除吗？");
+        click(w.s_shanchuhang);
+        ASSERT_TRUE(w.T_SaleDetail->locate("scod_ourserial", "P2"));
+        saveQuantity(w, "0");
+        ASSERT_TRUE(w.T_SaleDetail->locate("scod_ourserial", "P2"));
+        dialogs->answerQuestion(true, "您确定要删除吗？");
+        click(w.s_shanchuhang);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontractdetail"), 0);
+        EXPECT_EQ(counter("KHDD"), 2);
+        w.done(lc::ModalCancel);
+    }
+    // The empty order went at close, with its number.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontract"), 0);
+    EXPECT_EQ(counter("KHDD"), 1);
+
+    TfrmSaleRecord w;
+    const QString number = newOrder(w, "HF-02");
+    EXPECT_EQ(number, "000001");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontract WHERE seco_no = '000001'"), 1);
+    EXPECT_EQ(counter("KHDD"), 2);
+}
+
+TEST_P(OrderWindowTest, OlderOrderKeepsItsHeaderAndTheCounter)
+{
+    addGoods("P1", 0.0);
+    TfrmSaleRecord w;
+    newOrder(w, "A");
+    pickGoods({"P1"});
+    click(w.s_charuhang);
+    saveQuantity(w, "0");
+    newOrder(w, "B");   // 000002: the first order is no longer the newest
+    w.openOrder("000001");
+    ASSERT_TRUE(w.T_SaleDetail->locate("scod_ourserial", "P1"));
+    dialogs->answerQuestion(true, "您确定要删除吗？");
+    click(w.s_shanchuhang);
+    w.done(lc::ModalCancel);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontract WHERE seco_no = '000001'"), 1);
+    // Neither header on show at close is the window's: nothing is given back.
+    EXPECT_EQ(counter("KHDD"), 3);
+}
+
+TEST_P(OrderWindowTest, OddOrderNumbersAreTintedWhateverTheText)
+{
+    TfrmSaleRecord w;
+    const auto hook = [&](const QString& number) {
+        db().execute("DELETE FROM sellcontractdetail");
+        db().execute("INSERT INTO sellcontractdetail (scod_secono, scod_ourserial) VALUES (?, 'P1')", {number});
+        w.Q_SaleDetaillb->refresh();
+        return w.DBGrid1->model()->index(0, 1).data(Qt::BackgroundRole).value<QColor>();
+    };
+    EXPECT_EQ(hook("000003"), QColor(177, 185, 248));
+    EXPECT_FALSE(hook("000004").isValid());
+    EXPECT_FALSE(hook("A-17").isValid());
+    EXPECT_FALSE(hook("").isValid());
+}
+
+} // namespace
