@@ -45,6 +45,7 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("登陆"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     lc::moveByDragging(this);   // no title bar: the background moves the window
+    lc::app::keepPlaceKnown(this);
     setFixedSize(469, 333);
 
     Table = new lc::TableDataset(QStringLiteral("Staff"), this);
@@ -169,27 +170,25 @@ void TfrmLogin::Edit1Change()
 
 void TfrmLogin::SpeedButton1Click()
 {
-    lc::guard([&] {
-        // Re-read the table when it is open already, so a user added since
-        // (in user management, or at another desk) can log in.
-        if (Table->isActive())
-            Table->refresh();
-        else
-            Table->open();
-        const QString name = ComboBox1->currentText();
-        const QString scrambled = Encrypt(Edit1->text());
-        for (Table->first(); !Table->eof(); Table->next()) {
-            if (Table->fieldByName(QStringLiteral("user_Name"))->asString() == name
-                && Table->fieldByName(QStringLiteral("user_Pwd"))->asString() == scrambled) {
-                lc::app::currentUserName = name;
-                lc::app::currentUserRights = Table->fieldByName(QStringLiteral("user_Pri"))->asInteger();
-                done(lc::ModalOk);
-                return;
-            }
+    // Re-read the table when it is open already, so a user added since (in
+    // user management, or at another desk) can log in.
+    if (Table->isActive())
+        Table->refresh();
+    else
+        Table->open();
+    const QString name = ComboBox1->currentText();
+    const QString scrambled = Encrypt(Edit1->text());
+    for (Table->first(); !Table->eof(); Table->next()) {
+        if (Table->fieldByName(QStringLiteral("user_Name"))->asString() == name
+            && Table->fieldByName(QStringLiteral("user_Pwd"))->asString() == scrambled) {
+            lc::app::currentUserName = name;
+            lc::app::currentUserRights = Table->fieldByName(QStringLiteral("user_Pri"))->asInteger();
+            done(lc::ModalOk);
+            return;
         }
-        Label4->show();
-        Edit1->setFocus();
-    });
+    }
+    Label4->show();
+    Edit1->setFocus();
 }
 
 void TfrmLogin::SpeedButton2Click()
@@ -199,7 +198,7 @@ void TfrmLogin::SpeedButton2Click()
 
 void TfrmLogin::SpeedButton3Click()
 {
-    lc::guard([&] { Tfrmstaff::openManagement(this); });
+    Tfrmstaff::openManagement(this);
 }
 
 void TfrmLogin::reject()
@@ -212,7 +211,7 @@ bool TfrmLogin::eventFilter(QObject* watched, QEvent* event)
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            SpeedButton1Click();
+            lc::guard([&] { SpeedButton1Click(); });
             return true;   // the key itself goes no further
         }
     }

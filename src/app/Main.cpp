@@ -60,16 +60,105 @@ QRect slot(int sectionTop, int index, int left = 44, int step = 112)
     return QRect(left + index * step, sectionTop + 44, kTileW, kTileH);
 }
 
-int modal(const QString& cls, QWidget* owner, const OpenOptions& o = {})
+// The pages a hot-spot hides before it opens its window.
+enum Page : unsigned { P1 = 1, P2 = 2, P4 = 4, P5 = 8 };
+constexpr unsigned kAllPages = P1 | P2 | P4 | P5;
+
+enum class Opens {
+    Modal,         // owned by the main window, shown modally, freed when closed
+    NonModal,      // application-owned, frees itself when closed
+    MdiChild,      // a child window of the main window's MDI area
+};
+
+// What one hot-spot (picture, caption label, blank strip or menu entry)
+// does: hide some pages first, then open one window by its factory key
+// (none: only hide). A window without a factory opens nothing.
+struct HotSpotAction {
+    const char* control;   // object name of the hot-spot
+    const char* handler;   // the main window's slot of the same action
+    const char* window;    // factory key; nullptr: no window
+    Opens opens = Opens::Modal;
+    unsigned hides = 0;
+    QRect geometry = {};   // invalid: the window's own
+    bool firstPage = false;
+    QPointer<QWidget>* last = nullptr;   // remembers the last non-modal instance
+};
+
+const QRect kGoodsPlace(50, 0, 820, 680);
+const QRect kQueryPlace(0, 0, 700, 550);
+
+const HotSpotAction kHotSpots[] = {
+    // Left column.
+    {"Label1", "Label1Click", "TfrmBaseSetting"},
+    {"Label6", "Label6Click", "TfrmChanpinJiegou", Opens::Modal, 0, {}, true},
+    {"Label8", "Label8Click", "TfrmQwuliao"},
+    // Stock page: documents.
+    {"Image20", "Image20Click", "TfrmGoods", Opens::Modal, P5 | P2 | P4, kGoodsPlace},
+    {"Image7", "Image7Click", "TfrmRuku", Opens::Modal, P5 | P2 | P4},
+    {"Image8", "Image8Click", "TfrmChuku", Opens::Modal, P5 | P2 | P4},
+    {"Image5", "Image5Click", "Tfrmqtruku", Opens::Modal, P5 | P2 | P4},
+    {"Image6", "Image6Click", "TfrmOutStock", Opens::Modal, P5 | P2 | P4},
+    {"Image22", "Image22Click", "TfrmRukub", Opens::Modal, P5 | P2 | P4},
+    {"Image26", "Image26Click", "TfrmChukub", Opens::Modal, P5 | P2 | P4},
+    {"Label21", "Label21Click", "Tfrmtchuku", Opens::Modal, P5 | P2 | P4},
+    {"Label7", "Label7Click", "TfrmSupplier", Opens::Modal, P5 | P2 | P4},
+    {"Image3", "Image3Click", "Tfrmprice", Opens::Modal, P2 | P4 | P5},
+    // Stock page: queries, scrap.
+    {"Image15", "Image15Click", "TfrmQCangkutongji", Opens::Modal, P2 | P4 | P5},
+    {"Label25", "Label25Click", "TfrmGoodsbf", Opens::Modal, P1 | P2 | P4},
+    {"Label26", "Label26Click", "Tfrmqtrukubf", Opens::Modal, P1 | P2 | P4},
+    {"Label24", "Label24Click", "TfrmOutStockbf", Opens::Modal, P1 | P2 | P4},
+    {"Label13", "Label13Click", "TfrmQJxc", Opens::NonModal, kAllPages, {}, false, &frmQJxc},
+    {"Label16", "Label16Click", "TfrmQCrz", Opens::MdiChild, kAllPages, kQueryPlace, false, &frmQCrz},
+    {"Label17", "Label17Click", "TfrmGoodsdetail", Opens::NonModal, kAllPages, {}, false, &frmGoodsdetail},
+    {"Label18", "Label18Click", "TfrmChanpinJiegou", Opens::NonModal, kAllPages, kQueryPlace, false,
+     &frmChanpinJiegou},
+    // Stock page: blank strips that only hide the pages.
+    {"Label11", "Label11Click", nullptr, Opens::Modal, kAllPages},
+    {"Label15", "Label15Click", nullptr, Opens::Modal, kAllPages},
+    // Sales page.
+    {"Image9", "Image9Click", "TfrmSaleRecord", Opens::Modal, P1 | P4 | P5, {}, true},
+    {"Image11", "Image11Click", "TfrmSale", Opens::Modal, P1 | P4 | P5},
+    {"Image24", "Image24Click", "TfrmFYJiezhang", Opens::Modal, P1 | P4},
+    {"Label19", "Label19Click", "TfrmCompanyInfo", Opens::Modal, P1 | P4 | P5},
+    {"Label20", "Label20Click", "TfrmCustomer", Opens::Modal, P1 | P4 | P5},
+    // Purchasing page (its company label does what the sales page's does).
+    {"Image10", "Image10Click", "TfrmCaigouRecord", Opens::Modal, P1 | P2 | P4},
+    {"Image12", "Image12Click", "TfrmCaigou", Opens::Modal, P1 | P2 | P4},
+    {"Image25", "Image25Click", "TfrmFCYJiezhang", Opens::Modal, P1 | P2 | P4},
+    {"Label28", "Label28Click", "TfrmCompanyInfo", Opens::Modal, P1 | P4 | P5},
+    {"Label23", "Label23Click", "TfrmSupplier", Opens::Modal, P1 | P2 | P4},
+    // Production page.
+    {"Image16", "Image16Click", "TfrmShengchanJihua", Opens::Modal, P1 | P2},
+    {"Image19", "Image19Click", "TfrmChanpinJiegou", Opens::Modal, P1 | P2},
+    {"Image17", "Image17Click", "TfrmShengchanJiegou", Opens::Modal, P1 | P2 | P5},
+    {"Image18", "Image18Click", "Tfrmgongxu", Opens::Modal, P1 | P2, {}, true},
+    {"Image21", "Image21Click", "Tfrmgongxuliucheng", Opens::Modal, P1 | P2, {}, true},
+    // The popup menu.
+    {"N11", "N11Click", "TfrmShoukuan"},
+    {"N12", "N12Click", "TfrmPiaojuDayin"},
+};
+
+const HotSpotAction* actionOf(const QString& control)
 {
-    return lc::app::openModal(cls, owner, o);
+    for (const HotSpotAction& a : kHotSpots)
+        if (control == QLatin1String(a.control))
+            return &a;
+    return nullptr;
 }
 
-OpenOptions firstPage()
+// Connects a control's click to the slot its line of the table names; a
+// control without a line gets nothing (returns false).
+template <class Control, class Signal>
+bool connectHotSpot(TfrmMain* main, Control* control, Signal clicked)
 {
-    OpenOptions o;
-    o.firstPage = true;
-    return o;
+    const HotSpotAction* a = actionOf(control->objectName());
+    if (!a)
+        return false;
+    const QByteArray handler(a->handler);
+    lc::connectGuarded(control, clicked, main,
+                       [main, handler] { QMetaObject::invokeMethod(main, handler.constData()); });
+    return true;
 }
 
 } // namespace
@@ -180,20 +269,17 @@ ClickLabel* TfrmMain::columnLabel(const QString& name, const QString& caption, v
     return l;
 }
 
-HotSpot* TfrmMain::hotSpot(PagePanel* page, const QString& name, const QRect& r, void (TfrmMain::*slot)())
+HotSpot* TfrmMain::hotSpot(PagePanel* page, const QString& name, const QRect& r)
 {
     auto* h = new HotSpot(page);
     h->setObjectName(name);
     h->setGeometry(r);
-    if (slot)
-        lc::connectGuarded(h, &HotSpot::clicked, this, [this, slot] { (this->*slot)(); });
-    else
+    if (!connectHotSpot(this, h, &HotSpot::clicked))
         h->setActive(false);
     return h;
 }
 
-ClickLabel* TfrmMain::pageLabel(PagePanel* page, const QString& name, const QString& caption, const QRect& r,
-                                void (TfrmMain::*slot)())
+ClickLabel* TfrmMain::pageLabel(PagePanel* page, const QString& name, const QString& caption, const QRect& r)
 {
     auto* l = new ClickLabel(caption, page);
     l->setObjectName(name);
@@ -208,8 +294,7 @@ ClickLabel* TfrmMain::pageLabel(PagePanel* page, const QString& name, const QStr
         l->setStyleSheet(QStringLiteral("QLabel { color: #283241; font-weight: bold; background: transparent; }"
                                         "QLabel:hover { color: #2f6fb5; }"));
     }
-    if (slot)
-        lc::connectGuarded(l, &ClickLabel::clicked, this, [this, slot] { (this->*slot)(); });
+    connectHotSpot(this, l, &ClickLabel::clicked);
     return l;
 }
 
@@ -259,49 +344,49 @@ void TfrmMain::buildStockPage()
     p->addSection(QRect(20, top2, 810, 172), QStringLiteral("查询与统计"));
     p->addSection(QRect(20, top3, 810, 172), QStringLiteral("基础资料"));
 
-    p->addTile(hotSpot(p, "Image7", slot(top1, 0), &TfrmMain::Image7Click), TileIcon::StockIn,
+    p->addTile(hotSpot(p, "Image7", slot(top1, 0)), TileIcon::StockIn,
                QStringLiteral("材料入库"));
-    p->addTile(hotSpot(p, "Image8", slot(top1, 1), &TfrmMain::Image8Click), TileIcon::StockOut,
+    p->addTile(hotSpot(p, "Image8", slot(top1, 1)), TileIcon::StockOut,
                QStringLiteral("材料出库"));
-    p->addTile(hotSpot(p, "Image5", slot(top1, 2), &TfrmMain::Image5Click), TileIcon::FinishedIn,
+    p->addTile(hotSpot(p, "Image5", slot(top1, 2)), TileIcon::FinishedIn,
                QStringLiteral("内销成品入库"));
-    p->addTile(hotSpot(p, "Image6", slot(top1, 3), &TfrmMain::Image6Click), TileIcon::FinishedOut,
+    p->addTile(hotSpot(p, "Image6", slot(top1, 3)), TileIcon::FinishedOut,
                QStringLiteral("成品出库"));
-    HotSpot* i22 = hotSpot(p, "Image22", slot(top1, 4), &TfrmMain::Image22Click);
+    HotSpot* i22 = hotSpot(p, "Image22", slot(top1, 4));
     p->addTile(i22, TileIcon::SemiIn, QStringLiteral("半成品入库"));
-    HotSpot* i26 = hotSpot(p, "Image26", slot(top1, 5), &TfrmMain::Image26Click);
+    HotSpot* i26 = hotSpot(p, "Image26", slot(top1, 5));
     p->addTile(i26, TileIcon::SemiOut, QStringLiteral("半成品出库"));
-    ClickLabel* l21 = pageLabel(p, "Label21", QStringLiteral("退货出库"), slot(top1, 6), &TfrmMain::Label21Click);
+    ClickLabel* l21 = pageLabel(p, "Label21", QStringLiteral("退货出库"), slot(top1, 6));
     p->addTile(l21, TileIcon::ReturnOut, {});
 
-    p->addTile(pageLabel(p, "Label13", kBlank, slot(top2, 0), &TfrmMain::Label13Click), TileIcon::DetailSheet,
+    p->addTile(pageLabel(p, "Label13", kBlank, slot(top2, 0)), TileIcon::DetailSheet,
                QStringLiteral("出入库明细单"));
-    p->addTile(pageLabel(p, "Label16", kBlank, slot(top2, 1), &TfrmMain::Label16Click), TileIcon::Journal,
+    p->addTile(pageLabel(p, "Label16", kBlank, slot(top2, 1)), TileIcon::Journal,
                QStringLiteral("出入库流水帐"));
-    p->addTile(hotSpot(p, "Image15", slot(top2, 2), &TfrmMain::Image15Click), TileIcon::Statistics,
+    p->addTile(hotSpot(p, "Image15", slot(top2, 2)), TileIcon::Statistics,
                QStringLiteral("仓库统计"));
-    ClickLabel* l25 = pageLabel(p, "Label25", QStringLiteral("报废库"), slot(top2, 3), &TfrmMain::Label25Click);
+    ClickLabel* l25 = pageLabel(p, "Label25", QStringLiteral("报废库"), slot(top2, 3));
     p->addTile(l25, TileIcon::Scrap, {});
-    ClickLabel* l26 = pageLabel(p, "Label26", QStringLiteral("报废入库"), slot(top2, 4), &TfrmMain::Label26Click);
+    ClickLabel* l26 = pageLabel(p, "Label26", QStringLiteral("报废入库"), slot(top2, 4));
     p->addTile(l26, TileIcon::ScrapIn, {});
-    ClickLabel* l24 = pageLabel(p, "Label24", QStringLiteral("报废出库"), slot(top2, 5), &TfrmMain::Label24Click);
+    ClickLabel* l24 = pageLabel(p, "Label24", QStringLiteral("报废出库"), slot(top2, 5));
     p->addTile(l24, TileIcon::ScrapOut, {});
 
-    p->addTile(hotSpot(p, "Image20", slot(top3, 0), &TfrmMain::Image20Click), TileIcon::Goods,
+    p->addTile(hotSpot(p, "Image20", slot(top3, 0)), TileIcon::Goods,
                QStringLiteral("商品库管理"));
-    p->addTile(pageLabel(p, "Label17", kBlank, slot(top3, 1), &TfrmMain::Label17Click), TileIcon::Archive,
+    p->addTile(pageLabel(p, "Label17", kBlank, slot(top3, 1)), TileIcon::Archive,
                QStringLiteral("货物档案"));
-    p->addTile(pageLabel(p, "Label18", kBlank, slot(top3, 2), &TfrmMain::Label18Click), TileIcon::Structure,
+    p->addTile(pageLabel(p, "Label18", kBlank, slot(top3, 2)), TileIcon::Structure,
                QStringLiteral("产品结构"));
-    p->addTile(pageLabel(p, "Label7", QStringLiteral("供应商"), slot(top3, 3), &TfrmMain::Label7Click),
+    p->addTile(pageLabel(p, "Label7", QStringLiteral("供应商"), slot(top3, 3)),
                TileIcon::Supplier, {});
-    HotSpot* i3 = hotSpot(p, "Image3", slot(top3, 4), &TfrmMain::Image3Click);
+    HotSpot* i3 = hotSpot(p, "Image3", slot(top3, 4));
     p->addTile(i3, TileIcon::Price, QStringLiteral("产品单价设定"));
 
     // Blank strips along the bottom edge: two only hide the pages, one does nothing.
-    ClickLabel* l11 = pageLabel(p, "Label11", kBlank, QRect(20, 627, 110, 14), &TfrmMain::Label11Click);
-    ClickLabel* l15 = pageLabel(p, "Label15", kBlank, QRect(140, 627, 110, 14), &TfrmMain::Label15Click);
-    ClickLabel* l14 = pageLabel(p, "Label14", kBlank, QRect(260, 627, 110, 14), nullptr);
+    ClickLabel* l11 = pageLabel(p, "Label11", kBlank, QRect(20, 627, 110, 14));
+    ClickLabel* l15 = pageLabel(p, "Label15", kBlank, QRect(140, 627, 110, 14));
+    ClickLabel* l14 = pageLabel(p, "Label14", kBlank, QRect(260, 627, 110, 14));
     for (ClickLabel* l : {l11, l15, l14})
         l->setCursor(Qt::ArrowCursor);
 
@@ -325,15 +410,15 @@ void TfrmMain::buildSalesPage()
     const int top1 = 80, top2 = 265;
     p->addSection(QRect(20, top1, 800, 172), QStringLiteral("销售流程"), true);
     p->addSection(QRect(20, top2, 800, 172), QStringLiteral("客户与公司"));
-    p->addTile(hotSpot(p, "Image9", slot(top1, 0, 60, 180), &TfrmMain::Image9Click), TileIcon::Order,
+    p->addTile(hotSpot(p, "Image9", slot(top1, 0, 60, 180)), TileIcon::Order,
                QStringLiteral("客户订单"));
-    p->addTile(hotSpot(p, "Image11", slot(top1, 1, 60, 180), &TfrmMain::Image11Click), TileIcon::Delivery,
+    p->addTile(hotSpot(p, "Image11", slot(top1, 1, 60, 180)), TileIcon::Delivery,
                QStringLiteral("送货单"));
-    p->addTile(hotSpot(p, "Image24", slot(top1, 2, 60, 180), &TfrmMain::Image24Click), TileIcon::Settlement,
+    p->addTile(hotSpot(p, "Image24", slot(top1, 2, 60, 180)), TileIcon::Settlement,
                QStringLiteral("货款结算管理"));
-    p->addTile(pageLabel(p, "Label20", QStringLiteral("客户信息"), slot(top2, 0, 60, 180), &TfrmMain::Label20Click),
+    p->addTile(pageLabel(p, "Label20", QStringLiteral("客户信息"), slot(top2, 0, 60, 180)),
                TileIcon::Customer, {});
-    p->addTile(pageLabel(p, "Label19", QStringLiteral("公司信息"), slot(top2, 1, 60, 180), &TfrmMain::Label19Click),
+    p->addTile(pageLabel(p, "Label19", QStringLiteral("公司信息"), slot(top2, 1, 60, 180)),
                TileIcon::Company, {});
     Panel7 = new QWidget(p);
     Panel8 = new QWidget(p);
@@ -349,16 +434,15 @@ void TfrmMain::buildPurchasingPage()
     const int top1 = 80, top2 = 265;
     p->addSection(QRect(20, top1, 800, 172), QStringLiteral("采购流程"), true);
     p->addSection(QRect(20, top2, 800, 172), QStringLiteral("供应商与公司"));
-    p->addTile(hotSpot(p, "Image10", slot(top1, 0, 60, 180), &TfrmMain::Image10Click), TileIcon::PurchaseOrder,
+    p->addTile(hotSpot(p, "Image10", slot(top1, 0, 60, 180)), TileIcon::PurchaseOrder,
                QStringLiteral("采购订单"));
-    p->addTile(hotSpot(p, "Image12", slot(top1, 1, 60, 180), &TfrmMain::Image12Click), TileIcon::Receipt,
+    p->addTile(hotSpot(p, "Image12", slot(top1, 1, 60, 180)), TileIcon::Receipt,
                QStringLiteral("采购入库单"));
-    p->addTile(hotSpot(p, "Image25", slot(top1, 2, 60, 180), &TfrmMain::Image25Click), TileIcon::Settlement,
+    p->addTile(hotSpot(p, "Image25", slot(top1, 2, 60, 180)), TileIcon::Settlement,
                QStringLiteral("付款结算管理"));
-    p->addTile(pageLabel(p, "Label23", QStringLiteral("供应商信息"), slot(top2, 0, 60, 180),
-                         &TfrmMain::Label23Click),
+    p->addTile(pageLabel(p, "Label23", QStringLiteral("供应商信息"), slot(top2, 0, 60, 180)),
                TileIcon::Supplier, {});
-    p->addTile(pageLabel(p, "Label28", QStringLiteral("公司信息"), slot(top2, 1, 60, 180), &TfrmMain::Label28Click),
+    p->addTile(pageLabel(p, "Label28", QStringLiteral("公司信息"), slot(top2, 1, 60, 180)),
                TileIcon::Company, {});
 }
 
@@ -367,18 +451,18 @@ void TfrmMain::buildProductionPage()
     PagePanel* p = Panel4;
     const int top1 = 80;
     p->addSection(QRect(20, top1, 810, 172), QStringLiteral("生产管理"));
-    p->addTile(hotSpot(p, "Image16", slot(top1, 0, 60, 180), &TfrmMain::Image16Click), TileIcon::Plan,
+    p->addTile(hotSpot(p, "Image16", slot(top1, 0, 60, 180)), TileIcon::Plan,
                QStringLiteral("生产计划列表"));
-    p->addTile(hotSpot(p, "Image19", slot(top1, 1, 60, 180), &TfrmMain::Image19Click), TileIcon::Structure,
+    p->addTile(hotSpot(p, "Image19", slot(top1, 1, 60, 180)), TileIcon::Structure,
                QStringLiteral("产品结构"));
-    HotSpot* i17 = hotSpot(p, "Image17", slot(top1, 2, 60, 180), &TfrmMain::Image17Click);
+    HotSpot* i17 = hotSpot(p, "Image17", slot(top1, 2, 60, 180));
     p->addTile(i17, TileIcon::Parameters, QStringLiteral("生产结构"));
-    HotSpot* i18 = hotSpot(p, "Image18", slot(top1, 3, 60, 180), &TfrmMain::Image18Click);
+    HotSpot* i18 = hotSpot(p, "Image18", slot(top1, 3, 60, 180));
     p->addTile(i18, TileIcon::Process, QStringLiteral("产品工序"));
-    HotSpot* i21 = hotSpot(p, "Image21", slot(top1, 4, 60, 140), &TfrmMain::Image21Click);
+    HotSpot* i21 = hotSpot(p, "Image21", slot(top1, 4, 60, 140));
     p->addTile(i21, TileIcon::ProductionOrder, QStringLiteral("生产单"));
     // A picture area without action.
-    hotSpot(p, "Image14", QRect(20, 627, 110, 14), nullptr);
+    hotSpot(p, "Image14", QRect(20, 627, 110, 14));
     for (QWidget* w : {i17, i18, i21})
         w->hide();
 }
@@ -404,8 +488,8 @@ void TfrmMain::buildMenus()
     N11->setObjectName(QStringLiteral("N11"));
     N12 = PopupMenu1->addAction(QStringLiteral("领款单"));
     N12->setObjectName(QStringLiteral("N12"));
-    lc::connectGuarded(N11, &QAction::triggered, this, [this] { N11Click(); });
-    lc::connectGuarded(N12, &QAction::triggered, this, [this] { N12Click(); });
+    connectHotSpot(this, N11, &QAction::triggered);
+    connectHotSpot(this, N12, &QAction::triggered);
 }
 
 void TfrmMain::hidePages(std::initializer_list<QWidget*> pages)
@@ -420,363 +504,108 @@ void TfrmMain::showPage(QWidget* page)
     page->raise();
 }
 
-// ------------------------------------------------------------------ left column
-
-void TfrmMain::Label1Click()
+void TfrmMain::runHotSpot(const QString& control)
 {
-    lc::guard([&] { modal(QStringLiteral("TfrmBaseSetting"), this); });
+    const HotSpotAction* a = actionOf(control);
+    if (!a)
+        return;
+    const std::pair<unsigned, QWidget*> pages[] = {{P1, Panel1}, {P2, Panel2}, {P4, Panel4}, {P5, Panel5}};
+    for (const auto& [bit, page] : pages)
+        if (a->hides & bit)
+            page->hide();
+    if (!a->window)
+        return;
+    OpenOptions o;
+    o.geometry = a->geometry;
+    o.firstPage = a->firstPage;
+    const QString cls = QString::fromLatin1(a->window);
+    if (a->opens == Opens::Modal) {
+        lc::app::openModal(cls, this, o);
+        return;
+    }
+    QWidget* w = lc::app::openNonModal(cls, a->opens == Opens::MdiChild ? m_mdi : nullptr, o);
+    if (w && a->last)
+        *a->last = w;
 }
 
+// ------------------------------------------------------------------ handlers
+
+// Left column: page switching and the way out.
 void TfrmMain::Label5Click()
 {
-    lc::guard([&] {
-        hidePages({Panel2, Panel4, Panel5});
-        showPage(Panel1);
-    });
-}
-
-void TfrmMain::Label9Click()
-{
-    lc::guard([&] { close(); });
+    hidePages({Panel2, Panel4, Panel5});
+    showPage(Panel1);
 }
 
 void TfrmMain::Label3Click()
 {
-    lc::guard([&] {
-        hidePages({Panel1, Panel2, Panel4});
-        showPage(Panel5);
-    });
+    hidePages({Panel1, Panel2, Panel4});
+    showPage(Panel5);
 }
 
 void TfrmMain::Label4Click()
 {
-    lc::guard([&] {
-        hidePages({Panel1, Panel2, Panel5});
-        showPage(Panel4);
-    });
+    hidePages({Panel1, Panel2, Panel5});
+    showPage(Panel4);
 }
 
 void TfrmMain::Label2Click()
 {
-    lc::guard([&] {
-        hidePages({Panel1, Panel4, Panel5});
-        showPage(Panel2);
-    });
+    hidePages({Panel1, Panel4, Panel5});
+    showPage(Panel2);
 }
 
-void TfrmMain::Label6Click()
+void TfrmMain::Label9Click()
 {
-    lc::guard([&] { modal(QStringLiteral("TfrmChanpinJiegou"), this, firstPage()); });
+    close();
 }
-
-void TfrmMain::Label8Click()
-{
-    lc::guard([&] { modal(QStringLiteral("TfrmQwuliao"), this); });
-}
-
-// ------------------------------------------------------------------ stock page
-
-void TfrmMain::Image20Click()
-{
-    lc::guard([&] {
-        hidePages({Panel5, Panel2, Panel4});
-        OpenOptions o;
-        o.geometry = QRect(50, 0, 820, 680);
-        modal(QStringLiteral("TfrmGoods"), this, o);
-    });
-}
-
-void TfrmMain::Image7Click()
-{
-    lc::guard([&] {
-        hidePages({Panel5, Panel2, Panel4});
-        modal(QStringLiteral("TfrmRuku"), this);
-    });
-}
-
-void TfrmMain::Image8Click()
-{
-    lc::guard([&] {
-        hidePages({Panel5, Panel2, Panel4});
-        modal(QStringLiteral("TfrmChuku"), this);
-    });
-}
-
-void TfrmMain::Image5Click()
-{
-    lc::guard([&] {
-        hidePages({Panel5, Panel2, Panel4});
-        modal(QStringLiteral("Tfrmqtruku"), this);
-    });
-}
-
-void TfrmMain::Image6Click()
-{
-    lc::guard([&] {
-        hidePages({Panel5, Panel2, Panel4});
-        modal(QStringLiteral("TfrmOutStock"), this);
-    });
-}
-
-void TfrmMain::Image22Click()
-{
-    lc::guard([&] {
-        hidePages({Panel5, Panel2, Panel4});
-        modal(QStringLiteral("TfrmRukub"), this);
-    });
-}
-
-void TfrmMain::Image26Click()
-{
-    lc::guard([&] {
-        hidePages({Panel5, Panel2, Panel4});
-        modal(QStringLiteral("TfrmChukub"), this);
-    });
-}
-
-void TfrmMain::Label21Click()
-{
-    lc::guard([&] {
-        hidePages({Panel5, Panel2, Panel4});
-        modal(QStringLiteral("Tfrmtchuku"), this);
-    });
-}
-
-void TfrmMain::Label7Click()
-{
-    lc::guard([&] {
-        hidePages({Panel5, Panel2, Panel4});
-        modal(QStringLiteral("TfrmSupplier"), this);
-    });
-}
-
-void TfrmMain::Image3Click()
-{
-    lc::guard([&] {
-        hidePages({Panel2, Panel4, Panel5});
-        modal(QStringLiteral("Tfrmprice"), this);
-    });
-}
-
-void TfrmMain::Image15Click()
-{
-    lc::guard([&] {
-        hidePages({Panel2, Panel4, Panel5});
-        modal(QStringLiteral("TfrmQCangkutongji"), this);
-    });
-}
-
-void TfrmMain::Label25Click()
-{
-    lc::guard([&] {
-        hidePages({Panel1, Panel2, Panel4});
-        modal(QStringLiteral("TfrmGoodsbf"), this);
-    });
-}
-
-void TfrmMain::Label26Click()
-{
-    lc::guard([&] {
-        hidePages({Panel1, Panel2, Panel4});
-        modal(QStringLiteral("Tfrmqtrukubf"), this);
-    });
-}
-
-void TfrmMain::Label24Click()
-{
-    lc::guard([&] {
-        hidePages({Panel1, Panel2, Panel4});
-        modal(QStringLiteral("TfrmOutStockbf"), this);
-    });
-}
-
-void TfrmMain::Label13Click()
-{
-    lc::guard([&] {
-        hidePages({Panel1, Panel2, Panel4, Panel5});
-        if (QWidget* w = lc::app::openNonModal(QStringLiteral("TfrmQJxc")))
-            frmQJxc = w;
-    });
-}
-
-void TfrmMain::Label16Click()
-{
-    lc::guard([&] {
-        hidePages({Panel1, Panel2, Panel4, Panel5});
-        OpenOptions o;
-        o.geometry = QRect(0, 0, 700, 550);
-        if (QWidget* w = lc::app::openNonModal(QStringLiteral("TfrmQCrz"), m_mdi, o))
-            frmQCrz = w;
-    });
-}
-
-void TfrmMain::Label17Click()
-{
-    lc::guard([&] {
-        hidePages({Panel1, Panel2, Panel4, Panel5});
-        if (QWidget* w = lc::app::openNonModal(QStringLiteral("TfrmGoodsdetail")))
-            frmGoodsdetail = w;
-    });
-}
-
-void TfrmMain::Label18Click()
-{
-    lc::guard([&] {
-        hidePages({Panel1, Panel2, Panel4, Panel5});
-        OpenOptions o;
-        o.geometry = QRect(0, 0, 700, 550);
-        if (QWidget* w = lc::app::openNonModal(QStringLiteral("TfrmChanpinJiegou"), nullptr, o))
-            frmChanpinJiegou = w;
-    });
-}
-
-void TfrmMain::Label11Click()
-{
-    lc::guard([&] { hidePages({Panel1, Panel2, Panel4, Panel5}); });
-}
-
-void TfrmMain::Label15Click()
-{
-    lc::guard([&] { hidePages({Panel1, Panel2, Panel4, Panel5}); });
-}
-
-// ------------------------------------------------------------------ sales page
-
-void TfrmMain::Image9Click()
-{
-    lc::guard([&] {
-        hidePages({Panel1, Panel4, Panel5});
-        modal(QStringLiteral("TfrmSaleRecord"), this, firstPage());
-    });
-}
-
-void TfrmMain::Image11Click()
-{
-    lc::guard([&] {
-        hidePages({Panel1, Panel4, Panel5});
-        modal(QStringLiteral("TfrmSale"), this);
-    });
-}
-
-void TfrmMain::Image24Click()
-{
-    lc::guard([&] {
-        hidePages({Panel1, Panel4});
-        modal(QStringLiteral("TfrmFYJiezhang"), this);
-    });
-}
-
-void TfrmMain::Label19Click()
-{
-    lc::guard([&] {
-        hidePages({Panel1, Panel4, Panel5});
-        modal(QStringLiteral("TfrmCompanyInfo"), this);
-    });
-}
-
-void TfrmMain::Label20Click()
-{
-    lc::guard([&] {
-        hidePages({Panel1, Panel4, Panel5});
-        modal(QStringLiteral("TfrmCustomer"), this);
-    });
-}
-
-// ------------------------------------------------------------------ purchasing page
-
-void TfrmMain::Image10Click()
-{
-    lc::guard([&] {
-        hidePages({Panel1, Panel2, Panel4});
-        modal(QStringLiteral("TfrmCaigouRecord"), this);
-    });
-}
-
-void TfrmMain::Image12Click()
-{
-    lc::guard([&] {
-        hidePages({Panel1, Panel2, Panel4});
-        modal(QStringLiteral("TfrmCaigou"), this);
-    });
-}
-
-void TfrmMain::Image25Click()
-{
-    lc::guard([&] {
-        hidePages({Panel1, Panel2, Panel4});
-        modal(QStringLiteral("TfrmFCYJiezhang"), this);
-    });
-}
-
-void TfrmMain::Label28Click()
-{
-    // The same action as the sales page's company label.
-    Label19Click();
-}
-
-void TfrmMain::Label23Click()
-{
-    lc::guard([&] {
-        hidePages({Panel1, Panel2, Panel4});
-        modal(QStringLiteral("TfrmSupplier"), this);
-    });
-}
-
-// ------------------------------------------------------------------ production page
-
-void TfrmMain::Image16Click()
-{
-    lc::guard([&] {
-        hidePages({Panel1, Panel2});
-        modal(QStringLiteral("TfrmShengchanJihua"), this);
-    });
-}
-
-void TfrmMain::Image19Click()
-{
-    lc::guard([&] {
-        hidePages({Panel1, Panel2});
-        modal(QStringLiteral("TfrmChanpinJiegou"), this);
-    });
-}
-
-void TfrmMain::Image17Click()
-{
-    lc::guard([&] {
-        hidePages({Panel1, Panel2, Panel5});
-        modal(QStringLiteral("TfrmShengchanJiegou"), this);
-    });
-}
-
-void TfrmMain::Image18Click()
-{
-    lc::guard([&] {
-        hidePages({Panel1, Panel2});
-        modal(QStringLiteral("Tfrmgongxu"), this, firstPage());
-    });
-}
-
-void TfrmMain::Image21Click()
-{
-    lc::guard([&] {
-        hidePages({Panel1, Panel2});
-        modal(QStringLiteral("Tfrmgongxuliucheng"), this, firstPage());
-    });
-}
-
-// ------------------------------------------------------------------ menus
 
 void TfrmMain::N10Click()
 {
-    lc::guard([&] { close(); });
+    close();
 }
 
-void TfrmMain::N11Click()
-{
-    lc::guard([&] { modal(QStringLiteral("TfrmShoukuan"), this); });
-}
-
-void TfrmMain::N12Click()
-{
-    lc::guard([&] { modal(QStringLiteral("TfrmPiaojuDayin"), this); });
-}
+// The hot-spots: each runs its line of the table.
+#define LC_HOT_SPOT(name)                                                                                    \
+    void TfrmMain::name##Click() { runHotSpot(QStringLiteral(#name)); }
+LC_HOT_SPOT(Label1)
+LC_HOT_SPOT(Label6)
+LC_HOT_SPOT(Label8)
+LC_HOT_SPOT(Image20)
+LC_HOT_SPOT(Image7)
+LC_HOT_SPOT(Image8)
+LC_HOT_SPOT(Image5)
+LC_HOT_SPOT(Image6)
+LC_HOT_SPOT(Image22)
+LC_HOT_SPOT(Image26)
+LC_HOT_SPOT(Label21)
+LC_HOT_SPOT(Label7)
+LC_HOT_SPOT(Image3)
+LC_HOT_SPOT(Image15)
+LC_HOT_SPOT(Label25)
+LC_HOT_SPOT(Label26)
+LC_HOT_SPOT(Label24)
+LC_HOT_SPOT(Label13)
+LC_HOT_SPOT(Label16)
+LC_HOT_SPOT(Label17)
+LC_HOT_SPOT(Label18)
+LC_HOT_SPOT(Label11)
+LC_HOT_SPOT(Label15)
+LC_HOT_SPOT(Image9)
+LC_HOT_SPOT(Image11)
+LC_HOT_SPOT(Image24)
+LC_HOT_SPOT(Label19)
+LC_HOT_SPOT(Label20)
+LC_HOT_SPOT(Image10)
+LC_HOT_SPOT(Image12)
+LC_HOT_SPOT(Image25)
+LC_HOT_SPOT(Label28)
+LC_HOT_SPOT(Label23)
+LC_HOT_SPOT(Image16)
+LC_HOT_SPOT(Image19)
+LC_HOT_SPOT(Image17)
+LC_HOT_SPOT(Image18)
+LC_HOT_SPOT(Image21)
+LC_HOT_SPOT(N11)
+LC_HOT_SPOT(N12)
+#undef LC_HOT_SPOT

@@ -41,6 +41,9 @@ public:
     QAction *N10, *N11, *N12;
 
 public slots:
+    // The page switches of the left column and the ways out are their own;
+    // every other slot runs its line of the hot-spot table (Main.cpp):
+    // the pages it hides first and the window it opens.
     // Left column.
     void Label1Click();
     void Label2Click();
@@ -102,10 +105,14 @@ private:
     void buildPurchasingPage();
     void buildMenus();
     lc::app::ClickLabel* columnLabel(const QString& name, const QString& caption, void (TfrmMain::*slot)());
-    lc::app::HotSpot* hotSpot(lc::app::PagePanel* page, const QString& name, const QRect& r,
-                              void (TfrmMain::*slot)());
+    // A hot-spot or caption label on a page; its click runs the slot its
+    // line of the hot-spot table names (none: it does nothing).
+    lc::app::HotSpot* hotSpot(lc::app::PagePanel* page, const QString& name, const QRect& r);
     lc::app::ClickLabel* pageLabel(lc::app::PagePanel* page, const QString& name, const QString& caption,
-                                   const QRect& r, void (TfrmMain::*slot)());
+                                   const QRect& r);
+    // Runs the line of the hot-spot table of `control` (an object name):
+    // hides the pages it names, then opens its window.
+    void runHotSpot(const QString& control);
     void hidePages(std::initializer_list<QWidget*> pages);
     void showPage(QWidget* page);
 

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -25,6 +26,8 @@ namespace {
 
 const QStringList kRights = {QStringLiteral("全部权限"), QStringLiteral("生产厂长"), QStringLiteral("仓库管理"),
                              QStringLiteral("财务管理"), QStringLiteral("购销管理"), QStringLiteral("人事管理")};
+
+Q_LOGGING_CATEGORY(lcStaff, "lc.window")
 
 } // namespace
 
@@ -54,8 +57,15 @@ Tfrmstaff::Tfrmstaff(QWidget* parent) : QDialog(parent)
     DBGrid1->setReadOnly(true);
     DBGrid1->setRowSelect(true);
     DBGrid1->setDataSource(DataSource1);
+    // The list names each user's rights level; the stored number stays in user_Pri.
+    adot->addCalculatedField(QStringLiteral("user_PriName"));
+    adot->onCalcFields = [](lc::Dataset& d) {
+        const lc::Field* level = d.fieldByName(QStringLiteral("user_Pri"));
+        const int i = level->isNull() ? -1 : level->asInteger();
+        d.fieldByName(QStringLiteral("user_PriName"))->setValue(kRights.value(i));
+    };
     DBGrid1->setColumns({lc::DbGridColumn(QStringLiteral("user_Name"), QStringLiteral("用户名"), 150),
-                         lc::DbGridColumn(QStringLiteral("user_Pri"), QStringLiteral("权限"), 70)});
+                         lc::DbGridColumn(QStringLiteral("user_PriName"), QStringLiteral("权限"), 90)});
 
     GroupBox1 = new QGroupBox(QStringLiteral("用 户"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -185,92 +195,89 @@ void Tfrmstaff::DataSource1StateChange()
 
 void Tfrmstaff::Button1Click()
 {
-    lc::guard([&] {
-        m_mode = Mode::Add;
-        setInputsEnabled(true, true);
-        adot->append();
-        Edit1->setFocus();
-    });
+    m_mode = Mode::Add;
+    // A new user starts from nothing: no name, no password and no rights
+    // ("请选择用户权限", stored as -1), whatever the last user had.
+    Edit1->clear();
+    Edit2->clear();
+    ComboBox1->setCurrentIndex(-1);
+    setInputsEnabled(true, true);
+    adot->append();
+    Edit1->setFocus();
 }
 
 void Tfrmstaff::Button3Click()
 {
-    lc::guard([&] {
-        if (adot->isEmpty() && !adot->isEditing())
-            return;   // no user to change
-        m_mode = Mode::Modify;
-        setInputsEnabled(false, true);
-        adot->edit();
-        Edit2->setFocus();
-    });
+    if (adot->isEmpty() && !adot->isEditing())
+        return;   // no user to change
+    m_mode = Mode::Modify;
+    setInputsEnabled(false, true);
+    adot->edit();
+    Edit2->setFocus();
 }
 
 void Tfrmstaff::Button5Click()
 {
-    lc::guard([&] {
-        if (!adot->isEditing())
-            return;
-        auto& dialogs = lc::Dialogs::instance();
-        if (m_mode == Mode::Add && Edit1->text().isEmpty()) {
-            dialogs.message(QStringLiteral("请输入用户名。"), {}, lc::MessageIcon::Warning);
-            Edit1->setFocus();
-            return;
+    if (!adot->isEditing())
+        return;
+    auto& dialogs = lc::Dialogs::instance();
+    if (m_mode == Mode::Add && Edit1->text().isEmpty()) {
+        dialogs.message(QStringLiteral("请输入用户名。"), {}, lc::MessageIcon::Warning);
+        Edit1->setFocus();
+        return;
+    }
+    const QString password = Edit2->text();
+    const QString problem = lc::app::passwordProblem(password);
+    if (!problem.isEmpty()) {
+        dialogs.message(problem, {}, lc::MessageIcon::Warning);
+        Edit2->setFocus();
+        Edit2->selectAll();
+        return;
+    }
+    const QString stored = Encrypt(password);
+    bool rewrite = false;
+    try {
+        lc::Transaction tx(adot->database());
+        if (m_mode == Mode::Add)
+            adot->fieldByName(QStringLiteral("user_name"))->setValue(Edit1->text());
+        adot->fieldByName(QStringLiteral("user_pwd"))->setValue(stored);
+        adot->fieldByName(QStringLiteral("user_Pri"))->setValue(ComboBox1->currentIndex());
+        adot->post();
+        // The scrambled bytes are held one character per byte; a field
+        // measures text in GBK bytes and could cut it. Store the exact
+        // text then (it never has more characters than the column holds).
+        if (adot->fieldByName(QStringLiteral("user_pwd"))->asString() != stored) {
+            const QVariant id = adot->fieldByName(QStringLiteral("id"))->value();
+            adot->database().execute(QStringLiteral("update staff set user_Pwd = ? where id = ?"),
+                                     {stored, id});
+            rewrite = true;
         }
-        const QString password = Edit2->text();
-        const QString problem = lc::app::passwordProblem(password);
-        if (!problem.isEmpty()) {
-            dialogs.message(problem, {}, lc::MessageIcon::Warning);
-            Edit2->setFocus();
-            Edit2->selectAll();
-            return;
-        }
-        const QString stored = Encrypt(password);
-        bool rewrite = false;
-        try {
-            lc::Transaction tx(adot->database());
-            if (m_mode == Mode::Add)
-                adot->fieldByName(QStringLiteral("user_name"))->setValue(Edit1->text());
-            adot->fieldByName(QStringLiteral("user_pwd"))->setValue(stored);
-            adot->fieldByName(QStringLiteral("user_Pri"))->setValue(ComboBox1->currentIndex());
-            adot->post();
-            // The scrambled bytes are held one character per byte; a field
-            // measures text in GBK bytes and could cut it. Store the exact
-            // text then (it never has more characters than the column holds).
-            if (adot->fieldByName(QStringLiteral("user_pwd"))->asString() != stored) {
-                const QVariant id = adot->fieldByName(QStringLiteral("id"))->value();
-                adot->database().execute(QStringLiteral("update staff set user_Pwd = ? where id = ?"),
-                                         {stored, id});
-                rewrite = true;
-            }
-            tx.commit();
-        } catch (const lc::Abort&) {
-            throw;
-        } catch (...) {
-            dialogs.message(QStringLiteral("操作失败，请与软件开发者或系统管理员联系！"));
-            adot->close();
-            adot->open();
-            setInputsEnabled(false, false);
-            m_mode = Mode::None;
-            return;
-        }
-        if (rewrite)
-            adot->refresh();
+        tx.commit();
+    } catch (const lc::Abort&) {
+        throw;
+    } catch (...) {
+        qCWarning(lcStaff) << "storing a user failed:" << lc::exceptionText(std::current_exception());
+        dialogs.message(QStringLiteral("操作失败，请与软件开发者或系统管理员联系！"));
+        adot->close();
+        adot->open();
         setInputsEnabled(false, false);
         m_mode = Mode::None;
-    });
+        return;
+    }
+    if (rewrite)
+        adot->refresh();
+    setInputsEnabled(false, false);
+    m_mode = Mode::None;
 }
 
 void Tfrmstaff::Button2Click()
 {
-    lc::guard([&] {
-        const QString name = adot->isEmpty() ? QString()
-                                             : adot->fieldByName(QStringLiteral("user_Name"))->asString();
-        if (!lc::Dialogs::instance().question(QStringLiteral("你确认删除用户 ") + name + QStringLiteral(" 吗？"),
-                                              QStringLiteral("警告")))
-            return;
-        if (!adot->isEmpty())
-            adot->remove();
-    });
+    const QString name = adot->isEmpty() ? QString() : adot->fieldByName(QStringLiteral("user_Name"))->asString();
+    if (!lc::Dialogs::instance().question(QStringLiteral("你确认删除用户 ") + name + QStringLiteral(" 吗？"),
+                                          QStringLiteral("警告")))
+        return;
+    if (!adot->isEmpty())
+        adot->remove();
 }
 
 void Tfrmstaff::Button4Click()

@@ -2,6 +2,7 @@
 
 #include "app/main_parts.h"
 #include "ui/dialogs.h"
+#include "ui/exception_handler.h"
 #include "ui/window_drag.h"
 
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@ Tfrmstaff1::Tfrmstaff1(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("用户管理"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     lc::moveByDragging(this);   // no title bar: the background moves the window
+    lc::app::keepPlaceKnown(this);
     setFixedSize(360, 220);
     lc::app::centreOnScreenWhenFirstShown(this);   // on the desktop, not over the owner
     setStyleSheet(QStringLiteral(
@@ -67,8 +69,8 @@ Tfrmstaff1::Tfrmstaff1(QWidget* parent) : QDialog(parent)
     buttons->addStretch(1);
     v->addLayout(buttons);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &Tfrmstaff1::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &Tfrmstaff1::BitBtn2Click);
+    lc::connectGuarded(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    lc::connectGuarded(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     Edit1->installEventFilter(this);
     setFocusProxy(Edit1);
 }

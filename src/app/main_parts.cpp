@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWindow>
 #include <QtMath>
 
 namespace lc::app {
@@ -588,6 +589,35 @@ private:
 void centreOnScreenWhenFirstShown(QWidget* w)
 {
     new CentreAtFirstShow(w);
+}
+
+namespace {
+
+class KeepPlaceKnown : public QObject {
+public:
+    explicit KeepPlaceKnown(QWidget* w) : QObject(w), m_window(w) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::WindowActivate) {
+            QWindow* handle = m_window->windowHandle();
+            const QPoint place = m_window->geometry().topLeft();
+            if (handle && handle->position() != place)
+                handle->setPosition(place);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+} // namespace
+
+void keepPlaceKnown(QWidget* window)
+{
+    new KeepPlaceKnown(window);
 }
 
 // ---------------------------------------------------------------- pictures

@@ -100,6 +100,14 @@ void centreOnScreen(QWidget* w);
 // itself) the first time it is shown.
 void centreOnScreenWhenFirstShown(QWidget* w);
 
+// For a borderless window: a window manager that frames it when it first
+// maps it can leave the window system's idea of its place at the frame's
+// corner (0,0) while the window shows elsewhere. Drop-down lists and context
+// menus are placed from that idea and would open away from their box. Each
+// time the window is activated, its own place is given to the window system
+// again where the two differ.
+void keepPlaceKnown(QWidget* window);
+
 // Draws one icon into `r` (a square).
 void drawTileIcon(QPainter& p, const QRectF& r, TileIcon icon);
 // The banner of the tool bar, `size` pixels.

@@ -7,13 +7,18 @@
 #include "app/program_end.h"
 #include "app/window_factories.h"
 #include "data/errors.h"
+#include "ui/button_keys.h"
 #include "ui/dialogs.h"
 #include "ui/exception_handler.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QScreen>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QLoggingCategory>
 #include <QPointer>
+#include <QScreen>
+#include <QTranslator>
 #include <memory>
 
 namespace lc::app {
@@ -21,6 +26,8 @@ namespace lc::app {
 const char* const kApplicationTitle = "岚川企业管理系统";
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcApp, "lc.app")
 
 void showStartupError(std::exception_ptr e)
 {
@@ -40,13 +47,32 @@ void showStartupError(std::exception_ptr e)
 
 } // namespace
 
+void prepareApplication()
+{
+    lc::Dialogs::setApplicationTitle(QString::fromUtf8(kApplicationTitle));
+    lc::installButtonKeys();
+
+    static bool translated = false;
+    if (!translated) {
+        translated = true;
+        auto* t = new QTranslator(qApp);
+        const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        if (t->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"), dir)) {
+            QCoreApplication::installTranslator(t);
+        } else {
+            qCWarning(lcApp) << "Qt's Chinese translations (qtbase_zh_CN) were not found in" << dir;
+            delete t;
+        }
+    }
+}
+
 int runProgram(const std::optional<lc::ConnectionSettings>& settings)
 {
     std::unique_ptr<TDM> dm;
     std::unique_ptr<TfrmLogin> login;
     try {
         resetProgramEnding();
-        QApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
+        prepareApplication();
 
         // The data module: the connection and the shared datasets. A new
         // database gets every business table on this first connection.

@@ -6,8 +6,18 @@
 
 namespace lc::app {
 
-// The application title (task bar, message boxes).
+// The application title (the caption of message boxes that give none).
 extern const char* const kApplicationTitle;
+
+// Prepares the running QApplication for the program's windows (start-up
+// calls it; again: no effect):
+// - the program's title serves message boxes without a caption; it is not
+//   the display name, which the window system would append to every title;
+// - Enter on a focused button presses it, and the focused button shows a
+//   ring (ui/button_keys.h);
+// - Qt's own dialogs (files, printing, page setup) speak Chinese when Qt's
+//   translations are installed.
+void prepareApplication();
 
 // Runs the program on the running QApplication (the program uses
 // lc::Application): opens the data module on `settings` (default: the

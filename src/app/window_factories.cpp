@@ -1,5 +1,6 @@
 #include "app/window_factories.h"
 
+#include "masterdata/Chanpinjiegou.h"
 #include "masterdata/Formbasesetting.h"
 #include "masterdata/Formcompanyinfo.h"
 #include "masterdata/Formcustomer.h"
@@ -7,9 +8,19 @@
 #include "masterdata/Formsupplier.h"
 #include "masterdata/Goodsdetail.h"
 #include "masterdata/Unit1.h"
+#include "production/Formqwuliao.h"
 #include "stock/Formchuku.h"
 #include "stock/Formchukub.h"
 #include "stock/Formoutstock.h"
+#include "stock/Formqbchuku.h"
+#include "stock/Formqbruku.h"
+#include "stock/Formqcangkutongji.h"
+#include "stock/Formqcchuku.h"
+#include "stock/Formqchuku.h"
+#include "stock/Formqcruku.h"
+#include "stock/Formqcrz.h"
+#include "stock/Formqjxc.h"
+#include "stock/Formqruku.h"
 #include "stock/Formqtruku.h"
 #include "stock/Formruku.h"
 #include "stock/Formrukub.h"
@@ -86,6 +97,7 @@ void registerProgramWindows()
     add<TfrmGoods>("TfrmGoods");
     add<Tfrmprice>("Tfrmprice");
     add<TfrmGoodsdetail>("TfrmGoodsdetail");
+    add<TfrmChanpinJiegou>("TfrmChanpinJiegou");
     // Stock documents.
     add<TfrmRuku>("TfrmRuku");
     add<TfrmRukub>("TfrmRukub");
@@ -94,15 +106,26 @@ void registerProgramWindows()
     add<TfrmChukub>("TfrmChukub");
     add<TfrmOutStock>("TfrmOutStock");
     add<Tfrmtchuku>("Tfrmtchuku");
+    // Stock queries and the monthly closing.
+    add<TfrmQcruku>("TfrmQcruku");
+    add<TfrmQbruku>("TfrmQbruku");
+    add<TfrmQruku>("TfrmQruku");
+    add<TfrmQcchuku>("TfrmQcchuku");
+    add<TfrmQbchuku>("TfrmQbchuku");
+    add<TfrmQchuku>("TfrmQchuku");
+    add<TfrmQJxc>("TfrmQJxc");
+    add<TfrmQCrz>("TfrmQCrz");
+    add<TfrmQCangkutongji>("TfrmQCangkutongji");
+    // Production.
+    add<TfrmQwuliao>("TfrmQwuliao");
     // Sales.
     add<TfrmSaleRecord>("TfrmSaleRecord");
     add<TfrmSale>("TfrmSale");
     // Not part of the program yet (their hot-spots open nothing):
-    //   modal:     TfrmChanpinJiegou TfrmQwuliao TfrmQCangkutongji TfrmGoodsbf Tfrmqtrukubf
+    //   modal:     TfrmGoodsbf Tfrmqtrukubf
     //              TfrmOutStockbf TfrmFYJiezhang TfrmCaigouRecord
     //              TfrmCaigou TfrmFCYJiezhang TfrmShengchanJihua TfrmShengchanJiegou
     //              Tfrmgongxu Tfrmgongxuliucheng TfrmShoukuan TfrmPiaojuDayin
-    //   non-modal: TfrmQJxc TfrmQCrz (MDI child) TfrmChanpinJiegou
 }
 
 int openModal(const QString& className, QWidget* owner, const OpenOptions& options)

@@ -1,4 +1,5 @@
-// Production: the production plan lines.
+// Production: the production plan lines, the material demand list and the
+// material requirement work table.
 #include "datamodule/business_schema.h"
 #include "data/schema.h"
 
@@ -22,6 +23,25 @@ void registerProductionTables()
          {},
          // Plans are read by number, and order lines find their plan by id.
          {{"scgi_no"}, {"scgi_ourserial"}, {"scgi_dingdanid"}}});
+
+    // The demand list of the material requirement window: products and
+    // quantities, one list for the whole database.
+    Schema::global().addTable(
+        {"caigou_wuliao",
+         {textCol("ourserial", 50, QStringLiteral("成品货号")), floatCol("goodsnum", QStringLiteral("数  量"))},
+         {},
+         {}});
+
+    // Work table of the requirement run: one row per component, refilled by
+    // each run.
+    Schema::global().addTable(
+        {"temp_wuliao",
+         {textCol("ourserial", 30, QStringLiteral("货   号")),
+          floatCol("goodsnum", QStringLiteral("需求量")),
+          textCol("beizhu", 200, QStringLiteral("备注")),
+          textCol("bili", 50, QStringLiteral("比例"))},
+         {},
+         {{"ourserial"}}});
 }
 
 } // namespace lc::schema_detail

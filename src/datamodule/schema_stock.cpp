@@ -144,6 +144,23 @@ void registerStockTables()
                textCol("goin_ourserial", 30, QStringLiteral("货 号")),
                floatCol("goin_goodsnum", QStringLiteral("数 量")),
                floatCol("goin_goodsweight")});
+
+    // Monthly closing: one row per goods and closed month ("yyyy-MM"), for
+    // finished goods and for materials with semi-finished goods. Read and
+    // deleted by month.
+    auto closingColumns = [](bool finished) {
+        QList<Column> cols{textCol("ourserial", 30, QStringLiteral("货 号")),
+                           floatCol("ruku_num", QStringLiteral("本月入库")),
+                           floatCol("chuku_num", QStringLiteral("本月出库")),
+                           floatCol("skucun_num"),
+                           floatCol("bkucun_num", QStringLiteral("现结存")),
+                           textCol("cz_month", 20)};
+        if (finished)
+            cols << intCol("catavalue") << intCol("goodscolor") << intCol("goodsmark") << textCol("goodsnamecn", 50);
+        return cols;
+    };
+    s.addTable({"temp_crknum", closingColumns(true), {}, {{"cz_month"}}});
+    s.addTable({"temp_ccrknum", closingColumns(false), {}, {{"cz_month"}}});
 }
 
 } // namespace lc::schema_detail

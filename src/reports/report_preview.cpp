@@ -32,6 +32,20 @@ QToolButton* toolButton(QWidget* parent, const QString& name, const QString& tex
 
 enum Zoom { ZoomWholePage, ZoomPageWidth };
 
+// Qt's print and page setup dialogs find only their standard papers under
+// their standard names: a layout's own paper (its own name or size) would
+// show there, and come back confirmed, as Letter. They are given the
+// standard paper it matches.
+QPageLayout withStandardPaper(QPageLayout layout)
+{
+    const QPageSize own = layout.pageSize();
+    layout.setPageSize(own.id() != QPageSize::Custom
+                           ? QPageSize(own.id())
+                           : QPageSize(own.size(QPageSize::Millimeter), QPageSize::Millimeter, QString(),
+                                       QPageSize::FuzzyMatch));
+    return layout;
+}
+
 } // namespace
 
 ReportPreview::ReportPreview(ReportWindow* report, PageModel model, QWidget* parent)
@@ -78,6 +92,10 @@ ReportPreview::ReportPreview(ReportWindow* report, PageModel model, QWidget* par
     m_scroll->setWidgetResizable(true);
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setBackgroundRole(QPalette::Dark);
+    // "整页" and "页宽" depend on the visible area, which has its size only
+    // once the window is laid out and shown: the page is drawn again
+    // whenever that area changes.
+    m_scroll->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -135,11 +153,12 @@ void ReportPreview::render()
     m_view->setPixmap(QPixmap::fromImage(img));
 }
 
-void ReportPreview::resizeEvent(QResizeEvent* e)
+bool ReportPreview::eventFilter(QObject* watched, QEvent* e)
 {
-    QDialog::resizeEvent(e);
-    if (m_zoom && m_zoom->currentData().toDouble() < 0)
+    if (e->type() == QEvent::Resize && m_scroll && watched == m_scroll->viewport()
+        && m_zoom->currentData().toDouble() < 0)
         render();
+    return QDialog::eventFilter(watched, e);
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent* e)
@@ -171,7 +190,7 @@ QPrinter& ReportPreview::printer()
 
 void ReportPreview::printClick()
 {
-    printer().setPageLayout(m_model.pageLayout);
+    printer().setPageLayout(withStandardPaper(m_model.pageLayout));
     printer().setDocName(windowTitle());
     QPrintDialog dlg(&printer(), this);
     dlg.setWindowTitle(QStringLiteral("打印"));
@@ -186,13 +205,20 @@ void ReportPreview::printClick()
 
 void ReportPreview::pageSetupClick()
 {
-    printer().setPageLayout(m_model.pageLayout);
+    // The layout's own paper stays as long as the user keeps the paper offered.
+    const QPageSize own = m_model.pageLayout.pageSize();
+    const QPageLayout layout = withStandardPaper(m_model.pageLayout);
+    const QPageSize offered = layout.pageSize();
+    printer().setPageLayout(layout);
     QPageSetupDialog dlg(&printer(), this);
     dlg.setWindowTitle(QStringLiteral("页面设置"));
     if (Dialogs::instance().execModal(&dlg) != ModalOk)
         return;
+    QPageLayout chosen = printer().pageLayout();
+    if (chosen.pageSize().isEquivalentTo(offered))
+        chosen.setPageSize(own);
     // Lay the report out again on the chosen paper; the texts stay the same.
-    m_report->setPageLayout(printer().pageLayout());
+    m_report->setPageLayout(chosen);
     m_model = m_report->pageModel();
     showPage(m_page);
 }

@@ -17,6 +17,7 @@ lc::StockLineInputs kindInputs()
     in.quantityCaption = QStringLiteral("数  量");
     in.dateCaption = QStringLiteral("出库日期");
     in.headerDateLookup = true;
+    in.query = lc::StockLineQuery::SemiFinishedOut;
     return in;
 }
 

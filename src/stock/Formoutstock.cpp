@@ -19,6 +19,7 @@ lc::StockLineInputs kindInputs()
     // The quantity edit shows the weight column; a save copies it into
     // the quantity, so both hold the same value.
     in.quantityField = QStringLiteral("goin_goodsweight");
+    in.query = lc::StockLineQuery::FinishedOut;
     return in;
 }
 

@@ -17,6 +17,7 @@ lc::StockLineInputs kindInputs()
     lc::StockLineInputs in;
     in.quantityCaption = QStringLiteral("入库量");
     in.dateCaption = QStringLiteral("入库日期");
+    in.query = lc::StockLineQuery::MaterialsIn;
     return in;
 }
 

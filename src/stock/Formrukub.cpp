@@ -16,6 +16,7 @@ lc::StockLineInputs kindInputs()
     lc::StockLineInputs in;
     in.quantityCaption = QStringLiteral("入库量");
     in.dateCaption = QStringLiteral("交货日期");
+    in.query = lc::StockLineQuery::SemiFinishedIn;
     return in;
 }
 

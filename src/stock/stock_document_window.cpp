@@ -299,6 +299,11 @@ void StockDocumentWindow::checkLinePost(Dataset& line)
 // Saves the current line with its stock change through the stock service:
 // the change is the new quantity against the quantity stored for the line,
 // and the line and the stock are written together or not at all.
+QWidget* StockDocumentWindow::createQueryWindow()
+{
+    return m_inputs.query ? createStockLineQuery(this, *m_inputs.query) : nullptr;
+}
+
 void StockDocumentWindow::saveLine()
 {
     if (!Q_GoodsInfo->isActive() || !startLineSave())

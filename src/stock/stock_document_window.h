@@ -12,6 +12,8 @@
 // are thin configurations of those.
 #include "services/stock_movement.h"
 #include "masterdata/document_window.h"
+#include "stock/stock_line_query.h"
+#include <optional>
 
 class QDateEdit;
 class QLabel;
@@ -32,6 +34,7 @@ struct StockLineInputs {
     bool date = true;                                          // line date edit with its date picker
     QString dateCaption;                                       // "入库日期" / "交货日期" / "出库日期"
     bool headerDateLookup = false;                             // `riqi` = the header's date, on the lines
+    std::optional<StockLineQuery> query;                       // what s_chaxun opens (none: nothing)
 };
 
 // What names one stock document kind.
@@ -112,6 +115,7 @@ protected:
     void setNumberVisible(bool visible);
 
     void saveLine() override;
+    QWidget* createQueryWindow() override;
     void updateButtons() override;
     void checkLinePost(Dataset& line) override;
     void lineScrolled() override;

@@ -1,12 +1,14 @@
 #include "ui/dialogs.h"
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStandardPaths>
 
 namespace lc {
 
@@ -88,8 +90,23 @@ Dialogs* Dialogs::install(Dialogs* d)
     return previous;
 }
 
+namespace {
+QString& programTitle()
+{
+    static QString title;
+    return title;
+}
+} // namespace
+
+void Dialogs::setApplicationTitle(const QString& title)
+{
+    programTitle() = title;
+}
+
 QString Dialogs::applicationTitle()
 {
+    if (!programTitle().isEmpty())
+        return programTitle();
     const QString name = QGuiApplication::applicationDisplayName();
     return name.isEmpty() ? QCoreApplication::applicationName() : name;
 }
@@ -144,8 +161,11 @@ std::optional<QString> QtDialogs::inputQuery(const QString& caption, const QStri
 QString QtDialogs::saveFileName(const QString& caption, const QString& filter,
                                 const QString& defaultName)
 {
+    // Starts in the user's documents folder (the home folder where there is none).
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QDir start(QDir(documents).exists() ? documents : QDir::homePath());
     QFileDialog dlg(dialogParent(), caption.isEmpty() ? QStringLiteral("另存为") : caption,
-                    defaultName, filter);
+                    start.filePath(defaultName), filter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setOption(QFileDialog::DontUseNativeDialog);

@@ -42,8 +42,10 @@ public:
     // returns the one it replaces. The caller keeps ownership.
     static Dialogs* install(Dialogs* d);
 
-    // The caption used when none is given: the application's display name.
+    // The caption used when none is given: the title set for the program,
+    // else the application's display name.
     static QString applicationTitle();
+    static void setApplicationTitle(const QString& title);
 
     // One-button message box ("确定").
     virtual void message(const QString& text, const QString& caption = {},

@@ -1,11 +1,13 @@
 // The program end to end, as a user works it from the main window with the
 // real windows: lookup values and goods are set up, materials are received
-// and issued (with the no-negative rule and the printed form), an empty
-// finished-goods document gives its number back, a supplier is added, and
-// the goods master shows the stock the documents left. Every window the main
+// and issued (lines typed and saved with the keyboard alone; the no-negative
+// rule; the printed form), an empty finished-goods document gives its number
+// back, a supplier is added, and the goods master shows the stock the
+// documents left. Every window the main
 // window opens is modal and is driven by a script that the scripted dialogs
 // run while the window is shown.
 #include "app/Main.h"
+#include "app/startup.h"
 #include "app_test_support.h"
 #include "masterdata/Formbasesetting.h"
 #include "masterdata/Formgoods.h"
@@ -17,6 +19,7 @@
 #include "stock/Formruku.h"
 #include "ui/db_grid.h"
 #include "ui/db_widgets.h"
+#include "ui/button_keys.h"
 #include "ui/page_control.h"
 
 #include <QAbstractItemModel>
@@ -50,6 +53,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
+        lc::app::prepareApplication();   // the keyboard behaviour start-up gives every window
         lc::app::registerProgramWindows();
         main = new TfrmMain;
         main->resize(1200, 860);
@@ -165,6 +169,27 @@ protected:
         QTest::mouseClick(w.Button1, Qt::LeftButton);
     }
 
+    // The same with the keyboard alone: the quantity is typed, Enter goes
+    // on (through the remark where the window asks for one) to the save
+    // button, which shows the focus ring, and Enter there saves the line.
+    static void saveLineByKeys(lc::StockDocumentWindow& w, const QString& goods, const QString& qty)
+    {
+        ASSERT_TRUE(w.Q_GoodsInfo->locate(u"goin_ourserial"_s, goods)) << goods.toStdString();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        lc::DbEdit* e = w.quantityEdit();
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, qty);
+        for (int i = 0; i < 3 && QApplication::focusWidget() && QApplication::focusWidget() != w.Button1; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), w.Button1);
+        EXPECT_EQ(lc::focusRingTarget(), w.Button1);
+        ASSERT_TRUE(w.Button1->isEnabled());
+        QTest::keyClick(w.Button1, Qt::Key_Return);
+        EXPECT_FALSE(w.Q_GoodsInfo->isEditing());
+    }
+
     void newGoods(TfrmGoods& w, const Goods& g)
     {
         dialogs->answerInput(g.number, u"请输入新产品的编号:         "_s);
@@ -229,8 +254,8 @@ TEST_F(EndToEndTest, FromLookupValuesToStockOnTheGoodsMaster)
         pickGoods({kWire.number, kScrew.number}, u"e2e_picker_stock_in"_s);
         QTest::mouseClick(w.s_charuhang, Qt::LeftButton);
         ASSERT_EQ(w.Q_GoodsInfo->recordCount(), 2);
-        saveLine(w, kWire.number, u"10"_s);
-        saveLine(w, kScrew.number, u"5"_s);
+        saveLineByKeys(w, kWire.number, u"10"_s);
+        saveLineByKeys(w, kScrew.number, u"5"_s);
         lctest::shot(w, u"e2e_stock_in"_s);
         QTest::mouseClick(w.s_tuichu, Qt::LeftButton);
     });
@@ -246,7 +271,7 @@ TEST_F(EndToEndTest, FromLookupValuesToStockOnTheGoodsMaster)
         EXPECT_EQ(number, "000001");
         pickGoods({kWire.number}, u"e2e_picker_stock_out"_s);
         QTest::mouseClick(w.s_charuhang, Qt::LeftButton);
-        saveLine(w, kWire.number, u"4"_s);
+        saveLineByKeys(w, kWire.number, u"4"_s);
         EXPECT_EQ(stockOf(kWire.number).toDouble(), 6.0);
 
         // The line's own saved 4 counts back (6 + 4 - new): 7 would still

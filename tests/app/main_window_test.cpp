@@ -270,6 +270,19 @@ TEST_F(MainWindowTest, HotSpotsHidePagesThenOpenTheirWindowModally)
         }
         // Deleted as soon as it has closed.
         EXPECT_TRUE(made.last().isNull());
+
+        // The control itself does the same as its handler.
+        const QString control = QString::fromLatin1(c.slot).chopped(5);   // without "Click"
+        expectModal();
+        opened.clear();
+        showAllPages();
+        if (auto* action = w->findChild<QAction*>(control))
+            action->trigger();
+        else
+            ASSERT_TRUE(QMetaObject::invokeMethod(w->findChild<QWidget*>(control), "clicked")) << control.toStdString();
+        EXPECT_EQ(hiddenPages(), c.hides);
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened[0].cls, c.cls);
         lc::app::clearWindowFactories();
     }
 }

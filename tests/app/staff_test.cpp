@@ -7,6 +7,7 @@
 #include "data/dataset.h"
 #include "ui/db_grid.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -237,6 +238,32 @@ TEST_F(StaffTest, FailedSubmitShowsTheMessageAndReloads)
     EXPECT_FALSE(w.Edit2->isEnabled());
     EXPECT_FALSE(w.ComboBox1->isEnabled());
     EXPECT_EQ(users().size(), 1);
+}
+
+// "添加用户" after a user with rights starts from empty inputs with no rights
+// chosen, so a user without rights (-1) can follow; the list names the rights.
+TEST_F(StaffTest, AddingStartsEmptyAfterAUserWithRights)
+{
+    Tfrmstaff w;
+    w.show();
+    add(w, "ann", "pw1", 2);
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    EXPECT_TRUE(w.Edit1->text().isEmpty());
+    EXPECT_TRUE(w.Edit2->text().isEmpty());
+    EXPECT_EQ(w.ComboBox1->currentIndex(), -1);
+    EXPECT_EQ(w.ComboBox1->placeholderText(), QStringLiteral("请选择用户权限"));
+    QTest::keyClicks(w.Edit1, "bob");
+    QTest::keyClick(w.Edit1, Qt::Key_Return);   // on to the password
+    QTest::keyClicks(w.Edit2, "pw2");
+    QTest::mouseClick(w.Button5, Qt::LeftButton);
+    EXPECT_EQ(users(), QStringList({"ann|" + Encrypt("pw1") + "|2", "bob|" + Encrypt("pw2") + "|-1"}));
+
+    const int col = w.DBGrid1->columnIndex("user_PriName");
+    ASSERT_GE(col, 0);
+    QAbstractItemModel* m = w.DBGrid1->model();
+    EXPECT_EQ(m->headerData(col, Qt::Horizontal).toString(), QStringLiteral("权限"));
+    EXPECT_EQ(m->index(0, col).data().toString(), QStringLiteral("仓库管理"));
+    EXPECT_EQ(m->index(1, col).data().toString(), QString());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app_test_support.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QComboBox>
@@ -111,6 +112,23 @@ TEST_F(StartupTest, LoginShowsTheMainWindowUntilItIsClosed)
         EXPECT_TRUE(visibleWindows().isEmpty());
         EXPECT_TRUE(dialogs->messages().isEmpty());
     }
+}
+
+// The window system appends the application's display name to every window
+// title once one is set; the program sets none, so a window's title is its
+// caption alone, while messages without a caption still carry the program's
+// title.
+TEST_F(StartupTest, WindowTitlesAreTheirCaptionsAlone)
+{
+    QString displayName;
+    dialogs->answerModal([&](QWidget* w) {
+        displayName = QGuiApplication::applicationDisplayName();
+        QTest::mouseClick(static_cast<TfrmLogin*>(w)->SpeedButton2, Qt::LeftButton);
+        return lc::ScriptedDialogs::UseWindowResult;
+    });
+    EXPECT_EQ(lc::app::runProgram(db().settings()), 0);
+    EXPECT_EQ(displayName, QCoreApplication::applicationName());   // none of its own
+    EXPECT_EQ(lc::Dialogs::applicationTitle(), QStringLiteral("岚川企业管理系统"));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "reports/report_renderer.h"
 #include "reports/report_window.h"
 #include "ui/dialogs.h"
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
@@ -12,7 +14,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -232,4 +236,64 @@ TEST_F(ReportDbTest, PreviewPrintsAndLaysOutAgainAfterPageSetup)
         EXPECT_NEAR(b.height(), points(297), 1.0);
     }
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// The preview opens at page width: its first picture already spans the
+// visible area of the window as it is shown, not the area before layout.
+TEST_F(ReportDbTest, PreviewOpensAtPageWidth)
+{
+    addGoods(5);
+    auto goods = goodsWindow();
+    ReportWindow rep(QStringLiteral("TfrmRGoodsprint"), goods.get());
+    ScriptedDialogs dialogs([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    int pictureWidth = 0;
+    int areaWidth = 0;
+    QString zoom;
+    dialogs.answerModal([&](QWidget* w) {
+        QApplication::processEvents();
+        zoom = w->findChild<QComboBox*>(QStringLiteral("zoomBox"))->currentText();
+        const QPixmap page = w->findChild<QLabel*>(QStringLiteral("pageView"))->pixmap();
+        pictureWidth = qRound(page.width() / page.devicePixelRatio());
+        areaWidth = w->findChild<QScrollArea*>()->viewport()->width();
+        return int(ModalCancel);
+    });
+    rep.preview();
+    EXPECT_EQ(zoom, QStringLiteral("页宽"));
+    ASSERT_GT(areaWidth, 600);
+    EXPECT_NEAR(pictureWidth, areaWidth - 24, 3);
+}
+
+// A layout's own paper (named by the layout, not by Qt) stays when the page
+// setup is confirmed without choosing another paper; it would otherwise come
+// back as Letter.
+TEST_F(ReportDbTest, PageSetupKeepsTheLayoutsOwnPaper)
+{
+    addGoods(5);
+    auto goods = goodsWindow();
+    ReportWindow rep(QStringLiteral("TfrmRGoodsprint"), goods.get());
+    const QPageSize env9(QSizeF(98.4, 225.4), QPageSize::Millimeter, QStringLiteral("Env9"), QPageSize::ExactMatch);
+    rep.setPageLayout(QPageLayout(env9, QPageLayout::Landscape, QMarginsF(5, 5, 6, 2), QPageLayout::Millimeter));
+    ScriptedDialogs dialogs([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    QSizeF paper;
+    dialogs.answerModal([&](QWidget* w) {
+        auto* preview = qobject_cast<ReportPreview*>(w);
+        if (!preview)
+            return int(ModalCancel);
+        dialogs.answerModal([](QWidget* d) {
+            // The user confirms what the dialog shows; Qt applies the dialog
+            // to the printer when its own exec() ends accepted.
+            auto* setup = qobject_cast<QPageSetupDialog*>(d);
+            EXPECT_NE(setup, nullptr);
+            if (!setup)
+                return int(ModalCancel);
+            QTimer::singleShot(0, setup, &QDialog::accept);
+            return setup->exec() == QDialog::Accepted ? int(ModalOk) : int(ModalCancel);
+        });
+        w->findChild<QToolButton*>(QStringLiteral("pageSetupButton"))->click();
+        paper = preview->model().paperSize();
+        return int(ModalCancel);
+    });
+    rep.preview();
+    EXPECT_NEAR(paper.width(), 225.4, 0.1);   // landscape
+    EXPECT_NEAR(paper.height(), 98.4, 0.1);
 }

@@ -1,0 +1,65 @@
+#include "services/bom_expansion.h"
+
+#include "data/errors.h"
+
+#include <QSqlQuery>
+
+namespace lc {
+
+QList<BomComponent> BomExpansion::expand(Database& db, const QString& product, double quantity)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT id, cpjg_bourserial, cpjg_num, cpjg_memo FROM chanpinjiegou "
+                                         "WHERE cpjg_ourserial = ? ORDER BY id"),
+                          {product});
+    QList<BomComponent> out;
+    while (q.next()) {
+        BomComponent c;
+        c.id = q.value(0).toLongLong();
+        c.component = q.value(1).toString();
+        c.ratio = q.value(2).isNull() ? QVariant() : QVariant(q.value(2).toDouble());
+        c.quantity = c.ratio.isNull() ? 0.0 : c.ratio.toDouble() * quantity;
+        c.memo = q.value(3).toString();
+        out << c;
+    }
+    return out;
+}
+
+QList<BomIssueLine> BomStockOut::run(Database& db, const StockRule& rule, const BomIssue& issue)
+{
+    if (issue.number.isEmpty())
+        throw DataError(QStringLiteral("请先新建订单，然后再添加商品"));
+    const QString lastLineSql =
+        QStringLiteral("SELECT id, %1 FROM %2 WHERE %3 = ? AND %4 = ? ORDER BY id DESC LIMIT 1")
+            .arg(rule.qtyField, issue.lineTable, issue.numberColumn, rule.goodsField)
+        + db.dialect().forUpdate();
+
+    QList<BomIssueLine> done;
+    Transaction tx(db);
+    const QList<BomComponent> parts = BomExpansion::expand(db, issue.product, issue.quantity);
+    for (const BomComponent& part : parts) {
+        qint64 id = 0;
+        double stored = 0.0;
+        {
+            QSqlQuery q = db.exec(lastLineSql, {issue.number, part.component});
+            if (q.next()) {
+                id = q.value(0).toLongLong();
+                stored = q.value(1).isNull() ? 0.0 : q.value(1).toDouble();
+            }
+        }
+        QVariantMap newLine;
+        if (id <= 0) {
+            newLine.insert(issue.numberColumn, issue.number);
+            if (!issue.dateColumn.isEmpty())
+                newLine.insert(issue.dateColumn, issue.date);
+        }
+        // The service moves the stock by the new quantity against the stored
+        // one, that is by this run's need.
+        id = StockMovement::saveLineRow(db, rule, issue.lineTable, id, part.component, stored + part.quantity,
+                                        newLine);
+        done << BomIssueLine{id, part.component, part.quantity};
+    }
+    tx.commit();
+    return done;
+}
+
+} // namespace lc

@@ -1,0 +1,69 @@
+#pragma once
+// The bill of materials, expanded one level deep: a product and a quantity
+// give one component line per bill row of the product (table
+// `chanpinjiegou`), in the order the rows were stored (`id`), with
+// quantity = ratio x product quantity. Components are not expanded further.
+//
+// Every window that turns a product into its materials uses this one
+// expansion: the materials stock-out, the material requirements, and the
+// order and plan windows.
+//
+//     for (const lc::BomComponent& c : lc::BomExpansion::expand(db, "P1", 10))
+//         ... c.component, c.quantity ...
+#include "data/database.h"
+#include "services/stock_movement.h"
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace lc {
+
+struct BomComponent {
+    qint64 id = 0;           // the bill row
+    QString component;       // goods number of the component
+    QVariant ratio;          // quantity per unit of product as stored (null when empty)
+    double quantity = 0.0;   // ratio x product quantity; an empty ratio counts as 0
+    QString memo;            // the bill row's remark
+};
+
+class BomExpansion {
+public:
+    // The product's components for `quantity` units, in bill-row order. A
+    // product without bill rows gives an empty list.
+    static QList<BomComponent> expand(Database& db, const QString& product, double quantity);
+};
+
+// One run of the materials stock-out from a bill of materials: the
+// components that `quantity` units of `product` consume are added to the
+// document `number` and taken out of stock.
+struct BomIssue {
+    QString lineTable;                            // "cchukugoodsinfo"
+    QString numberColumn = QStringLiteral("goin_no");
+    QString dateColumn = QStringLiteral("goin_riqi");   // new lines get `date` ("" = none)
+    QString number;                               // the document number
+    QString product;
+    double quantity = 0.0;
+    QDate date = QDate::currentDate();
+};
+
+// What the run did to one line of the document.
+struct BomIssueLine {
+    qint64 lineId = 0;
+    QString component;
+    double added = 0.0;
+};
+
+class BomStockOut {
+public:
+    // Each bill row adds its need to the document's last line (highest id) of
+    // that component, or makes a new line when there is none, and takes the
+    // need out of stock through the stock movement service (`rule`). The
+    // whole run is one transaction: a missing component, a refused stock
+    // change or any other failure throws (StockError / DataError) and
+    // nothing of the run is stored. Returns the lines touched, one entry per
+    // bill row in bill order.
+    static QList<BomIssueLine> run(Database& db, const StockRule& rule, const BomIssue& issue);
+};
+
+} // namespace lc

@@ -1,0 +1,117 @@
+// The material requirement window: the demand list kept from the picker, the
+// run over it (a pending quantity included) and its printed list with each
+// component's stock as the database holds it at run time.
+#include "masterdata/Formsearchgoods.h"
+#include "production/Formqwuliao.h"
+#include "ui/db_grid.h"
+#include "ui/db_widgets.h"
+#include "window_test.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class QwuliaoWindowTest : public lctest::WindowFixture<lctest::DbTest> {
+protected:
+    void addGoods(const QString& goods, const QString& name, int category, const QVariant& stock)
+    {
+        db().execute("INSERT INTO goodsdetail (ourserial, goodsnamecn, catavalue, GoodsNum) VALUES (?, ?, ?, ?)",
+                     {goods, name, category, stock});
+    }
+    void addBom(const QString& product, const QString& component, const QVariant& ratio)
+    {
+        db().execute("INSERT INTO chanpinjiegou (cpjg_ourserial, cpjg_bourserial, cpjg_num) VALUES (?, ?, ?)",
+                     {product, component, ratio});
+    }
+    void pickGoods(const QStringList& goods)
+    {
+        dialogs->answerModal([goods](QWidget* w) -> int {
+            auto* f = qobject_cast<TfrmSearchGoods*>(w);
+            EXPECT_NE(f, nullptr) << "the picker was not shown";
+            if (!f)
+                return lc::ModalCancel;
+            lctest::clickRowsByValue(*f->DBGrid1, QStringLiteral("ourserial"), goods);
+            return lc::ModalOk;
+        });
+    }
+    static void type(lc::DbEdit* e, const QString& text)
+    {
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    }
+    QStringList demands()
+    {
+        QSqlQuery q = db().exec("SELECT ourserial, goodsnum FROM caigou_wuliao ORDER BY id");
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString() + "=" + (q.value(1).isNull() ? QString() : q.value(1).toString());
+        return out;
+    }
+    static QStringList rows(lc::Dataset* d)
+    {
+        QStringList out;
+        d->fetchAll();
+        for (int r = 0; r < d->rowCount(); ++r)
+            out << QString("%1 %2 %3").arg(d->textAt(r, d->fieldByName("ourserial")->index()),
+                                            d->textAt(r, d->fieldByName("goodsnum")->index()),
+                                            d->textAt(r, d->fieldByName("kucun")->index()));
+        return out;
+    }
+};
+
+LC_BOTH_BACKENDS(QwuliaoWindowTest);
+
+TEST_P(QwuliaoWindowTest, RunsTheDemandListAndPrintsItWithTheStockOfNow)
+{
+    addGoods("P1", "成品一", 1, 0.0);
+    addGoods("P2", "成品二", 1, 0.0);
+    addGoods("C", "螺丝", 3, 7.0);
+    addGoods("D", "垫片", 3, 2.0);
+    addBom("P1", "C", 2.0);
+    addBom("P1", "D", 1.0);
+    addBom("P2", "C", 0.5);
+
+    TfrmQwuliao w;
+    pickGoods({"P1", "P2"});
+    w.s_charuhang->click();
+    EXPECT_EQ(demands(), QStringList({"P1=", "P2="}));
+    w.Q_caigou->first();
+    type(w.DBEdit1, "10");
+    w.Button1->click();
+    w.Q_caigou->next();
+    type(w.DBEdit1, "4");   // not saved: the run stores it first
+
+    // Another desk takes stock of C after this window read the goods.
+    {
+        auto other = lctest::openSecond(db());
+        other->execute("UPDATE goodsdetail SET GoodsNum = 5 WHERE ourserial = 'C'");
+    }
+    const lc::PageModel pages = lctest::printThroughPreview(*dialogs, w.SpeedButton2, &w, "qwuliao", QSize(800, 1000));
+    EXPECT_EQ(demands(), QStringList({"P1=10", "P2=4"}));
+    EXPECT_EQ(rows(w.Q_wuliao), QStringList({"C 22 5", "D 10 2"}));
+    ASSERT_EQ(pages.pageCount(), 1);
+    EXPECT_TRUE(pages.pages[0].hasText("螺丝")) << pages.dump().toStdString();
+    EXPECT_TRUE(pages.pages[0].hasText("22"));
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
+}
+
+TEST_P(QwuliaoWindowTest, DeleteAndClearTheDemandList)
+{
+    addGoods("P1", "成品一", 1, 0.0);
+    addGoods("P2", "成品二", 1, 0.0);
+    TfrmQwuliao w;
+    w.s_shanchuhang->click();   // an empty list: nothing happens
+    pickGoods({"P1", "P2"});
+    w.s_charuhang->click();
+    w.Q_caigou->first();
+    w.s_shanchuhang->click();
+    EXPECT_EQ(demands(), QStringList({"P2="}));
+    w.SpeedButton1->click();
+    EXPECT_TRUE(demands().isEmpty());
+    EXPECT_TRUE(w.Q_caigou->isEmpty());
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
+}
+
+} // namespace
