@@ -8,6 +8,7 @@
 #include "ui/edit_helpers.h"
 #include "ui/exception_handler.h"
 #include "ui/page_control.h"
+#include "services/bom_expansion.h"
 
 #include <QDate>
 #include <QDateEdit>
@@ -89,8 +90,11 @@ OrderDocumentWindow::OrderDocumentWindow(const DocumentDescriptor& descriptor, c
     s_weiwancheng = addFamilyTool(QStringLiteral("s_weiwancheng"), QStringLiteral("强制未完成"),
                                   QStyle::SP_DialogResetButton, [this] { s_weiwanchengClick(); });
 
+    bt_zhengji = addFamilyTool(QStringLiteral("bt_zhengji"), QStringLiteral("整机插入"), QStyle::SP_FileDialogNewFolder,
+                               [this] { bt_zhengjiClick(); });
     buildHeader();
     buildLineEditors();
+    buildMachinePanel();
 
     // Lines of one order share a band colour: odd order numbers are tinted.
     DBGrid1->setCellBackgroundHook([](const DbGridRow& row, const DbGridColumn&) -> QColor {
@@ -219,6 +223,40 @@ void OrderDocumentWindow::buildLineEditors()
     DateTimePicker1->installEventFilter(this);
 }
 
+void OrderDocumentWindow::buildMachinePanel()
+{
+    auto* panel = new QFrame(TabSheet2);
+    panel->setObjectName(QStringLiteral("Panel2"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* row = new QHBoxLayout(panel);
+    auto edit = [&](const QString& name, const QString& caption) {
+        auto* e = new QLineEdit(panel);
+        e->setObjectName(name);
+        row->addWidget(new QLabel(caption, panel));
+        row->addWidget(e);
+        return e;
+    };
+    t_zjbianhao = edit(QStringLiteral("t_zjbianhao"), QStringLiteral("整机编号"));
+    t_zjnum = edit(QStringLiteral("t_zjnum"), QStringLiteral("整机数量"));
+    t_jhriqi = edit(QStringLiteral("t_jhriqi"), QStringLiteral("交货日期"));
+    t_jhriqi->setReadOnly(true);
+    DateTimePicker2 = new QDateEdit(QDate::currentDate(), panel);
+    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
+    DateTimePicker2->setCalendarPopup(true);
+    DateTimePicker2->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    row->addWidget(DateTimePicker2);
+    SpeedButton2 = new QPushButton(QStringLiteral("确 认"), panel);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setAutoDefault(false);
+    row->addWidget(SpeedButton2);
+    row->addStretch(1);
+    static_cast<QVBoxLayout*>(TabSheet2->layout())->addWidget(panel);
+    panel->hide();
+    Panel2 = panel;
+    connectGuarded(DateTimePicker2, &QDateEdit::dateChanged, this, [this] { DateTimePicker2Change(); });
+    connectGuarded(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+}
+
 // ---------------------------------------------------------------- state
 
 void OrderDocumentWindow::setDetailVisible(bool visible)
@@ -325,6 +363,7 @@ void OrderDocumentWindow::beforeNew()
     for (QWidget* w : std::as_const(m_editors))
         w->hide();
     partnerPanel->hide();
+    Panel2->hide();
     setPrintOffered(false);
     m_typingQuantity = false;
 }
@@ -438,6 +477,17 @@ void OrderDocumentWindow::SpeedButton1Click()
 }
 
 // ---------------------------------------------------------------- lines
+
+QString OrderDocumentWindow::lineInsertRefusal() const
+{
+    if (lineUnsaved())
+        return kUnsavedLine;
+    if (numberOnShow().isEmpty())
+        return kNoPartnerOrder;
+    if (headerUnsaved())
+        return descriptor().names.insertFailure;
+    return insertRefusal();
+}
 
 QString OrderDocumentWindow::insertRefusal() const
 {
@@ -596,6 +646,84 @@ void OrderDocumentWindow::s_wanchengClick()
 void OrderDocumentWindow::s_weiwanchengClick()
 {
     setLineState(kOpen);
+}
+
+void OrderDocumentWindow::bt_zhengjiClick()
+{
+    if (lineUnsaved()) {
+        say(kUnsavedLine);
+        return;
+    }
+    for (QWidget* w : std::as_const(m_editors))
+        w->show();
+    setPrintOffered(true);
+    Panel2->show();
+}
+
+void OrderDocumentWindow::DateTimePicker2Change()
+{
+    t_jhriqi->setText(DateTimePicker2->date().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void OrderDocumentWindow::SpeedButton2Click()
+{
+    const QString machine = t_zjbianhao->text().trimmed();
+    if (machine.isEmpty()) {
+        say(QStringLiteral("请输入整机编号"));
+        return;
+    }
+    bool ok = false;
+    const double machines = t_zjnum->text().trimmed().toDouble(&ok);
+    if (!ok) {
+        say(QStringLiteral("请输入整机数量"));
+        return;
+    }
+    const QDate deadline = QDate::fromString(t_jhriqi->text().trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (!deadline.isValid()) {
+        say(QStringLiteral("请输入整机交货日期"));
+        return;
+    }
+    const QString refusal = lineInsertRefusal();
+    if (!refusal.isEmpty()) {
+        say(refusal);
+        return;
+    }
+
+    const QString number = numberOnShow();
+    Dataset* l = lines();
+    Database& db = l->database();
+    // Every line of the machine is stored, or none.
+    try {
+        Transaction tx(db);
+        OwnPost posting(*this);
+        for (const BomComponent& c : BomExpansion::expand(db, machine, machines)) {
+            l->append();
+            DocumentWindow::fillNewLine(*l, number, c.component);
+            l->fieldByName(kEntryDate)->setAsDate(QDate::currentDate());
+            l->fieldByName(kDeadline)->setAsDate(deadline);
+            l->fieldByName(QStringLiteral("scod_addr"))->setAsString(QStringLiteral("送货上门"));
+            // The component's own price.
+            l->fieldByName(QStringLiteral("scod_price"))
+                ->setValue(db.scalar(QStringLiteral("SELECT COALESCE(goodsprice, 0) FROM goodsdetail WHERE ourserial = ?"),
+                                     {c.component})
+                               .toDouble());
+            for (auto it = m_parts.headerCopies.cbegin(); it != m_parts.headerCopies.cend(); ++it)
+                l->fieldByName(it.key())->setValue(headerDataset()->fieldByName(it.value())->value());
+            l->fieldByName(kOrdered)->setValue(c.quantity);
+            l->fieldByName(kShortfall)->setValue(-c.quantity);
+            l->fieldByName(kState)->setAsString(kOpen);
+            l->post();
+        }
+        tx.commit();
+    } catch (...) {
+        if (l->isEditing())
+            l->cancel();
+        reloadLines();
+        throw;
+    }
+    reloadLines();
+    l->first();
+    Panel2->hide();
 }
 
 void OrderDocumentWindow::runQuery()

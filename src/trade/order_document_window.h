@@ -72,6 +72,15 @@ public:
     QToolButton* SpeedButton1 = nullptr;                 // "修正编号": skips one number
     QToolButton* s_wancheng = nullptr;                   // 强制完成
     QToolButton* s_weiwancheng = nullptr;                // 强制未完成
+    QToolButton* bt_zhengji = nullptr;                   // "整机插入": shows the whole-machine panel
+
+    // ---- whole-machine insert ----
+    QWidget* Panel2 = nullptr;
+    QLineEdit* t_zjbianhao = nullptr;                    // the machine's goods number
+    QLineEdit* t_zjnum = nullptr;                        // how many machines
+    QLineEdit* t_jhriqi = nullptr;                       // delivery date (from DateTimePicker2)
+    QDateEdit* DateTimePicker2 = nullptr;
+    QPushButton* SpeedButton2 = nullptr;                 // "确 认": expands the machine into lines
 
     // A header that the window owns (made by its New, or emptied by it).
     bool ownsShownHeader() const;
@@ -87,6 +96,11 @@ public slots:
     void DBEdit4Change();       // live shortfall
     void DBEdit4Exit();         // delivery date copy-down
     void DateTimePicker1Change();
+    void bt_zhengjiClick();
+    void DateTimePicker2Change();
+    // One line per bill row of the machine (one level, BomExpansion), with
+    // quantity = ratio x machines, under the same refusals as Insert lines.
+    void SpeedButton2Click();
     // Loads the order `number` onto the detail page (the list's double
     // click, the order query's answer).
     void openOrder(const QString& number);
@@ -127,6 +141,10 @@ protected:
 private:
     void buildHeader();
     void buildLineEditors();
+    void buildMachinePanel();
+    // The refusals Insert lines and the whole-machine insert share; the
+    // text to show, or "".
+    QString lineInsertRefusal() const;
     void setLineState(const QString& state);
 
     OrderParts m_parts;

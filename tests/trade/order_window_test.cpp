@@ -4,6 +4,9 @@
 #include "trade/Formsalerecord.h"
 #include "trade_window_fixture.h"
 
+#include <QDate>
+#include <QDateEdit>
+
 namespace {
 
 class OrderWindowTest : public TradeWindowTest {
@@ -114,6 +117,45 @@ TEST_P(OrderWindowTest, OlderOrderKeepsItsHeaderAndTheCounter)
     EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontract WHERE seco_no = '000001'"), 1);
     // Neither header on show at close is the window's: nothing is given back.
     EXPECT_EQ(counter("KHDD"), 3);
+}
+
+TEST_P(OrderWindowTest, WholeMachineInsertOfATwoComponentProduct)
+{
+    addGoods("M1", 0.0, 999.0);
+    addGoods("C1", 0.0, 1.5);
+    addGoods("C2", 0.0, 4.0);
+    db().execute("INSERT INTO chanpinjiegou (cpjg_ourserial, cpjg_bourserial, cpjg_num) VALUES ('M1', 'C1', 2)");
+    db().execute("INSERT INTO chanpinjiegou (cpjg_ourserial, cpjg_bourserial, cpjg_num) VALUES ('M1', 'C2', 3)");
+    TfrmSaleRecord w;
+    click(w.s_xinjian);
+    click(w.bt_zhengji);
+    ASSERT_FALSE(w.Panel2->isHidden());
+    w.t_zjbianhao->setText("M1");
+    w.t_zjnum->setText("5");
+    w.DateTimePicker2->setDate(QDate(2024, 4, 1));
+    EXPECT_EQ(w.t_jhriqi->text(), "2024-04-01");
+    // The refusals of Insert lines: the header must be stored with the
+    // customer's order number.
+    type(w.partnerOrderEdit, "HF-9");
+    click(w.SpeedButton2);
+    EXPECT_EQ(dialogs->lastMessage(), "请先按保存按钮（客户信息保存），然后在插入行");
+    click(w.SpeedButton6);
+    click(w.SpeedButton2);
+    EXPECT_TRUE(w.Panel2->isHidden());
+    struct Line { const char* goods; double qty, price; } expected[] = {{"C1", 10, 1.5}, {"C2", 15, 4.0}};
+    for (const Line& e : expected) {
+        EXPECT_EQ(scalar("SELECT scod_dingdannum FROM sellcontractdetail WHERE scod_ourserial = ?", {e.goods}).toDouble(), e.qty);
+        EXPECT_EQ(scalar("SELECT scod_goodsnum FROM sellcontractdetail WHERE scod_ourserial = ?", {e.goods}).toDouble(), -e.qty);
+        EXPECT_EQ(scalar("SELECT scod_price FROM sellcontractdetail WHERE scod_ourserial = ?", {e.goods}).toDouble(), e.price);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontractdetail WHERE scod_secono = '000001' AND scod_kdanhao = 'HF-9' "
+                    "AND scod_state = '未完成'"),
+              2);
+    EXPECT_EQ(scalar("SELECT scod_deadline FROM sellcontractdetail WHERE scod_ourserial = 'C1'").toDate(), QDate(2024, 4, 1));
+    // The order has lines: its number stays taken at close.
+    w.done(lc::ModalCancel);
+    EXPECT_EQ(counter("KHDD"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontract"), 1);
 }
 
 TEST_P(OrderWindowTest, OddOrderNumbersAreTintedWhateverTheText)
