@@ -5,6 +5,7 @@
 #include "services/available_quantity.h"
 
 #include <QPair>
+#include <QSqlQuery>
 #include <QStringList>
 
 namespace lc {
@@ -93,14 +94,37 @@ void OrderLines::saveLine(Dataset& line)
 
     try {
         Transaction tx(db);
+        bool stale = false;
+        double stored = 0.0;
         if (isNew) {
             shortfall->setValue(-qty);
         } else {
-            moveShortfall(db, table, id, qty);
-            // The database holds the shortfall now; the post leaves it alone.
-            shortfall->setValue(shortfall->oldValue());
+            // The shortfall moves by the ordered quantity's difference,
+            // computed from the line as stored (locked until the commit).
+            QSqlQuery q = db.exec(QStringLiteral("SELECT %1, COALESCE(%2, 0) FROM %3 WHERE id = ?")
+                                          .arg(kShortfall, kOrdered, table)
+                                      + db.dialect().forUpdate(),
+                                  {id});
+            if (!q.next())
+                throw OrderLineError(OrderLineError::Reason::LineMissing, kLineMissing);
+            const QVariant current = q.value(0);
+            const double currentOrdered = q.value(1).toDouble();
+            stored = current.toDouble() + currentOrdered - qty;
+            q.finish();
+            shortfall->setValue(stored);
+            // The post writes only what differs from the values this window
+            // read: when a new value equals what was read while another desk
+            // has changed the stored one, both are written here.
+            const QVariant readShortfall = shortfall->oldValue();
+            const QVariant readOrdered = qtyField->oldValue();
+            stale = (!readShortfall.isNull() && readShortfall.toDouble() == stored
+                     && (current.isNull() || current.toDouble() != stored))
+                    || (!readOrdered.isNull() && readOrdered.toDouble() == qty && currentOrdered != qty);
         }
         line.post();
+        if (stale)
+            db.execute(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE id = ?").arg(table, kShortfall, kOrdered),
+                       {stored, qty, id});
         AvailableQuantity::rewrite(db, table, goods);
         tx.commit();
     } catch (...) {
@@ -121,9 +145,6 @@ void OrderLines::saveLine(Dataset& line)
         }
         throw;
     }
-    // Show the shortfall as stored.
-    if (!isNew)
-        line.refresh();
 }
 
 void OrderLines::saveQuantity(Database& db, const QString& lineTable, qint64 id, const QVariant& qty,

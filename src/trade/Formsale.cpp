@@ -38,12 +38,15 @@ lc::DocumentDescriptor saleDescriptor()
     d.tables.headerSql = QStringLiteral("select * from kaidaninfo order by kdin_no desc");
     d.tables.headerAfterNewSql = d.tables.headerSql;
     // The last line of every note, newest note first.
-    d.tables.listSql = QStringLiteral("select * from kaidangoodsdetail where id in (select max(id) from "
-                                      "kaidangoodsdetail group by kdgd_kdinno) order by kdgd_kdinno desc");
+    // (Read through the headers, newest first: the first page needs only its
+    // own notes' last lines, found by the index on the note number.)
+    d.tables.listSql = QStringLiteral("select l.* from kaidaninfo h join kaidangoodsdetail l on l.id = "
+                                      "(select max(id) from kaidangoodsdetail where kdgd_kdinno = h.kdin_no) "
+                                      "order by h.kdin_no desc");
     d.counter.category = QStringLiteral("XSHT");
     d.counter.form = lc::DocumentCounter::Form::DeliveryNote;
     d.lineColumns = {
-        lc::DbGridColumn(QStringLiteral("kdgd_riqi"), QStringLiteral("开单日期"), 86),
+        lc::DbGridColumn(QStringLiteral("kdgd_riqi"), QStringLiteral("开单日期"), 96),
         lc::DbGridColumn(QStringLiteral("kdgd_kdinno"), QStringLiteral("电脑单号"), 110),
         lc::DbGridColumn(QStringLiteral("kdgd_kehuming"), QStringLiteral("客户名称"), 120),
         lc::DbGridColumn(QStringLiteral("kdgd_ourserial"), QStringLiteral("货 号"), 100),

@@ -40,10 +40,10 @@ lc::DocumentDescriptor saleDescriptor()
     d.tables.pickerSql = QStringLiteral("select * from goodsdetail where catavalue = 1 order by catavalue");
     d.counter.category = QStringLiteral("KHDD");
     d.lineColumns = {
-        lc::DbGridColumn(QStringLiteral("scod_kaidanriqi"), QStringLiteral("开单日期"), 86),
+        lc::DbGridColumn(QStringLiteral("scod_kaidanriqi"), QStringLiteral("开单日期"), 96),
         lc::DbGridColumn(QStringLiteral("scod_secono"), QStringLiteral("序号"), 64),
         lc::DbGridColumn(QStringLiteral("scod_kehuming"), QStringLiteral("客户名称"), 120),
-        lc::DbGridColumn(QStringLiteral("scod_deadline"), QStringLiteral("交货日期"), 86),
+        lc::DbGridColumn(QStringLiteral("scod_deadline"), QStringLiteral("交货日期"), 96),
         lc::DbGridColumn(QStringLiteral("scod_kdanhao"), QStringLiteral("客户订单"), 90),
         lc::DbGridColumn(QStringLiteral("shenchanhao"), QStringLiteral("生产单号"), 80),
         lc::DbGridColumn(QStringLiteral("scod_ourserial"), QStringLiteral("货  号"), 100),

@@ -91,6 +91,14 @@ TEST_P(TradeServicesTest, ShortfallMovesByTheDifferenceKeepingAFulfilmentBookedM
     EXPECT_EQ(shortfall(id), -6.0);
     EXPECT_EQ(scalar("SELECT scod_dingdannum FROM sellcontractdetail WHERE id = ?", {id}).toDouble(), 12.0);
     EXPECT_EQ(lines.fieldByName("scod_goodsnum")->asFloat(), -6.0);
+
+    // Another 2 booked meanwhile; the correction to 14 gives again the -6 this
+    // window read, which must still reach the database.
+    lctest::openSecond(db())->execute("UPDATE sellcontractdetail SET scod_goodsnum = -4 WHERE id = ?", {id});
+    lines.edit();
+    lines.fieldByName("scod_dingdannum")->setValue(14.0);
+    OrderLines::saveLine(lines);
+    EXPECT_EQ(shortfall(id), -6.0);
 }
 
 TEST_P(TradeServicesTest, OrderLineDeleteRules)

@@ -51,6 +51,7 @@ TEST_P(DeliveryWindowTest, NumberAmountTaxAndStock)
     type(w.rateEdit, "13");
     EXPECT_EQ(w.taxEdit->text(), "17.0000");   // no rule for 13: unchanged
     type(w.rateEdit, "17");
+    lctest::shot(w, "frmSale", true);
     click(w.Button1);
     EXPECT_EQ(stockOf("G1"), 0.0);
     EXPECT_DOUBLE_EQ(scalar("SELECT kdgd_total FROM kaidangoodsdetail").toDouble(), 117.0);
@@ -123,6 +124,18 @@ TEST_P(DeliveryWindowTest, PrintsOnTheShortOrLongLayoutWithTheAmountInCapitals)
     page = lctest::printThroughPreview(*dialogs, w.s_dayin, &w, "frmSale_long", QSize(800, 900));
     EXPECT_EQ(page.layoutName, "TfrmRxsmxd1");
     EXPECT_TRUE(page.pages[0].hasText(lc::MoneyToChineseCapitals(20.0)));
+
+    // The list shows the last line of every note, newest note first.
+    newNote(w, {goods[0]});
+    TfrmSale again;
+    lc::QueryDataset* list = again.Q_KaidanGoodsdetaillb;
+    ASSERT_TRUE(list->isActive());
+    EXPECT_EQ(list->fieldByName("kdgd_kdinno")->asString(), QDate::currentDate().toString("yyyyMMdd") + "-00002");
+    EXPECT_EQ(list->fieldByName("kdgd_ourserial")->asString(), goods[0]);
+    list->next();
+    EXPECT_EQ(list->fieldByName("kdgd_ourserial")->asString(), goods[13]);
+    list->next();
+    EXPECT_TRUE(list->eof());
 }
 
 } // namespace

@@ -56,6 +56,7 @@ TEST_P(OrderWindowTest, LifeCycleGivesNoNumberTwice)
                   2);
         EXPECT_EQ(scalar("SELECT scod_price FROM sellcontractdetail WHERE scod_ourserial = 'P1'").toDouble(), 8.5);
 
+        lctest::shot(w, "frmSaleRecord", true);
         ASSERT_TRUE(w.T_SaleDetail->locate("scod_ourserial", "P1"));
         saveQuantity(w, "12");
         EXPECT_EQ(scalar("SELECT scod_goodsnum FROM sellcontractdetail WHERE scod_ourserial = 'P1'").toDouble(), -12.0);
