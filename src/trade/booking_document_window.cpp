@@ -6,6 +6,7 @@
 #include "ui/db_widgets.h"
 #include "ui/dialogs.h"
 #include "ui/exception_handler.h"
+#include "ui/grid_wheel.h"
 #include "ui/grid_export.h"
 #include "ui/page_control.h"
 
@@ -87,6 +88,8 @@ BookingDocumentWindow::BookingDocumentWindow(const DocumentDescriptor& descripto
                                  QStyle::SP_DialogSaveButton, [this] { SpeedButton2Click(); });
     buildHeader();
     buildLineEditors();
+    // The wheel moves the grids' rows one at a time.
+    installGridWheel(this);
 }
 
 BookingDocumentWindow::~BookingDocumentWindow() = default;

@@ -7,6 +7,7 @@
 #include "ui/dialogs.h"
 #include "ui/edit_helpers.h"
 #include "ui/exception_handler.h"
+#include "ui/grid_wheel.h"
 #include "ui/page_control.h"
 #include "services/bom_expansion.h"
 
@@ -95,6 +96,8 @@ OrderDocumentWindow::OrderDocumentWindow(const DocumentDescriptor& descriptor, c
     buildHeader();
     buildLineEditors();
     buildMachinePanel();
+    // The wheel moves the grids' rows one at a time.
+    installGridWheel(this);
 
     // Lines of one order share a band colour: odd order numbers are tinted.
     DBGrid1->setCellBackgroundHook([](const DbGridRow& row, const DbGridColumn&) -> QColor {
@@ -324,10 +327,13 @@ void OrderDocumentWindow::lineScrolled()
         return;
     }
     const qint64 id = l->fieldByName(QStringLiteral("id"))->asLargeInt();
+    const QString order = l->fieldByName(descriptor().tables.lineNumberColumn)->asString();
     if (id != m_curLineId) {
-        // The delivery date of the line left behind, for the copy-down.
-        m_prevDeadline = m_curLineId >= 0 ? m_curDeadline : QVariant();
+        // The delivery date of the line left behind, for the copy-down; only
+        // a line of the same order hands its date on.
+        m_prevDeadline = m_curLineId >= 0 && order == m_curOrder ? m_curDeadline : QVariant();
         m_curLineId = id;
+        m_curOrder = order;
     }
     m_curDeadline = l->fieldByName(kDeadline)->oldValue();
     if (!l->isEditing())

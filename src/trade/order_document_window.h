@@ -159,6 +159,7 @@ private:
     QVariant m_prevDeadline;        // delivery date of the line current before the last move
     QVariant m_curDeadline;
     qint64 m_curLineId = -1;
+    QString m_curOrder;
     bool m_settingPicker = false;
 };
 

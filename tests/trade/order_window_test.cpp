@@ -66,6 +66,18 @@ TEST_P(OrderWindowTest, LifeCycleGivesNoNumberTwice)
         EXPECT_EQ(scalar("SELECT scod_goodsnum FROM sellcontractdetail WHERE scod_ourserial = 'P1'").toDouble(), -10.0);
         EXPECT_EQ(scalar("SELECT kygoodsnum FROM goodsdetail WHERE ourserial = 'P1'").toDouble(), 10.0);
 
+        // An empty delivery date takes that of the line current before.
+        ASSERT_TRUE(w.T_SaleDetail->locate("scod_ourserial", "P1"));
+        w.DateTimePicker1->setDate(QDate(2024, 5, 6));
+        click(w.Button1);
+        ASSERT_TRUE(w.T_SaleDetail->locate("scod_ourserial", "P1"));
+        ASSERT_TRUE(w.T_SaleDetail->locate("scod_ourserial", "P2"));
+        type(w.quantityEdit, "3");
+        w.DBEdit4Exit();
+        click(w.Button1);
+        EXPECT_EQ(scalar("SELECT scod_deadline FROM sellcontractdetail WHERE scod_ourserial = 'P2'").toDate(),
+                  QDate(2024, 5, 6));
+
         // The header save writes customer and order numbers into every line.
         type(w.partnerEdit, "宁波海丰");
         type(w.planEdit, "JH-7");
@@ -153,6 +165,10 @@ TEST_P(OrderWindowTest, WholeMachineInsertOfATwoComponentProduct)
                     "AND scod_state = '未完成'"),
               2);
     EXPECT_EQ(scalar("SELECT scod_deadline FROM sellcontractdetail WHERE scod_ourserial = 'C1'").toDate(), QDate(2024, 4, 1));
+    const lc::PageModel page = lctest::printThroughPreview(*dialogs, w.s_dayin, &w, "frmSaleRecord", QSize(900, 700));
+    EXPECT_EQ(page.layoutName, "TfrmRSalerecord");
+    EXPECT_TRUE(page.pages.value(0).hasText("C2")) << page.dump().toStdString();
+    EXPECT_TRUE(page.pages.value(0).hasText("HF-9"));
     // The order has lines: its number stays taken at close.
     w.done(lc::ModalCancel);
     EXPECT_EQ(counter("KHDD"), 2);
