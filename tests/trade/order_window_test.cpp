@@ -3,6 +3,7 @@
 // close) and the number that is never handed out twice.
 #include "trade/Formsalerecord.h"
 #include "trade_window_fixture.h"
+#include "ui/page_control.h"
 
 #include <QDate>
 #include <QDateEdit>
@@ -173,6 +174,23 @@ TEST_P(OrderWindowTest, WholeMachineInsertOfATwoComponentProduct)
     w.done(lc::ModalCancel);
     EXPECT_EQ(counter("KHDD"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontract"), 1);
+}
+
+TEST_P(OrderWindowTest, LeavingAnEmptyNewOrderAsksAndGivesItsNumberBack)
+{
+    TfrmSaleRecord w;
+    newOrder(w, "A");
+    EXPECT_EQ(counter("KHDD"), 2);
+    dialogs->answerQuestion(false, "您做的修改或添加还未保存，要放弃吗？  ");
+    EXPECT_FALSE(w.PageControl1->requestPage(0));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontract"), 1);
+    dialogs->answerQuestion(true, "您做的修改或添加还未保存，要放弃吗？  ");
+    EXPECT_TRUE(w.PageControl1->requestPage(0));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontract"), 0);
+    EXPECT_EQ(counter("KHDD"), 1);
+    // Lines wait for a new order now.
+    click(w.s_charuhang);
+    EXPECT_EQ(dialogs->lastMessage(), "请先新建订单，然后再添加商品");
 }
 
 TEST_P(OrderWindowTest, OddOrderNumbersAreTintedWhateverTheText)
