@@ -42,6 +42,18 @@ TEST_P(DeliveryWindowTest, NumberAmountTaxAndStock)
     EXPECT_EQ(counter("XSHT"), 8);
     EXPECT_EQ(scalar("SELECT kdgd_kehuming FROM kaidangoodsdetail").toString(), "杭州东兴");
 
+    // The customer search takes the typed text as it is (% matches itself),
+    // in the name or the number; the header save renames every line.
+    db().execute("INSERT INTO customer (cust_no, cust_company) VALUES ('K1', '东%兴'), ('K2', '东方兴业')");
+    type(w.partnerEdit, "东%");
+    EXPECT_EQ(w.Q_Partner->recordCount(), 1);
+    type(w.partnerEdit, "K2");
+    EXPECT_EQ(w.Q_Partner->recordCount(), 1);
+    EXPECT_EQ(w.Q_Partner->fieldByName("cust_company")->asString(), "东方兴业");
+    w.DBGrid3CellClick();
+    click(w.SpeedButton6);
+    EXPECT_EQ(scalar("SELECT kdgd_kehuming FROM kaidangoodsdetail").toString(), "东方兴业");
+
     // Amount and tax follow the typed quantity, price and rate.
     type(w.shippedEdit, "10");
     EXPECT_EQ(w.acceptedEdit->text(), "10");
