@@ -79,10 +79,10 @@ OrderDocumentWindow::OrderDocumentWindow(const DocumentDescriptor& descriptor, c
     }
 
     Q_Partner = new QueryDataset(this);
-    Q_Partner->setObjectName(QStringLiteral("Q_Customer"));
+    Q_Partner->setObjectName(parts.partnerDataset);
     Q_Partner->setReadOnly(true);
     DS_Partner = new DataSource(Q_Partner, this);
-    DS_Partner->setObjectName(QStringLiteral("DS_Customer"));
+    DS_Partner->setObjectName(QStringLiteral("DS_") + parts.partnerDataset.mid(2));
 
     SpeedButton1 = addFamilyTool(QStringLiteral("SpeedButton1"), QStringLiteral("修正编号"), QStyle::SP_BrowserReload,
                                  [this] { SpeedButton1Click(); });
@@ -179,7 +179,6 @@ void OrderDocumentWindow::addEditor(int row, int column, const QString& caption,
     lineEditorGrid()->addWidget(l, row, column);
     lineEditorGrid()->addWidget(editor, row, column + 1, 1, span);
     m_editors << l << editor;
-    m_nextRow = std::max(m_nextRow, row + 1);
 }
 
 void OrderDocumentWindow::buildLineEditors()
@@ -276,11 +275,6 @@ void OrderDocumentWindow::updateButtons()
         Button1->setEnabled(lineUnsaved());
     if (SpeedButton6)
         SpeedButton6->setEnabled(headerUnsaved());
-}
-
-QString OrderDocumentWindow::unsavedLineText() const
-{
-    return kUnsavedLine;
 }
 
 int OrderDocumentWindow::lineCount() const

@@ -4,7 +4,9 @@
 // `scod_` lines), the shortfall and available-quantity rules of the order
 // lines (OrderLines, AvailableQuantity), the partner popup, the header save
 // that copies the header's values into every line in one statement, the
-// delete rules, and the life cycle of an empty order header.
+// delete rules, the whole-machine insert (one level of the bill of
+// materials through BomExpansion becomes order lines), and the life cycle of
+// an empty order header.
 //
 // The number is taken when New stores the header (with the counter raise,
 // one transaction); a header that the window's New made, or whose last line
@@ -29,6 +31,7 @@ namespace lc {
 // What one order kind names.
 struct OrderParts {
     QString partnerTable;          // "customer"
+    QString partnerDataset = QStringLiteral("Q_Customer");   // the popup's dataset
     QString partnerColumn;         // "cust_company"
     QString partnerCaption;        // "客户名称"
     QString headerPartnerColumn = QStringLiteral("seco_custcompany");
@@ -106,10 +109,6 @@ public slots:
     void openOrder(const QString& number);
 
 protected:
-    // ---- hooks of the kind ----
-    // The refusal text while the line is unsaved (New, Insert, Query).
-    QString unsavedLineText() const;
-
     void saveLine() override;
     void deleteLine() override;
     void fillNewLine(Dataset& line, const QString& number, const QString& goods) override;
@@ -134,8 +133,6 @@ protected:
     void addEditor(int row, int column, const QString& caption, QWidget* editor, int span = 1);
     DbEdit* lineEdit(const QString& objectName, const QString& field);
     void setDetailVisible(bool visible);
-    // The line editor box's grid rows used so far (families add more below).
-    int nextEditorRow() const { return m_nextRow; }
     int lineCount() const;
 
 private:
@@ -150,7 +147,6 @@ private:
     OrderParts m_parts;
     QWidget* m_headerBox = nullptr;
     QList<QWidget*> m_editors;
-    int m_nextRow = 0;
     QString m_adopted;              // a header emptied by this window, number given back at removal
     bool m_newPending = false;      // from New until the next line save
     bool m_typingQuantity = false;  // the quantity edit has the focus
