@@ -31,6 +31,8 @@
 #include "stock/Formruku.h"
 #include "stock/Formrukub.h"
 #include "stock/Formtchuku.h"
+#include "trade/Formsale.h"
+#include "trade/Formsalerecord.h"
 #include "ui/dialogs.h"
 
 #include <QHash>
@@ -129,6 +131,9 @@ void registerProgramWindows()
     add<TfrmGoodsbf>("TfrmGoodsbf");
     add<Tfrmqtrukubf>("Tfrmqtrukubf");
     add<TfrmOutStockbf>("TfrmOutStockbf");
+    // Sales.
+    add<TfrmSaleRecord>("TfrmSaleRecord");
+    add<TfrmSale>("TfrmSale");
 }
 
 int openModal(const QString& className, QWidget* owner, const OpenOptions& options)

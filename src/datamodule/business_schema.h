@@ -16,7 +16,13 @@ void registerBusinessSchema();
 namespace schema_detail {
 void registerMasterTables();      // lookups, users, company, goods, BOM, customers, suppliers
 void registerStockTables();       // counters, scrap goods, stock documents and movement lines
-void registerTradeTables();       // order lines
+void registerTradeTables();       // orders and delivery notes
+// Layouts the purchase side shares: order header and line, delivery/receipt
+// header and line (without the columns of one side only).
+QList<Column> orderHeaderColumns();
+QList<Column> orderLineColumns();
+QList<Column> deliveryHeaderColumns();
+QList<Column> deliveryLineColumns();
 void registerProductionTables();  // production plan lines
 
 // The goods table's columns (goodsdetail, and the scrap store's goodsdetailbf,

@@ -11,8 +11,8 @@ QString DocumentNumberPadding(int n)
 
 QString DeliveryNoteNumber(const QDate& date, int n)
 {
-    const QString counterPart =
-        (n < 0 || n >= 100000) ? QString() : QString::number(n).rightJustified(5, QLatin1Char('0'));
+    // At least five digits; a larger counter is written in full.
+    const QString counterPart = n < 0 ? QString() : QString::number(n).rightJustified(5, QLatin1Char('0'));
     return date.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-') + counterPart;
 }
 
@@ -82,8 +82,9 @@ int DocumentCounter::currentValue() const
 
 bool DocumentCounter::inRange(int value) const
 {
-    const int limit = m_form == Form::DeliveryNote ? 100000 : 1000000;
-    return value >= 0 && value < limit;
+    if (m_form == Form::DeliveryNote)
+        return value >= 0;
+    return value >= 0 && value < 1000000;
 }
 
 QString DocumentCounter::format(int value, const QDate& today) const

@@ -21,7 +21,8 @@
 QString DocumentNumberPadding(int n);
 
 // Delivery-note number: the date "yyyyMMdd", "-", and n with leading zeros to
-// five digits ("20240315-00007"); from 100000 on the counter part is empty.
+// five digits ("20240315-00007"); a larger counter is written in full
+// ("20240315-100000").
 QString DeliveryNoteNumber(const QDate& date, int n);
 
 namespace lc {

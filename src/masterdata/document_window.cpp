@@ -89,7 +89,7 @@ void DocumentWindow::buildDatasets()
     m_list->setReadOnly(true);
     DS_List = source(this, m_list, n.listSource);
 
-    m_counter = new DocumentCounter(m_desc.counter.category, this);
+    m_counter = new DocumentCounter(m_desc.counter.category, this, nullptr, m_desc.counter.form);
     T_Serial = m_counter->dataset();
     if (m_desc.counter.correctionPanel)
         DS_Serial = source(this, T_Serial, QStringLiteral("DS_Serial"));
@@ -113,6 +113,7 @@ void DocumentWindow::buildDatasets()
 void DocumentWindow::buildToolBar()
 {
     QHBoxLayout* row = createToolBar(QStringLiteral("ToolBar1"));
+    m_toolRow = row;
     s_xinjian = addTool(row, QStringLiteral("s_xinjian"), QStringLiteral("新建"), QStyle::SP_FileIcon,
                         [this] { s_xinjianClick(); });
     s_charuhang = addTool(row, QStringLiteral("s_charuhang"), QStringLiteral("插入行"),
@@ -133,6 +134,16 @@ void DocumentWindow::buildToolBar()
                        [this] { s_tuichuClick(); });
     row->addStretch(1);
     updateButtons();
+}
+
+QToolButton* DocumentWindow::addFamilyTool(const QString& objectName, const QString& caption,
+                                           QStyle::StandardPixmap icon, std::function<void()> handler)
+{
+    QToolButton* b = addTool(m_toolRow, objectName, caption, icon, std::move(handler));
+    // addTool appends; the family's buttons go before the exit button.
+    m_toolRow->removeWidget(b);
+    m_toolRow->insertWidget(m_toolRow->indexOf(s_tuichu), b);
+    return b;
 }
 
 void DocumentWindow::buildListPage()
@@ -189,7 +200,7 @@ void DocumentWindow::buildDetailPage()
     auto* numberLabel = new QLabel(QStringLiteral("编  号"), page);
     numberLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     DBEdit1 = new DbEdit(page);
-    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
+    DBEdit1->setObjectName(m_desc.names.numberEdit);
     DBEdit1->setDataSource(DS_Header, m_desc.tables.numberColumn);
     DBEdit1->setEnabled(false);
     DBEdit1->setFixedWidth(140);
@@ -331,6 +342,8 @@ void DocumentWindow::say(const QString& text)
 
 void DocumentWindow::s_xinjianClick()
 {
+    if (refuseNew())
+        return;
     if (saveOffered()) {
         say(kSaveFirstNew);
         return;
@@ -416,6 +429,11 @@ void DocumentWindow::s_charuhangClick()
     }
     if (m_headerUnsaved) {
         say(m_desc.names.insertFailure);
+        return;
+    }
+    const QString refusal = insertRefusal();
+    if (!refusal.isEmpty()) {
+        say(refusal);
         return;
     }
     insertPicked();
@@ -522,7 +540,11 @@ void DocumentWindow::DBGrid1DblClick()
 {
     if (!m_list->isActive() || m_list->isEmpty())
         return;
-    const QString number = m_list->fieldByName(m_desc.tables.lineNumberColumn)->asString();
+    loadDocument(m_list->fieldByName(m_desc.tables.lineNumberColumn)->asString());
+}
+
+void DocumentWindow::loadDocument(const QString& number)
+{
     showDetailPage();
     m_header->close();
     m_header->setSql(QStringLiteral("select * from %1 where %2 = ?")

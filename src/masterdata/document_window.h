@@ -69,6 +69,7 @@ struct DocumentTables {
 // The counter the documents are numbered from.
 struct DocumentNumbering {
     QString category;                         // "CRK"
+    DocumentCounter::Form form = DocumentCounter::Form::SixDigits;
     bool correctionPanel = false;             // "修正编号" opens the editable counter panel
 };
 
@@ -83,6 +84,7 @@ struct DocumentNames {
     QString lineSource = QStringLiteral("DS_GoodsInfo");
     QString listDataset = QStringLiteral("Q_GoodsInfolb");
     QString listSource;                       // "DS_Goodsinfolb"
+    QString numberEdit = QStringLiteral("DBEdit1");   // object name of the number edit
     QString newFailure;                       // New refused: the number was taken meanwhile
     QString insertUnsaved;                    // Insert lines while a line is unsaved
     QString insertFailure;                    // Insert lines while the header is unsaved
@@ -196,6 +198,12 @@ protected:
     virtual QWidget* createQueryWindow() { return nullptr; }
     // What s_chaxun does: by default shows the query window modally.
     virtual void runQuery();
+    // New refused before anything else is checked: shows the window's
+    // message and returns true (default: never).
+    virtual bool refuseNew() { return false; }
+    // A refusal of Insert lines after the common ones (no unsaved line, a
+    // stored header on show): the text to show, or "" (default).
+    virtual QString insertRefusal() const { return {}; }
     // Whether s_baocun is offered (default: while a line is unsaved).
     virtual bool saveOffered() const { return m_lineUnsaved; }
 
@@ -216,6 +224,12 @@ protected:
     QGridLayout* lineEditorGrid() const { return m_editorGrid; }
     // The row of the number on the detail page ("编  号" and DBEdit1).
     QList<QWidget*> numberWidgets() const { return m_numberWidgets; }
+    // A tool bar button of the family, placed before s_tuichu.
+    QToolButton* addFamilyTool(const QString& objectName, const QString& caption, QStyle::StandardPixmap icon,
+                               std::function<void()> handler);
+    // Loads the document `number` onto the detail page, as a double click on
+    // its list line does.
+    void loadDocument(const QString& number);
     // Re-reads the lines of the document on show.
     void reloadLines();
     // Sets the enabled buttons from the window's state.
@@ -259,6 +273,7 @@ private:
     QueryDataset* m_list = nullptr;
     DocumentCounter* m_counter = nullptr;
     QFrame* m_editorBox = nullptr;
+    QHBoxLayout* m_toolRow = nullptr;
     QGridLayout* m_editorGrid = nullptr;
     QList<QWidget*> m_numberWidgets;
 

@@ -230,6 +230,14 @@ public:
                     return c;
             }
             return {};
+        case Qt::BackgroundRole:
+            if (m_grid->m_backgroundHook) {
+                QColor c;
+                guard([&] { c = m_grid->m_backgroundHook(DbGridRow(m_ds, index.row()), col); });
+                if (c.isValid())
+                    return c;
+            }
+            return {};
         default:
             return {};
         }
@@ -737,6 +745,12 @@ void DbGrid::setCurrentColumn(int column)
 void DbGrid::setCellColorHook(CellColorHook hook)
 {
     m_colorHook = std::move(hook);
+    viewport()->update();
+}
+
+void DbGrid::setCellBackgroundHook(CellColorHook hook)
+{
+    m_backgroundHook = std::move(hook);
     viewport()->update();
 }
 

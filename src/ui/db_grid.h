@@ -123,6 +123,8 @@ public:
     using QTableView::edit;
 
     void setCellColorHook(CellColorHook hook);
+    // Background colour of a cell, the same way.
+    void setCellBackgroundHook(CellColorHook hook);
     const CellColorHook& cellColorHook() const { return m_colorHook; }
 
 signals:
@@ -168,6 +170,7 @@ private:
     QVariant m_refusedValue;             // the editor value the field refused last
     bool m_hasRefused = false;
     CellColorHook m_colorHook;
+    CellColorHook m_backgroundHook;
 };
 
 } // namespace lc

@@ -22,7 +22,7 @@ TEST(DocumentNumberFormat, SixDigitsAndDeliveryNotes)
     EXPECT_EQ(DeliveryNoteNumber(day, 7), "20240315-00007");
     EXPECT_EQ(DeliveryNoteNumber(day, 8), "20240315-00008");
     EXPECT_EQ(DeliveryNoteNumber(day, 99999), "20240315-99999");
-    EXPECT_EQ(DeliveryNoteNumber(day, 100000), "20240315-");
+    EXPECT_EQ(DeliveryNoteNumber(day, 100000), "20240315-100000");
 }
 
 class DocumentCounterTest : public StockDbTest {

@@ -1,0 +1,509 @@
+#include "trade/booking_document_window.h"
+
+#include "datamodule/Datamodal.h"
+#include "datamodule/goods_display_fields.h"
+#include "ui/db_grid.h"
+#include "ui/db_widgets.h"
+#include "ui/dialogs.h"
+#include "ui/exception_handler.h"
+#include "ui/grid_wheel.h"
+#include "ui/grid_export.h"
+#include "ui/page_control.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace lc {
+
+namespace {
+
+const QString kShipped = QStringLiteral("kdgd_goodsnum");
+const QString kAccepted = QStringLiteral("kdgd_ssgoodsnum");
+const QString kTotal = QStringLiteral("kdgd_total");
+const QString kTax = QStringLiteral("kdgd_zhtotal");
+const QString kRate = QStringLiteral("kdgd_abate");
+const QString kLineDate = QStringLiteral("kdgd_riqi");
+const QString kSaveBeforeNew = QStringLiteral("先保存后新建");
+const QString kBadQuantity = QStringLiteral("产品数量填写错误,操作失败！)");
+const QString kBadAmount = QStringLiteral("出错了，请检查数字是否填写正确！");
+const QString kBadTax = QStringLiteral("出错了！，请检查数字是否填写正确！");
+const QString kNotSavedCannotMove =
+    QStringLiteral("修改不成功，数据没有保存不能移动，请重新修改你要修改的数据保存后才能移动");
+
+bool differs(const QVariant& a, const QVariant& b)
+{
+    const bool an = !a.isValid() || a.isNull();
+    const bool bn = !b.isValid() || b.isNull();
+    if (an || bn)
+        return an != bn;
+    return a.toDouble() != b.toDouble();
+}
+
+bool isEnter(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+void setLime(QWidget* w, bool on, QWidget* plain)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, on ? QColor(0, 255, 0) : plain->palette().color(QPalette::Active, QPalette::Base));
+    w->setPalette(p);
+}
+
+} // namespace
+
+BookingDocumentWindow::BookingDocumentWindow(const DocumentDescriptor& descriptor, const BookingParts& parts,
+                                             QWidget* parent)
+    : DocumentWindow(descriptor, parent), m_parts(parts)
+{
+    lineEditorBox()->setObjectName(QStringLiteral("PanelLine"));
+    for (Dataset* d : {static_cast<Dataset*>(lines()), static_cast<Dataset*>(list())})
+        addGoodsDisplayFields(*d, descriptor.tables.lineGoodsColumn);
+
+    Q_Partner = new QueryDataset(this);
+    Q_Partner->setObjectName(QStringLiteral("Q_Customer"));
+    Q_Partner->setReadOnly(true);
+    DS_Partner = new DataSource(Q_Partner, this);
+    DS_Partner->setObjectName(QStringLiteral("DS_Customer"));
+
+    SpeedButton1 = addFamilyTool(QStringLiteral("SpeedButton1"), QStringLiteral("修正编号"), QStyle::SP_BrowserReload,
+                                 [this] { SpeedButton1Click(); });
+    s_shishouliang = addFamilyTool(QStringLiteral("s_shishouliang"), QStringLiteral("修改实收量"),
+                                   QStyle::SP_DialogResetButton, [this] { s_shishouliangClick(); });
+    SpeedButton2 = addFamilyTool(QStringLiteral("SpeedButton2"), QStringLiteral("导出到excel"),
+                                 QStyle::SP_DialogSaveButton, [this] { SpeedButton2Click(); });
+    buildHeader();
+    buildLineEditors();
+    // The wheel moves the grids' rows one at a time.
+    installGridWheel(this);
+}
+
+BookingDocumentWindow::~BookingDocumentWindow() = default;
+
+void BookingDocumentWindow::buildHeader()
+{
+    QWidget* page = TabSheet2;
+    m_headerBox = new QFrame(page);
+    m_headerBox->setObjectName(QStringLiteral("PanelHeader"));
+    auto* row = new QHBoxLayout(m_headerBox);
+    row->setContentsMargins(0, 0, 0, 0);
+    partnerEdit = new DbEdit(m_headerBox);
+    partnerEdit->setObjectName(QStringLiteral("DBEdit12"));
+    partnerEdit->setDataSource(DS_Header, m_parts.headerPartnerColumn);
+    partnerEdit->setMinimumWidth(240);
+    row->addWidget(new QLabel(m_parts.partnerCaption, m_headerBox));
+    row->addWidget(partnerEdit);
+    SpeedButton6 = new QPushButton(QStringLiteral("保  存"), m_headerBox);
+    SpeedButton6->setObjectName(QStringLiteral("SpeedButton6"));
+    SpeedButton6->setAutoDefault(false);
+    row->addWidget(SpeedButton6);
+    row->addStretch(1);
+    connectGuarded(SpeedButton6, &QPushButton::clicked, this, [this] { SpeedButton6Click(); });
+    static_cast<QVBoxLayout*>(page->layout())->insertWidget(2, m_headerBox);
+
+    DBGrid3 = new DbGrid(page);
+    DBGrid3->setObjectName(QStringLiteral("DBGrid3"));
+    DBGrid3->setReadOnly(true);
+    DBGrid3->setRowSelect(true);
+    DBGrid3->setDataSource(DS_Partner);
+    DBGrid3->setColumns({DbGridColumn(m_parts.partnerSearchColumns.value(0), m_parts.partnerCaption, 220)});
+    DBGrid3->resize(260, 180);
+    DBGrid3->hide();
+    connectGuarded(partnerEdit, &QLineEdit::textEdited, this, [this] { DBEdit12Change(); });
+    connectGuarded(DBGrid3, &DbGrid::cellClicked, this, [this] { DBGrid3CellClick(); });
+    partnerEdit->installEventFilter(this);
+}
+
+DbEdit* BookingDocumentWindow::lineEdit(const QString& objectName, const QString& field, bool readOnly)
+{
+    auto* e = new DbEdit(lineEditorBox());
+    e->setObjectName(objectName);
+    e->setDataSource(DS_Lines, field);
+    if (readOnly)
+        e->setReadOnly(true);
+    return e;
+}
+
+void BookingDocumentWindow::addEditor(int row, int column, const QString& caption, QWidget* editor, int span)
+{
+    auto* l = new QLabel(caption, lineEditorBox());
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lineEditorGrid()->addWidget(l, row, column);
+    lineEditorGrid()->addWidget(editor, row, column + 1, 1, span);
+    m_editors << l << editor;
+}
+
+void BookingDocumentWindow::buildLineEditors()
+{
+    shippedEdit = lineEdit(QStringLiteral("DBEdit3"), kShipped);
+    acceptedEdit = lineEdit(QStringLiteral("DBEdit7"), kAccepted, true);
+    priceEdit = lineEdit(QStringLiteral("DBEdit8"), QStringLiteral("kdgd_price"));
+    rateEdit = lineEdit(QStringLiteral("DBEdit9"), kRate);
+    amountEdit = lineEdit(QStringLiteral("DBEdit10"), kTotal, true);
+    taxEdit = lineEdit(QStringLiteral("DBEdit11"), kTax, true);
+    memoEdit = lineEdit(QStringLiteral("DBEdit4"), QStringLiteral("kdgd_memo"));
+    addEditor(0, 0, QStringLiteral("发货量"), shippedEdit);
+    addEditor(0, 2, QStringLiteral("实收量"), acceptedEdit);
+    addEditor(0, 4, QStringLiteral("单  价"), priceEdit);
+    addEditor(0, 6, QStringLiteral("税  率"), rateEdit);
+    addEditor(1, 0, QStringLiteral("总  额"), amountEdit);
+    addEditor(1, 2, QStringLiteral("税  额"), taxEdit);
+    DBComboBox1 = new DbComboBox(lineEditorBox());
+    DBComboBox1->setObjectName(QStringLiteral("DBComboBox1"));
+    DBComboBox1->setDataSource(DS_Lines, QStringLiteral("kdgd_operator"));
+    DBComboBox1->addItems(m_parts.operators);
+    addEditor(1, 4, QStringLiteral("制单人"), DBComboBox1);
+    addEditor(2, 0, QStringLiteral("备 注"), memoEdit, 5);
+    Button1 = new QPushButton(QStringLiteral("保  存"), lineEditorBox());
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAutoDefault(false);
+    lineEditorGrid()->addWidget(Button1, 2, 7);
+    m_editors << Button1;
+    for (int i = 1; i < 8; i += 2)
+        lineEditorGrid()->setColumnStretch(i, 1);
+
+    CheckBox1 = new QCheckBox(QStringLiteral("打印不显示单价金额"), lineEditorBox());
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    lineEditorGrid()->addWidget(CheckBox1, 1, 7);
+
+    connectGuarded(Button1, &QPushButton::clicked, this, [this] { s_baocunClick(); });
+    connectGuarded(shippedEdit, &QLineEdit::textEdited, this, [this] { DBEdit3Change(); });
+    connectGuarded(priceEdit, &QLineEdit::textEdited, this, [this] { amountChange(); });
+    connectGuarded(rateEdit, &QLineEdit::textEdited, this, [this] { taxChange(); });
+    for (QWidget* w : {static_cast<QWidget*>(shippedEdit), static_cast<QWidget*>(priceEdit),
+                       static_cast<QWidget*>(rateEdit)})
+        w->installEventFilter(this);
+}
+
+// ---------------------------------------------------------------- state
+
+void BookingDocumentWindow::updateButtons()
+{
+    DocumentWindow::updateButtons();
+    if (Button1)
+        Button1->setEnabled(lineUnsaved());
+    if (SpeedButton6)
+        SpeedButton6->setEnabled(headerUnsaved());
+}
+
+void BookingDocumentWindow::setLineEditorsVisible(bool visible)
+{
+    for (QWidget* w : std::as_const(m_editors))
+        w->setVisible(visible);
+}
+
+void BookingDocumentWindow::setHeaderVisible(bool visible)
+{
+    m_headerBox->setVisible(visible);
+    for (QWidget* w : numberWidgets())
+        w->setVisible(visible);
+}
+
+double BookingDocumentWindow::totalAmount() const
+{
+    return lines()->database()
+        .scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM %2 WHERE %3 = ?")
+                    .arg(kTotal, descriptor().tables.lineTable, descriptor().tables.lineNumberColumn),
+                {numberOnShow()})
+        .toDouble();
+}
+
+void BookingDocumentWindow::afterCreate()
+{
+    Q_Partner->close();
+    Q_Partner->setSql(QStringLiteral("select * from %1").arg(m_parts.partnerTable));
+    Q_Partner->open();
+    m_lineEntry = true;
+    setHeaderVisible(false);
+    setLineEditorsVisible(false);
+}
+
+void BookingDocumentWindow::closeMore()
+{
+    m_lineEntry = false;
+    DBGrid3->hide();
+    Q_Partner->close();
+}
+
+// ---------------------------------------------------------------- life cycle
+
+bool BookingDocumentWindow::refuseNew()
+{
+    if (lineUnsaved()) {
+        say(kSaveBeforeNew);
+        return true;
+    }
+    return false;
+}
+
+void BookingDocumentWindow::beforeNew()
+{
+    setLineEditorsVisible(false);
+    setHeaderVisible(false);
+    DBGrid3->hide();
+    m_lineEntry = false;
+    // Another desk may have taken numbers since the window opened.
+    counter()->reread();
+}
+
+void BookingDocumentWindow::afterNew()
+{
+    setHeaderVisible(true);
+    partnerEdit->setFocus();
+}
+
+void BookingDocumentWindow::documentOpened()
+{
+    setHeaderVisible(true);
+    setLineEditorsVisible(true);
+}
+
+void BookingDocumentWindow::SpeedButton6Click()
+{
+    QueryDataset* h = headerDataset();
+    if (!h->isActive() || numberOnShow().isEmpty())
+        return;
+    if (h->isEditing())
+        h->post();
+    if (!m_parts.linePartnerColumn.isEmpty()) {
+        const DocumentTables& t = descriptor().tables;
+        h->database().execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                                  .arg(t.lineTable, m_parts.linePartnerColumn, t.lineNumberColumn),
+                              {h->fieldByName(m_parts.headerPartnerColumn)->value(), numberOnShow()});
+    }
+    reloadLines();
+}
+
+void BookingDocumentWindow::SpeedButton1Click()
+{
+    counter()->raiseByOne();
+}
+
+void BookingDocumentWindow::SpeedButton2Click()
+{
+    DBGrid2Excel(DBGrid2);
+}
+
+void BookingDocumentWindow::s_shishouliangClick()
+{
+    shippedEdit->setEnabled(true);
+    shippedEdit->setFocus();
+}
+
+void BookingDocumentWindow::DBEdit12Change()
+{
+    if (!documentOpen())
+        return;
+    const Dialect& dialect = Q_Partner->database().dialect();
+    QStringList conds;
+    QVariantList params;
+    for (const QString& c : m_parts.partnerSearchColumns) {
+        conds << dialect.likeInsensitive(c, QStringLiteral("?"));
+        params << Dialect::containsPattern(partnerEdit->text());
+    }
+    Q_Partner->close();
+    Q_Partner->setSql(QStringLiteral("select * from %1 where ").arg(m_parts.partnerTable)
+                          + conds.join(QStringLiteral(" or ")),
+                      params);
+    Q_Partner->open();
+}
+
+void BookingDocumentWindow::DBEdit12Click()
+{
+    if (DBGrid3->isVisible()) {
+        DBGrid3->hide();
+        return;
+    }
+    const QPoint below = partnerEdit->mapTo(TabSheet2, QPoint(0, partnerEdit->height()));
+    DBGrid3->move(std::max(0, std::min(below.x(), TabSheet2->width() - DBGrid3->width())), below.y());
+    DBGrid3->raise();
+    DBGrid3->show();
+}
+
+void BookingDocumentWindow::DBGrid3CellClick()
+{
+    if (!Q_Partner->isActive() || Q_Partner->isEmpty() || numberOnShow().isEmpty())
+        return;
+    headerDataset()->edit();
+    headerDataset()->fieldByName(m_parts.headerPartnerColumn)
+        ->setValue(Q_Partner->fieldByName(m_parts.partnerSearchColumns.value(0))->value());
+    DBGrid3->hide();
+}
+
+// ---------------------------------------------------------------- lines
+
+void BookingDocumentWindow::beforeInsertLines()
+{
+    setLineEditorsVisible(true);
+    setPrintOffered(true);
+    m_lineEntry = true;
+    // New lines take the date of the current line, else today.
+    m_newLineDate = QVariant();
+    if (lines()->isActive() && !lines()->isEmpty() && !lines()->fieldByName(kLineDate)->isNull())
+        m_newLineDate = lines()->fieldByName(kLineDate)->value();
+}
+
+void BookingDocumentWindow::fillNewLine(Dataset& line, const QString& number, const QString& goods)
+{
+    DocumentWindow::fillNewLine(line, number, goods);
+    if (m_newLineDate.isValid())
+        line.fieldByName(kLineDate)->setValue(m_newLineDate);
+    else
+        line.fieldByName(kLineDate)->setAsDate(QDate::currentDate());
+    if (!m_parts.linePartnerColumn.isEmpty())
+        line.fieldByName(m_parts.linePartnerColumn)
+            ->setValue(headerDataset()->fieldByName(m_parts.headerPartnerColumn)->value());
+    line.fieldByName(QStringLiteral("kdgd_operator"))->setAsString(m_parts.operators.value(0));
+    line.fieldByName(QStringLiteral("kdgd_month"))->setAsString(QDate::currentDate().toString(QStringLiteral("yyyy-MM")));
+    line.fieldByName(QStringLiteral("kdgd_price"))
+        ->setValue(line.database()
+                       .scalar(QStringLiteral("SELECT COALESCE(goodsprice, 0) FROM goodsdetail WHERE ourserial = ?"),
+                               {goods})
+                       .toDouble());
+}
+
+void BookingDocumentWindow::linesInserted()
+{
+    shippedEdit->setFocus();
+}
+
+// A quantity reaches the database only through Save, with its stock change.
+void BookingDocumentWindow::checkLinePost(Dataset& line)
+{
+    DocumentWindow::checkLinePost(line);
+    if (ownPost() || line.state() == DatasetState::Insert)
+        return;
+    for (const QString& name : {kShipped, kAccepted}) {
+        Field* f = line.fieldByName(name);
+        if (differs(f->value(), f->oldValue()))
+            throw DataError(kNotSavedCannotMove);
+    }
+}
+
+void BookingDocumentWindow::DBEdit3Change()
+{
+    if (!m_lineEntry || !lineUnsaved())
+        return;
+    acceptedEdit->setText(shippedEdit->text());
+    amountChange();
+}
+
+void BookingDocumentWindow::amountChange()
+{
+    const QString accepted = acceptedEdit->text().trimmed();
+    const QString price = priceEdit->text().trimmed();
+    if (accepted.isEmpty() || price.isEmpty())
+        return;
+    const auto amount = LineBooking::amountOf(accepted, price);
+    if (!amount)
+        say(kBadAmount);
+    amountEdit->setText(QString::number(amount.value_or(0.0), 'f', 2));
+    taxChange();
+}
+
+void BookingDocumentWindow::taxChange()
+{
+    bool ok = true;
+    const auto tax = LineBooking::taxOf(rateEdit->text(), amountEdit->text(), &ok);
+    if (!ok) {
+        say(kBadTax);
+        return;
+    }
+    if (tax)
+        taxEdit->setText(rateEdit->text().trimmed() == QLatin1String("0") ? QStringLiteral("0")
+                                                                          : QString::number(*tax, 'f', 4));
+}
+
+void BookingDocumentWindow::saveLine()
+{
+    if (!lines()->isActive() || !lines()->isEditing())
+        return;
+    // A shipped quantity that is no number is refused; nothing is written.
+    const QString shipped = shippedEdit->text().trimmed();
+    bool ok = true;
+    if (!shipped.isEmpty())
+        shipped.toDouble(&ok);
+    const QString rate = rateEdit->text().trimmed();
+    if (!ok || (!priceEdit->text().trimmed().isEmpty() && !LineBooking::amountOf(QStringLiteral("0"), priceEdit->text()))
+        || (!rate.isEmpty() && !LineBooking::amountOf(rate, QStringLiteral("0")))) {
+        say(kBadQuantity);
+        return;
+    }
+    emit lines()->updateRecord();
+    if (m_lineEntry)
+        lines()->fieldByName(kAccepted)->setValue(shipped.isEmpty() ? QVariant() : QVariant(shipped.toDouble()));
+    // The tax follows the stored amount (price x shipped).
+    const double amount = lines()->fieldByName(QStringLiteral("kdgd_price"))->asFloat() * shipped.toDouble();
+    if (const auto tax = LineBooking::taxOf(rate, QString::number(amount, 'g', 17)))
+        lines()->fieldByName(kTax)->setValue(QString::number(*tax, 'f', 4).toDouble());
+    try {
+        OwnPost posting(*this);
+        LineBooking::saveLine(*lines(), m_parts.stock);
+    } catch (const StockError& e) {
+        say(e.message());
+        // A refused save gives the edit up: the line shows what is stored.
+        if (lines()->isEditing())
+            lines()->cancel();
+        return;
+    }
+    lines()->next();
+    shippedEdit->setFocus();
+}
+
+void BookingDocumentWindow::deleteLine()
+{
+    if (lineUnsaved() || shippedEdit->text() != QLatin1String("0")) {
+        say(notDeletableText());
+        return;
+    }
+    if (!lines()->isActive() || lines()->isEmpty())
+        return;
+    if (!confirmDelete())
+        return;
+    const qint64 id = lines()->fieldByName(QStringLiteral("id"))->asLargeInt();
+    try {
+        LineBooking::deleteLine(lines()->database(), m_parts.stock, descriptor().tables.lineTable, id);
+    } catch (const StockError& e) {
+        say(e.message());
+        return;
+    }
+    reloadLines();
+}
+
+bool BookingDocumentWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == shippedEdit || watched == priceEdit || watched == rateEdit) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (type == QEvent::FocusIn || type == QEvent::FocusOut)
+            setLime(w, type == QEvent::FocusIn, DBEdit1);
+        if (isEnter(event)) {
+            if (watched == shippedEdit)
+                priceEdit->setFocus();
+            else if (watched == priceEdit)
+                rateEdit->setFocus();
+            else
+                Button1->setFocus();
+            return true;
+        }
+    } else if (watched == partnerEdit && type == QEvent::MouseButtonPress) {
+        guard([this] { DBEdit12Click(); });
+    }
+    return DocumentWindow::eventFilter(watched, event);
+}
+
+} // namespace lc

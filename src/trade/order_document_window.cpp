@@ -1,0 +1,762 @@
+#include "trade/order_document_window.h"
+
+#include "datamodule/Datamodal.h"
+#include "datamodule/goods_display_fields.h"
+#include "ui/db_grid.h"
+#include "ui/db_widgets.h"
+#include "ui/dialogs.h"
+#include "ui/edit_helpers.h"
+#include "ui/exception_handler.h"
+#include "ui/grid_wheel.h"
+#include "ui/page_control.h"
+#include "services/bom_expansion.h"
+
+#include <QDate>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
+
+namespace lc {
+
+namespace {
+
+const QString kOrdered = QStringLiteral("scod_dingdannum");
+const QString kShortfall = QStringLiteral("scod_goodsnum");
+const QString kDeadline = QStringLiteral("scod_deadline");
+const QString kEntryDate = QStringLiteral("scod_kaidanriqi");
+const QString kState = QStringLiteral("scod_state");
+const QString kOpen = QStringLiteral("未完成");
+const QString kDone = QStringLiteral("完成");
+const QString kSaveHeaderBeforeNew = QStringLiteral("先保存后新建");
+const QString kUnsavedLine = QStringLiteral("请先保存商品信息，然后在添加");
+const QString kNewPending = QStringLiteral("先操作此笔，完成后退出再新建");
+const QString kNoPartnerOrder = QStringLiteral("请先新建订单，然后再添加商品");
+const QString kDiscard = QStringLiteral("您做的修改或添加还未保存，要放弃吗？  ");
+const QString kWarning = QStringLiteral("警告");
+const QString kNotSavedCannotMove =
+    QStringLiteral("修改不成功，数据没有保存不能移动，请重新修改你要修改的数据保存后才能移动");
+
+bool differs(const QVariant& a, const QVariant& b)
+{
+    const bool an = !a.isValid() || a.isNull();
+    const bool bn = !b.isValid() || b.isNull();
+    if (an || bn)
+        return an != bn;
+    return a.toDouble() != b.toDouble();
+}
+
+// A typed number; empty text counts as 0. Other text is no number.
+std::optional<double> typedNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+} // namespace
+
+OrderDocumentWindow::OrderDocumentWindow(const DocumentDescriptor& descriptor, const OrderParts& parts,
+                                         QWidget* parent)
+    : DocumentWindow(descriptor, parent), m_parts(parts)
+{
+    lineEditorBox()->setObjectName(QStringLiteral("PanelLine"));
+    for (Dataset* d : {static_cast<Dataset*>(lines()), static_cast<Dataset*>(list())}) {
+        addGoodsDisplayFields(*d, descriptor.tables.lineGoodsColumn);
+        if (DM && DM->T_Shenchan)
+            d->addLookupField(QStringLiteral("shenchanhao"), QStringLiteral("id"), DM->T_Shenchan,
+                              QStringLiteral("scgi_dingdanid"), QStringLiteral("scgi_no"), ColumnType::Text, 30);
+    }
+
+    Q_Partner = new QueryDataset(this);
+    Q_Partner->setObjectName(parts.partnerDataset);
+    Q_Partner->setReadOnly(true);
+    DS_Partner = new DataSource(Q_Partner, this);
+    DS_Partner->setObjectName(QStringLiteral("DS_") + parts.partnerDataset.mid(2));
+
+    SpeedButton1 = addFamilyTool(QStringLiteral("SpeedButton1"), QStringLiteral("修正编号"), QStyle::SP_BrowserReload,
+                                 [this] { SpeedButton1Click(); });
+    s_wancheng = addFamilyTool(QStringLiteral("s_wancheng"), QStringLiteral("强制完成"), QStyle::SP_DialogApplyButton,
+                               [this] { s_wanchengClick(); });
+    s_weiwancheng = addFamilyTool(QStringLiteral("s_weiwancheng"), QStringLiteral("强制未完成"),
+                                  QStyle::SP_DialogResetButton, [this] { s_weiwanchengClick(); });
+
+    bt_zhengji = addFamilyTool(QStringLiteral("bt_zhengji"), QStringLiteral("整机插入"), QStyle::SP_FileDialogNewFolder,
+                               [this] { bt_zhengjiClick(); });
+    buildHeader();
+    buildLineEditors();
+    buildMachinePanel();
+    // The wheel moves the grids' rows one at a time.
+    installGridWheel(this);
+
+    // Lines of one order share a band colour: odd order numbers are tinted.
+    DBGrid1->setCellBackgroundHook([](const DbGridRow& row, const DbGridColumn&) -> QColor {
+        bool ok = false;
+        const qlonglong n = row.text(QStringLiteral("scod_secono")).trimmed().toLongLong(&ok);
+        return ok && n % 2 != 0 ? QColor(177, 185, 248) : QColor();
+    });
+    // The list is read again each time its page is shown.
+    connectGuarded(pageControl(), &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 0 && list()->isActive())
+            list()->refresh();
+    });
+}
+
+OrderDocumentWindow::~OrderDocumentWindow() = default;
+
+void OrderDocumentWindow::buildHeader()
+{
+    QWidget* page = TabSheet2;
+    m_headerBox = new QFrame(page);
+    m_headerBox->setObjectName(QStringLiteral("PanelHeader"));
+    auto* row = new QHBoxLayout(m_headerBox);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto headerEdit = [&](const QString& name, const QString& field, const QString& caption) {
+        auto* e = new DbEdit(m_headerBox);
+        e->setObjectName(name);
+        e->setDataSource(DS_Header, field);
+        row->addWidget(new QLabel(caption, m_headerBox));
+        row->addWidget(e);
+        return e;
+    };
+    partnerOrderEdit = headerEdit(QStringLiteral("DBEdit1"), QStringLiteral("seco_duifangdingdan"),
+                                  QStringLiteral("客户订单"));
+    partnerEdit = headerEdit(QStringLiteral("DBEdit11"), m_parts.headerPartnerColumn, m_parts.partnerCaption);
+    partnerEdit->setMinimumWidth(200);
+    planEdit = headerEdit(QStringLiteral("DBEdit12"), m_parts.headerPlanColumn, m_parts.planCaption);
+    SpeedButton6 = new QPushButton(QStringLiteral("保  存"), m_headerBox);
+    SpeedButton6->setObjectName(QStringLiteral("SpeedButton6"));
+    SpeedButton6->setAutoDefault(false);
+    row->addWidget(SpeedButton6);
+    row->addStretch(1);
+    connectGuarded(SpeedButton6, &QPushButton::clicked, this, [this] { SpeedButton6Click(); });
+    // Below the number row, above the line grid.
+    static_cast<QVBoxLayout*>(page->layout())->insertWidget(2, m_headerBox);
+
+    // The partner list lies over the page, below the partner edit.
+    auto* panel = new QFrame(page);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* col = new QVBoxLayout(panel);
+    col->setContentsMargins(0, 0, 0, 0);
+    DBGrid3 = new DbGrid(panel);
+    DBGrid3->setObjectName(QStringLiteral("DBGrid3"));
+    DBGrid3->setReadOnly(true);
+    DBGrid3->setRowSelect(true);
+    DBGrid3->setDataSource(DS_Partner);
+    DBGrid3->setColumns({DbGridColumn(m_parts.partnerColumn, m_parts.partnerCaption, 220)});
+    col->addWidget(DBGrid3);
+    panel->resize(260, 180);
+    panel->hide();
+    partnerPanel = panel;
+    connectGuarded(partnerEdit, &QLineEdit::textEdited, this, [this] { DBEdit11Change(); });
+    connectGuarded(DBGrid3, &DbGrid::cellClicked, this, [this] { DBGrid3CellClick(); });
+    partnerEdit->installEventFilter(this);
+}
+
+DbEdit* OrderDocumentWindow::lineEdit(const QString& objectName, const QString& field)
+{
+    auto* e = new DbEdit(lineEditorBox());
+    e->setObjectName(objectName);
+    e->setDataSource(DS_Lines, field);
+    return e;
+}
+
+void OrderDocumentWindow::addEditor(int row, int column, const QString& caption, QWidget* editor, int span)
+{
+    auto* l = new QLabel(caption, lineEditorBox());
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lineEditorGrid()->addWidget(l, row, column);
+    lineEditorGrid()->addWidget(editor, row, column + 1, 1, span);
+    m_editors << l << editor;
+}
+
+void OrderDocumentWindow::buildLineEditors()
+{
+    auto readOnly = [this](const QString& name, const QString& field) {
+        DbEdit* e = lineEdit(name, field);
+        e->setReadOnly(true);
+        return e;
+    };
+    addEditor(0, 0, QStringLiteral("名  称"), readOnly(QStringLiteral("DBEdit3"), QStringLiteral("goodsnamecn")));
+    addEditor(0, 2, QStringLiteral("规  格"), readOnly(QStringLiteral("DBEdit7"), QStringLiteral("goodsspec")));
+    addEditor(0, 4, QStringLiteral("颜  色"), readOnly(QStringLiteral("DBEdit8"), QStringLiteral("colorcn")));
+    addEditor(0, 6, QStringLiteral("单  位"), readOnly(QStringLiteral("DBEdit10"), QStringLiteral("unitcn")));
+
+    priceEdit = lineEdit(QStringLiteral("DBEdit9"), QStringLiteral("scod_price"));
+    addEditor(1, 0, QStringLiteral("单  价"), priceEdit);
+    quantityEdit = lineEdit(QStringLiteral("DBEdit4"), kOrdered);
+    addEditor(1, 2, QStringLiteral("订单量"), quantityEdit);
+    deadlineEdit = readOnly(QStringLiteral("DBEdit5"), kDeadline);
+    DateTimePicker1 = new QDateEdit(QDate::currentDate(), lineEditorBox());
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    auto* dateBox = new QWidget(lineEditorBox());
+    auto* dateRow = new QHBoxLayout(dateBox);
+    dateRow->setContentsMargins(0, 0, 0, 0);
+    dateRow->addWidget(deadlineEdit, 1);
+    dateRow->addWidget(DateTimePicker1);
+    addEditor(1, 4, QStringLiteral("交货日期"), dateBox, 3);
+
+    memoEdit = lineEdit(QStringLiteral("DBEdit6"), QStringLiteral("memon"));
+    addEditor(2, 0, QStringLiteral("备  注"), memoEdit, 5);
+    Button1 = new QPushButton(QStringLiteral("保  存"), lineEditorBox());
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAutoDefault(false);
+    lineEditorGrid()->addWidget(Button1, 2, 7);
+    m_editors << Button1;
+    for (int i = 1; i < 8; i += 2)
+        lineEditorGrid()->setColumnStretch(i, 1);
+    connectGuarded(Button1, &QPushButton::clicked, this, [this] { s_baocunClick(); });
+    connectGuarded(quantityEdit, &QLineEdit::textEdited, this, [this] { DBEdit4Change(); });
+    connectGuarded(DateTimePicker1, &QDateEdit::dateChanged, this, [this] { DateTimePicker1Change(); });
+    quantityEdit->installEventFilter(this);
+    DateTimePicker1->installEventFilter(this);
+}
+
+void OrderDocumentWindow::buildMachinePanel()
+{
+    auto* panel = new QFrame(TabSheet2);
+    panel->setObjectName(QStringLiteral("Panel2"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* row = new QHBoxLayout(panel);
+    auto edit = [&](const QString& name, const QString& caption) {
+        auto* e = new QLineEdit(panel);
+        e->setObjectName(name);
+        row->addWidget(new QLabel(caption, panel));
+        row->addWidget(e);
+        return e;
+    };
+    t_zjbianhao = edit(QStringLiteral("t_zjbianhao"), QStringLiteral("整机编号"));
+    t_zjnum = edit(QStringLiteral("t_zjnum"), QStringLiteral("整机数量"));
+    t_jhriqi = edit(QStringLiteral("t_jhriqi"), QStringLiteral("交货日期"));
+    t_jhriqi->setReadOnly(true);
+    DateTimePicker2 = new QDateEdit(QDate::currentDate(), panel);
+    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
+    DateTimePicker2->setCalendarPopup(true);
+    DateTimePicker2->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    row->addWidget(DateTimePicker2);
+    SpeedButton2 = new QPushButton(QStringLiteral("确 认"), panel);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setAutoDefault(false);
+    row->addWidget(SpeedButton2);
+    row->addStretch(1);
+    static_cast<QVBoxLayout*>(TabSheet2->layout())->addWidget(panel);
+    panel->hide();
+    Panel2 = panel;
+    connectGuarded(DateTimePicker2, &QDateEdit::dateChanged, this, [this] { DateTimePicker2Change(); });
+    connectGuarded(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+}
+
+// ---------------------------------------------------------------- state
+
+void OrderDocumentWindow::setDetailVisible(bool visible)
+{
+    m_headerBox->setVisible(visible);
+    for (QWidget* w : numberWidgets())
+        w->setVisible(visible);
+}
+
+void OrderDocumentWindow::updateButtons()
+{
+    DocumentWindow::updateButtons();
+    if (Button1)
+        Button1->setEnabled(lineUnsaved());
+    if (SpeedButton6)
+        SpeedButton6->setEnabled(headerUnsaved());
+}
+
+int OrderDocumentWindow::lineCount() const
+{
+    const QString number = numberOnShow();
+    if (number.isEmpty())
+        return 0;
+    const DocumentTables& t = descriptor().tables;
+    return lines()->database()
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(t.lineTable, t.lineNumberColumn), {number})
+        .toInt();
+}
+
+bool OrderDocumentWindow::ownsShownHeader() const
+{
+    const QString number = numberOnShow();
+    return !number.isEmpty() && (number == counter()->issuedNumber() || number == m_adopted);
+}
+
+void OrderDocumentWindow::afterCreate()
+{
+    Q_Partner->close();
+    Q_Partner->setSql(QStringLiteral("select * from %1").arg(m_parts.partnerTable));
+    Q_Partner->open();
+    setDetailVisible(false);
+    for (QWidget* w : std::as_const(m_editors))
+        w->hide();
+}
+
+void OrderDocumentWindow::closeMore()
+{
+    partnerPanel->hide();
+    Q_Partner->close();
+    m_typingQuantity = false;
+}
+
+void OrderDocumentWindow::lineScrolled()
+{
+    Dataset* l = lines();
+    if (!l->isActive() || l->isEmpty()) {
+        m_curLineId = -1;
+        m_prevDeadline = m_curDeadline = QVariant();
+        m_readOrdered = m_readShortfall = 0.0;
+        return;
+    }
+    const qint64 id = l->fieldByName(QStringLiteral("id"))->asLargeInt();
+    const QString order = l->fieldByName(descriptor().tables.lineNumberColumn)->asString();
+    if (id != m_curLineId) {
+        // The delivery date of the line left behind, for the copy-down; only
+        // a line of the same order hands its date on.
+        m_prevDeadline = m_curLineId >= 0 && order == m_curOrder ? m_curDeadline : QVariant();
+        m_curLineId = id;
+        m_curOrder = order;
+    }
+    m_curDeadline = l->fieldByName(kDeadline)->oldValue();
+    if (!l->isEditing())
+        m_curDeadline = l->fieldByName(kDeadline)->value();
+    m_readOrdered = l->fieldByName(kOrdered)->asFloat();
+    m_readShortfall = l->fieldByName(kShortfall)->asFloat();
+}
+
+// ---------------------------------------------------------------- life cycle
+
+bool OrderDocumentWindow::refuseNew()
+{
+    if (headerUnsaved()) {
+        say(kSaveHeaderBeforeNew);
+        return true;
+    }
+    if (lineUnsaved()) {
+        say(kUnsavedLine);
+        return true;
+    }
+    if (m_newPending) {
+        say(kNewPending);
+        return true;
+    }
+    return false;
+}
+
+void OrderDocumentWindow::beforeNew()
+{
+    // The empty order the window owns goes before the next one is made.
+    giveBack();
+    setDetailVisible(false);
+    for (QWidget* w : std::as_const(m_editors))
+        w->hide();
+    partnerPanel->hide();
+    Panel2->hide();
+    setPrintOffered(false);
+    m_typingQuantity = false;
+}
+
+void OrderDocumentWindow::afterNew()
+{
+    setDetailVisible(true);
+    m_newPending = true;
+    partnerOrderEdit->setFocus();
+}
+
+void OrderDocumentWindow::documentOpened()
+{
+    setDetailVisible(true);
+    for (QWidget* w : std::as_const(m_editors))
+        w->show();
+}
+
+void OrderDocumentWindow::openOrder(const QString& number)
+{
+    loadDocument(number);
+}
+
+// A page change away from an empty order that the window owns asks first;
+// Yes removes it and gives its number back.
+bool OrderDocumentWindow::pageMayChange()
+{
+    if (!DocumentWindow::pageMayChange())
+        return false;
+    if (pageControl()->currentIndex() != 1 || !ownsShownHeader() || lineCount() > 0)
+        return true;
+    if (!Dialogs::instance().question(kDiscard, kWarning))
+        return false;
+    const QString number = numberOnShow();
+    giveBack();
+    // The removed header is no longer on show.
+    headerDataset()->close();
+    headerDataset()->setSql(QStringLiteral("select * from %1 where %2 = ?")
+                                .arg(descriptor().tables.headerTable, descriptor().tables.numberColumn),
+                            {number});
+    headerDataset()->open();
+    setDetailVisible(false);
+    return true;
+}
+
+void OrderDocumentWindow::giveBack()
+{
+    const QString number = numberOnShow();
+    if (!number.isEmpty() && ownsShownHeader()) {
+        const DocumentTables& t = descriptor().tables;
+        counter()->giveBack(number, t.headerTable, t.numberColumn, t.lineTable, t.lineNumberColumn);
+    }
+    m_adopted.clear();
+}
+
+// ---------------------------------------------------------------- header
+
+void OrderDocumentWindow::SpeedButton6Click()
+{
+    QueryDataset* h = headerDataset();
+    if (!h->isActive() || numberOnShow().isEmpty())
+        return;
+    m_typingQuantity = false;
+    if (h->isEditing())
+        h->post();
+    // Every line of the order carries the header's values (one statement).
+    QVariantMap copies;
+    for (auto it = m_parts.headerCopies.cbegin(); it != m_parts.headerCopies.cend(); ++it)
+        copies.insert(it.key(), h->fieldByName(it.value())->value());
+    OrderLines::copyToLines(h->database(), descriptor().tables.lineTable, numberOnShow(), copies);
+    reloadLines();
+}
+
+void OrderDocumentWindow::DBEdit11Change()
+{
+    if (!documentOpen())
+        return;
+    const Dialect& dialect = Q_Partner->database().dialect();
+    Q_Partner->close();
+    Q_Partner->setSql(QStringLiteral("select * from %1 where ").arg(m_parts.partnerTable)
+                          + dialect.likeInsensitive(m_parts.partnerColumn, QStringLiteral("?")),
+                      {Dialect::containsPattern(partnerEdit->text())});
+    Q_Partner->open();
+}
+
+void OrderDocumentWindow::DBEdit11Click()
+{
+    if (partnerPanel->isVisible()) {
+        partnerPanel->hide();
+        return;
+    }
+    const QPoint below = partnerEdit->mapTo(TabSheet2, QPoint(0, partnerEdit->height()));
+    partnerPanel->move(std::max(0, std::min(below.x(), TabSheet2->width() - partnerPanel->width())), below.y());
+    partnerPanel->raise();
+    partnerPanel->show();
+}
+
+void OrderDocumentWindow::DBGrid3CellClick()
+{
+    if (!Q_Partner->isActive() || Q_Partner->isEmpty() || numberOnShow().isEmpty())
+        return;
+    headerDataset()->edit();
+    headerDataset()->fieldByName(m_parts.headerPartnerColumn)
+        ->setValue(Q_Partner->fieldByName(m_parts.partnerColumn)->value());
+    partnerPanel->hide();
+}
+
+void OrderDocumentWindow::SpeedButton1Click()
+{
+    counter()->raiseByOne();
+}
+
+// ---------------------------------------------------------------- lines
+
+QString OrderDocumentWindow::lineInsertRefusal() const
+{
+    if (lineUnsaved())
+        return kUnsavedLine;
+    if (numberOnShow().isEmpty())
+        return kNoPartnerOrder;
+    if (headerUnsaved())
+        return descriptor().names.insertFailure;
+    return insertRefusal();
+}
+
+QString OrderDocumentWindow::insertRefusal() const
+{
+    if (headerDataset()->fieldByName(QStringLiteral("seco_duifangdingdan"))->asString().trimmed().isEmpty())
+        return kNoPartnerOrder;
+    return {};
+}
+
+void OrderDocumentWindow::beforeInsertLines()
+{
+    m_typingQuantity = false;
+    for (QWidget* w : std::as_const(m_editors))
+        w->show();
+    setPrintOffered(true);
+}
+
+void OrderDocumentWindow::fillNewLine(Dataset& line, const QString& number, const QString& goods)
+{
+    DocumentWindow::fillNewLine(line, number, goods);
+    Database& db = line.database();
+    // The entry date of the line current before the insert, else today.
+    QVariant entry;
+    if (m_curLineId >= 0)
+        entry = db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(kEntryDate, descriptor().tables.lineTable),
+                          {m_curLineId});
+    if (entry.isValid() && !entry.toString().isEmpty())
+        line.fieldByName(kEntryDate)->setValue(entry);
+    else
+        line.fieldByName(kEntryDate)->setAsDate(QDate::currentDate());
+    line.fieldByName(QStringLiteral("scod_addr"))->setAsString(QStringLiteral("送货上门"));
+    line.fieldByName(QStringLiteral("scod_price"))
+        ->setValue(db.scalar(QStringLiteral("SELECT COALESCE(goodsprice, 0) FROM goodsdetail WHERE ourserial = ?"),
+                             {goods})
+                       .toDouble());
+    for (auto it = m_parts.headerCopies.cbegin(); it != m_parts.headerCopies.cend(); ++it)
+        line.fieldByName(it.key())->setValue(headerDataset()->fieldByName(it.value())->value());
+    line.fieldByName(kState)->setAsString(kOpen);
+}
+
+void OrderDocumentWindow::linesInserted()
+{
+    quantityEdit->setFocus();
+}
+
+// An ordered quantity or shortfall reaches the database only through Save.
+void OrderDocumentWindow::checkLinePost(Dataset& line)
+{
+    DocumentWindow::checkLinePost(line);
+    if (ownPost() || line.state() == DatasetState::Insert)
+        return;
+    for (const QString& name : {kOrdered, kShortfall}) {
+        Field* f = line.fieldByName(name);
+        if (differs(f->value(), f->oldValue()))
+            throw DataError(kNotSavedCannotMove);
+    }
+}
+
+void OrderDocumentWindow::saveLine()
+{
+    if (!lines()->isActive())
+        return;
+    m_newPending = false;
+    if (!lines()->isEditing())
+        return;
+    if (quantityEdit->text().trimmed().isEmpty()) {
+        say(OrderLines::emptyQuantityText());
+        return;
+    }
+    try {
+        OwnPost posting(*this);
+        OrderLines::saveLine(*lines());
+    } catch (const OrderLineError& e) {
+        say(e.message());
+        return;
+    }
+    lineScrolled();
+    lines()->next();
+    quantityEdit->setFocus();
+}
+
+void OrderDocumentWindow::DBEdit4Change()
+{
+    // The shortfall shown follows the typed quantity; Save stores its own.
+    if (!m_typingQuantity || !lineUnsaved() || quantityEdit->text().trimmed().isEmpty())
+        return;
+    const auto q = typedNumber(quantityEdit->text());
+    if (!q)
+        return;
+    lines()->fieldByName(kShortfall)->setValue(m_readShortfall + m_readOrdered - *q);
+}
+
+// Leaving the quantity: an empty delivery date takes that of the line
+// current before (of the same order).
+void OrderDocumentWindow::DBEdit4Exit()
+{
+    Dataset* l = lines();
+    if (!l->isEditing() || !l->fieldByName(kDeadline)->isNull())
+        return;
+    if (m_prevDeadline.isValid() && !m_prevDeadline.isNull())
+        l->fieldByName(kDeadline)->setValue(m_prevDeadline);
+}
+
+void OrderDocumentWindow::DateTimePicker1Change()
+{
+    if (m_settingPicker || !lines()->isActive() || (lines()->isEmpty() && !lines()->isEditing()))
+        return;
+    lines()->edit();
+    lines()->fieldByName(kDeadline)->setAsDate(DateTimePicker1->date());
+}
+
+void OrderDocumentWindow::deleteLine()
+{
+    if (lineUnsaved() || quantityEdit->text() != QLatin1String("0")) {
+        say(notDeletableText());
+        return;
+    }
+    if (!lines()->isActive() || lines()->isEmpty())
+        return;
+    if (!confirmDelete())
+        return;
+    const qint64 id = lines()->fieldByName(QStringLiteral("id"))->asLargeInt();
+    try {
+        OrderLines::deleteLine(lines()->database(), descriptor().tables.lineTable, id, m_parts.references);
+    } catch (const OrderLineError& e) {
+        say(e.message());
+        return;
+    }
+    reloadLines();
+    // The last line of the newest order: the window owns the empty header
+    // and gives its number back when it removes it.
+    if (lineCount() == 0) {
+        counter()->reread();
+        if (numberOnShow() == counter()->format(counter()->currentValue() - 1))
+            m_adopted = numberOnShow();
+    }
+}
+
+void OrderDocumentWindow::setLineState(const QString& state)
+{
+    if (lineUnsaved()) {
+        say(kUnsavedLine);
+        return;
+    }
+    if (!lines()->isActive() || lines()->isEmpty())
+        return;
+    lines()->edit();
+    lines()->fieldByName(kState)->setAsString(state);
+    lines()->post();
+}
+
+void OrderDocumentWindow::s_wanchengClick()
+{
+    setLineState(kDone);
+}
+
+void OrderDocumentWindow::s_weiwanchengClick()
+{
+    setLineState(kOpen);
+}
+
+void OrderDocumentWindow::bt_zhengjiClick()
+{
+    if (lineUnsaved()) {
+        say(kUnsavedLine);
+        return;
+    }
+    for (QWidget* w : std::as_const(m_editors))
+        w->show();
+    setPrintOffered(true);
+    Panel2->show();
+}
+
+void OrderDocumentWindow::DateTimePicker2Change()
+{
+    t_jhriqi->setText(DateTimePicker2->date().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void OrderDocumentWindow::SpeedButton2Click()
+{
+    const QString machine = t_zjbianhao->text().trimmed();
+    if (machine.isEmpty()) {
+        say(QStringLiteral("请输入整机编号"));
+        return;
+    }
+    bool ok = false;
+    const double machines = t_zjnum->text().trimmed().toDouble(&ok);
+    if (!ok) {
+        say(QStringLiteral("请输入整机数量"));
+        return;
+    }
+    const QDate deadline = QDate::fromString(t_jhriqi->text().trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (!deadline.isValid()) {
+        say(QStringLiteral("请输入整机交货日期"));
+        return;
+    }
+    const QString refusal = lineInsertRefusal();
+    if (!refusal.isEmpty()) {
+        say(refusal);
+        return;
+    }
+
+    const QString number = numberOnShow();
+    Dataset* l = lines();
+    Database& db = l->database();
+    // Every line of the machine is stored, or none.
+    try {
+        Transaction tx(db);
+        OwnPost posting(*this);
+        for (const BomComponent& c : BomExpansion::expand(db, machine, machines)) {
+            l->append();
+            DocumentWindow::fillNewLine(*l, number, c.component);
+            l->fieldByName(kEntryDate)->setAsDate(QDate::currentDate());
+            l->fieldByName(kDeadline)->setAsDate(deadline);
+            l->fieldByName(QStringLiteral("scod_addr"))->setAsString(QStringLiteral("送货上门"));
+            // The component's own price.
+            l->fieldByName(QStringLiteral("scod_price"))
+                ->setValue(db.scalar(QStringLiteral("SELECT COALESCE(goodsprice, 0) FROM goodsdetail WHERE ourserial = ?"),
+                                     {c.component})
+                               .toDouble());
+            for (auto it = m_parts.headerCopies.cbegin(); it != m_parts.headerCopies.cend(); ++it)
+                l->fieldByName(it.key())->setValue(headerDataset()->fieldByName(it.value())->value());
+            l->fieldByName(kOrdered)->setValue(c.quantity);
+            l->fieldByName(kShortfall)->setValue(-c.quantity);
+            l->fieldByName(kState)->setAsString(kOpen);
+            l->post();
+        }
+        tx.commit();
+    } catch (...) {
+        if (l->isEditing())
+            l->cancel();
+        reloadLines();
+        throw;
+    }
+    reloadLines();
+    l->first();
+    Panel2->hide();
+}
+
+void OrderDocumentWindow::runQuery()
+{
+    if (lineUnsaved()) {
+        say(kUnsavedLine);
+        return;
+    }
+    DocumentWindow::runQuery();
+}
+
+bool OrderDocumentWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == quantityEdit && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
+        QPalette p = quantityEdit->palette();
+        if (type == QEvent::FocusIn) {
+            m_typingQuantity = true;
+            p.setColor(QPalette::Base, QColor(0, 255, 0));
+        } else {
+            m_typingQuantity = false;
+            p.setColor(QPalette::Base, partnerOrderEdit->palette().color(QPalette::Active, QPalette::Base));
+            guard([this] { DBEdit4Exit(); });
+        }
+        quantityEdit->setPalette(p);
+    } else if (watched == partnerEdit && type == QEvent::MouseButtonPress) {
+        guard([this] { DBEdit11Click(); });
+    } else if (watched == DateTimePicker1 && type == QEvent::FocusIn) {
+        m_settingPicker = true;
+        DateTimePicker1->setDate(QDate::currentDate());
+        m_settingPicker = false;
+    }
+    return DocumentWindow::eventFilter(watched, event);
+}
+
+} // namespace lc

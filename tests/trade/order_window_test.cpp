@@ -1,0 +1,211 @@
+// The customer-order window: the order's life cycle (New, header, lines,
+// save with shortfall and available quantity, delete of the last line,
+// close) and the number that is never handed out twice.
+#include "trade/Formsalerecord.h"
+#include "trade_window_fixture.h"
+#include "ui/page_control.h"
+
+#include <QDate>
+#include <QDateEdit>
+
+namespace {
+
+class OrderWindowTest : public TradeWindowTest {
+protected:
+    QString newOrder(TfrmSaleRecord& w, const QString& customerOrder)
+    {
+        click(w.s_xinjian);
+        type(w.partnerOrderEdit, customerOrder);
+        click(w.SpeedButton6);
+        return w.numberEdit()->text();
+    }
+    void saveQuantity(TfrmSaleRecord& w, const QString& text)
+    {
+        type(w.quantityEdit, text);
+        click(w.Button1);
+    }
+};
+
+LC_BOTH_BACKENDS(OrderWindowTest);
+
+TEST_P(OrderWindowTest, LifeCycleGivesNoNumberTwice)
+{
+    addGoods("P1", 20.0, 8.5);
+    addGoods("P2", 0.0);
+    db().execute("INSERT INTO customer (cust_no, cust_company) VALUES ('C1', '宁波海丰')");
+    {
+        TfrmSaleRecord w;
+        EXPECT_EQ(w.objectName(), "frmSaleRecord");
+        EXPECT_EQ(w.numberEdit()->objectName(), "DBEdit2");
+        click(w.s_xinjian);
+        EXPECT_EQ(w.numberEdit()->text(), "000001");
+        // Lines wait for the customer's order number.
+        click(w.s_charuhang);
+        EXPECT_EQ(dialogs->lastMessage(), "请先新建订单，然后再添加商品");
+        type(w.partnerOrderEdit, "HF-01");
+        click(w.s_charuhang);
+        EXPECT_EQ(dialogs->lastMessage(), "请先按保存按钮（客户信息保存），然后在插入行");
+        click(w.SpeedButton6);
+        // A second New waits for a line save.
+        click(w.s_xinjian);
+        EXPECT_EQ(dialogs->lastMessage(), "先操作此笔，完成后退出再新建");
+
+        pickGoods({"P1", "P2"});
+        click(w.s_charuhang);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontractdetail WHERE scod_secono = '000001' AND scod_state = '未完成' "
+                        "AND scod_kdanhao = 'HF-01' AND scod_addr = '送货上门'"),
+                  2);
+        EXPECT_EQ(scalar("SELECT scod_price FROM sellcontractdetail WHERE scod_ourserial = 'P1'").toDouble(), 8.5);
+
+        lctest::shot(w, "frmSaleRecord", true);
+        ASSERT_TRUE(w.T_SaleDetail->locate("scod_ourserial", "P1"));
+        saveQuantity(w, "12");
+        EXPECT_EQ(scalar("SELECT scod_goodsnum FROM sellcontractdetail WHERE scod_ourserial = 'P1'").toDouble(), -12.0);
+        EXPECT_EQ(scalar("SELECT kygoodsnum FROM goodsdetail WHERE ourserial = 'P1'").toDouble(), 8.0);
+        ASSERT_TRUE(w.T_SaleDetail->locate("scod_ourserial", "P1"));
+        saveQuantity(w, "10");
+        EXPECT_EQ(scalar("SELECT scod_goodsnum FROM sellcontractdetail WHERE scod_ourserial = 'P1'").toDouble(), -10.0);
+        EXPECT_EQ(scalar("SELECT kygoodsnum FROM goodsdetail WHERE ourserial = 'P1'").toDouble(), 10.0);
+
+        // An empty delivery date takes that of the line current before.
+        ASSERT_TRUE(w.T_SaleDetail->locate("scod_ourserial", "P1"));
+        w.DateTimePicker1->setDate(QDate(2024, 5, 6));
+        click(w.Button1);
+        ASSERT_TRUE(w.T_SaleDetail->locate("scod_ourserial", "P1"));
+        ASSERT_TRUE(w.T_SaleDetail->locate("scod_ourserial", "P2"));
+        type(w.quantityEdit, "3");
+        w.DBEdit4Exit();
+        click(w.Button1);
+        EXPECT_EQ(scalar("SELECT scod_deadline FROM sellcontractdetail WHERE scod_ourserial = 'P2'").toDate(),
+                  QDate(2024, 5, 6));
+
+        // The header save writes customer and order numbers into every line.
+        type(w.partnerEdit, "宁波海丰");
+        type(w.planEdit, "JH-7");
+        click(w.SpeedButton6);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontractdetail WHERE scod_kehuming = '宁波海丰' AND scod_jihuadan = 'JH-7'"),
+                  2);
+
+        // Lines go only after their quantity was saved as 0.
+        ASSERT_TRUE(w.T_SaleDetail->locate("scod_ourserial", "P1"));
+        click(w.s_shanchuhang);
+        EXPECT_EQ(dialogs->lastMessage(), "要删除此记录，先要把订单量改为0，再保存，然后猜可以删除");
+        saveQuantity(w, "0");
+        ASSERT_TRUE(w.T_SaleDetail->locate("scod_ourserial", "P1"));
+        dialogs->answerQuestion(true, "您确定要删除吗？");
+        click(w.s_shanchuhang);
+        ASSERT_TRUE(w.T_SaleDetail->locate("scod_ourserial", "P2"));
+        saveQuantity(w, "0");
+        ASSERT_TRUE(w.T_SaleDetail->locate("scod_ourserial", "P2"));
+        dialogs->answerQuestion(true, "您确定要删除吗？");
+        click(w.s_shanchuhang);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontractdetail"), 0);
+        EXPECT_EQ(counter("KHDD"), 2);
+        w.done(lc::ModalCancel);
+    }
+    // The empty order went at close, with its number.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontract"), 0);
+    EXPECT_EQ(counter("KHDD"), 1);
+
+    TfrmSaleRecord w;
+    const QString number = newOrder(w, "HF-02");
+    EXPECT_EQ(number, "000001");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontract WHERE seco_no = '000001'"), 1);
+    EXPECT_EQ(counter("KHDD"), 2);
+}
+
+TEST_P(OrderWindowTest, OlderOrderKeepsItsHeaderAndTheCounter)
+{
+    addGoods("P1", 0.0);
+    TfrmSaleRecord w;
+    newOrder(w, "A");
+    pickGoods({"P1"});
+    click(w.s_charuhang);
+    saveQuantity(w, "0");
+    newOrder(w, "B");   // 000002: the first order is no longer the newest
+    w.openOrder("000001");
+    ASSERT_TRUE(w.T_SaleDetail->locate("scod_ourserial", "P1"));
+    dialogs->answerQuestion(true, "您确定要删除吗？");
+    click(w.s_shanchuhang);
+    w.done(lc::ModalCancel);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontract WHERE seco_no = '000001'"), 1);
+    // Neither header on show at close is the window's: nothing is given back.
+    EXPECT_EQ(counter("KHDD"), 3);
+}
+
+TEST_P(OrderWindowTest, WholeMachineInsertOfATwoComponentProduct)
+{
+    addGoods("M1", 0.0, 999.0);
+    addGoods("C1", 0.0, 1.5);
+    addGoods("C2", 0.0, 4.0);
+    db().execute("INSERT INTO chanpinjiegou (cpjg_ourserial, cpjg_bourserial, cpjg_num) VALUES ('M1', 'C1', 2)");
+    db().execute("INSERT INTO chanpinjiegou (cpjg_ourserial, cpjg_bourserial, cpjg_num) VALUES ('M1', 'C2', 3)");
+    TfrmSaleRecord w;
+    click(w.s_xinjian);
+    click(w.bt_zhengji);
+    ASSERT_FALSE(w.Panel2->isHidden());
+    w.t_zjbianhao->setText("M1");
+    w.t_zjnum->setText("5");
+    w.DateTimePicker2->setDate(QDate(2024, 4, 1));
+    EXPECT_EQ(w.t_jhriqi->text(), "2024-04-01");
+    // The refusals of Insert lines: the header must be stored with the
+    // customer's order number.
+    type(w.partnerOrderEdit, "HF-9");
+    click(w.SpeedButton2);
+    EXPECT_EQ(dialogs->lastMessage(), "请先按保存按钮（客户信息保存），然后在插入行");
+    click(w.SpeedButton6);
+    click(w.SpeedButton2);
+    EXPECT_TRUE(w.Panel2->isHidden());
+    struct Line { const char* goods; double qty, price; } expected[] = {{"C1", 10, 1.5}, {"C2", 15, 4.0}};
+    for (const Line& e : expected) {
+        EXPECT_EQ(scalar("SELECT scod_dingdannum FROM sellcontractdetail WHERE scod_ourserial = ?", {e.goods}).toDouble(), e.qty);
+        EXPECT_EQ(scalar("SELECT scod_goodsnum FROM sellcontractdetail WHERE scod_ourserial = ?", {e.goods}).toDouble(), -e.qty);
+        EXPECT_EQ(scalar("SELECT scod_price FROM sellcontractdetail WHERE scod_ourserial = ?", {e.goods}).toDouble(), e.price);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontractdetail WHERE scod_secono = '000001' AND scod_kdanhao = 'HF-9' "
+                    "AND scod_state = '未完成'"),
+              2);
+    EXPECT_EQ(scalar("SELECT scod_deadline FROM sellcontractdetail WHERE scod_ourserial = 'C1'").toDate(), QDate(2024, 4, 1));
+    const lc::PageModel page = lctest::printThroughPreview(*dialogs, w.s_dayin, &w, "frmSaleRecord", QSize(900, 700));
+    EXPECT_EQ(page.layoutName, "TfrmRSalerecord");
+    EXPECT_TRUE(page.pages.value(0).hasText("C2")) << page.dump().toStdString();
+    EXPECT_TRUE(page.pages.value(0).hasText("HF-9"));
+    // The order has lines: its number stays taken at close.
+    w.done(lc::ModalCancel);
+    EXPECT_EQ(counter("KHDD"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontract"), 1);
+}
+
+TEST_P(OrderWindowTest, LeavingAnEmptyNewOrderAsksAndGivesItsNumberBack)
+{
+    TfrmSaleRecord w;
+    newOrder(w, "A");
+    EXPECT_EQ(counter("KHDD"), 2);
+    dialogs->answerQuestion(false, "您做的修改或添加还未保存，要放弃吗？  ");
+    EXPECT_FALSE(w.PageControl1->requestPage(0));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontract"), 1);
+    dialogs->answerQuestion(true, "您做的修改或添加还未保存，要放弃吗？  ");
+    EXPECT_TRUE(w.PageControl1->requestPage(0));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontract"), 0);
+    EXPECT_EQ(counter("KHDD"), 1);
+    // Lines wait for a new order now.
+    click(w.s_charuhang);
+    EXPECT_EQ(dialogs->lastMessage(), "请先新建订单，然后再添加商品");
+}
+
+TEST_P(OrderWindowTest, OddOrderNumbersAreTintedWhateverTheText)
+{
+    TfrmSaleRecord w;
+    const auto hook = [&](const QString& number) {
+        db().execute("DELETE FROM sellcontractdetail");
+        db().execute("INSERT INTO sellcontractdetail (scod_secono, scod_ourserial) VALUES (?, 'P1')", {number});
+        w.Q_SaleDetaillb->refresh();
+        return w.DBGrid1->model()->index(0, 1).data(Qt::BackgroundRole).value<QColor>();
+    };
+    EXPECT_EQ(hook("000003"), QColor(177, 185, 248));
+    EXPECT_FALSE(hook("000004").isValid());
+    EXPECT_FALSE(hook("A-17").isValid());
+    EXPECT_FALSE(hook("").isValid());
+}
+
+} // namespace
