@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 class QTimer;
@@ -37,6 +38,8 @@ public:
     // Called after this process committed a write and from time to time while
     // the event loop runs; `nowMs` is Database::Impl::clock's time.
     virtual void releaseIfIdle(qint64 nowMs) = 0;
+    // Gives the statement back now, whatever its age.
+    virtual void release() = 0;
 };
 
 struct Database::Impl {
@@ -49,10 +52,21 @@ struct Database::Impl {
         QString name;
         QSqlDatabase db;
         bool busy = false;
+        bool declared = false;   // PostgreSQL: its cursor exists
         SnapshotHolder* holder = nullptr;
     };
     std::vector<Reader> readers;
     bool readersFailed = false;
+    // PostgreSQL: one read connection for every list. Each open list holds a
+    // server-side cursor on it, all inside one read-only transaction that
+    // lasts while any cursor is open (a cursor lives only in a transaction).
+    // The transaction reads committed data: every cursor declared sees the
+    // rows committed before it, this desk's own later saves included, so a
+    // refresh that declares its cursor again sees them.
+    QString pgReaderName;
+    QSqlDatabase pgReader;
+    int pgCursors = 0;
+    QHash<QString, QList<quint32>> paramTypes;   // a cursor statement's parameter types, by its text
     // Prepared statements of the layer's own writes and look-ups, by text.
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>, QStringHasher> cache;
     QSet<QString> writtenInTx;
@@ -71,6 +85,19 @@ struct Database::Impl {
     void releaseReader(int index);
     QSqlDatabase reader(int index) const { return readers[size_t(index)].db; }
     void closeReaders();
+    bool pgReading(int index) const { return index >= 0 && !pgReaderName.isEmpty() && readers[size_t(index)].db.driverName() == QLatin1String("QPSQL"); }
+    // PostgreSQL: declares the cursor of reader `index` for `sql` (its "?"
+    // parameters bound by the server, never written into the text) and moves
+    // it past its first `skip` rows. False when the statement cannot be a
+    // cursor (it does not start as a query, or its marks do not match the
+    // parameters); throws DataError with the server's text when it fails.
+    bool declareCursor(int index, const QString& sql, const QVariantList& params, qint64 skip);
+    // The name of reader `index`'s cursor.
+    static QString cursorName(int index) { return QStringLiteral("lc_cur%1").arg(index); }
+    // A statement failed on the shared read connection: its transaction is
+    // spoilt, so every other cursor on it is given back now (each runs its
+    // statement again when read on) and the transaction ends.
+    void readerFailed(SnapshotHolder* except);
 
     // Idle statements on read connections: checked after each write this
     // process commits, and by a timer while any is open (in a thread with an

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSet>
 #include <QSqlRecord>
+#include <algorithm>
 #include <vector>
 
 namespace lc {
@@ -76,11 +77,42 @@ struct Field::LookupState {
     bool typeResolved = false;
 };
 
+// The rows of a statement being read: a query stepped row by row (SQLite,
+// or a PostgreSQL result held whole), or a PostgreSQL cursor on the shared
+// read connection, fetched a batch at a time into `query`.
+class RowStream {
+public:
+    explicit RowStream(std::unique_ptr<QSqlQuery> query) : m_query(std::move(query)) {}
+    // Reads the cursor `name`; `failed` runs when a fetch fails (it spoils
+    // the read transaction the cursor is in).
+    void readCursor(const QString& name, std::function<void()> failed)
+    {
+        m_name = name;
+        m_failed = std::move(failed);
+        fill();
+    }
+    // Rows wanted next: the size of the following batch of a cursor.
+    void want(int rows) { m_batch = std::clamp(rows, 50, 10000); }
+    bool next();
+    QVariant value(int i) const { return m_query->value(i); }
+    QSqlRecord record() const { return m_query->record(); }
+    void finish() { m_query->finish(); }
+    QSqlQuery& query() { return *m_query; }
+
+private:
+    void fill();
+    std::unique_ptr<QSqlQuery> m_query;
+    std::function<void()> m_failed;
+    QString m_name;   // "" for a plain statement
+    int m_batch = 50;
+    bool m_done = false;
+};
+
 struct Dataset::Impl : SnapshotHolder {
     explicit Impl(Dataset* owner) : q(owner) {}
 
     Dataset* q;
-    std::unique_ptr<QSqlQuery> cursor;   // open while more rows may come
+    std::unique_ptr<RowStream> cursor;   // open while more rows may come
     int reader = -1;                     // read connection the cursor holds
     // A half-read statement on a read connection is given back when it has
     // not been used for a while (its snapshot would hold up the database's
@@ -179,6 +211,7 @@ struct Dataset::Impl : SnapshotHolder {
     bool more() const { return cursor != nullptr || parked || (paged && pageMore); }
     int fetch(int count);
     void releaseIfIdle(qint64 nowMs) override;
+    void release() override { parkCursor(); }
     void touch()
     {
         if (reader >= 0)

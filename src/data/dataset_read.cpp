@@ -22,6 +22,28 @@ constexpr int kBatch = 50;
 
 } // namespace
 
+void RowStream::fill()
+{
+    if (!m_query->exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_batch).arg(m_name))) {
+        const QString e = errorText(m_query->lastError());
+        m_done = true;
+        if (m_failed)
+            m_failed();
+        throw DataError(e);
+    }
+    m_done = m_query->size() < m_batch;
+}
+
+bool RowStream::next()
+{
+    if (m_query->next())
+        return true;
+    if (m_name.isEmpty() || m_done)
+        return false;
+    fill();
+    return m_query->next();
+}
+
 void Dataset::Impl::dropStatement()
 {
     if (cursor) {
@@ -113,7 +135,37 @@ void Dataset::Impl::execCursor(const QString& sql, const QVariantList& params, q
 {
     Database& db = *q->m_db;
     const bool sqlite = db.driver() == Driver::SQLite;
-    const int lease = db.d->acquireReader(db, this, resuming);
+    int lease = db.d->acquireReader(db, this, resuming);
+    if (lease >= 0 && db.d->pgReading(lease)) {
+        // PostgreSQL: a cursor on the shared read connection, read a batch
+        // at a time. A statement that cannot be a cursor is read whole on the
+        // write connection instead.
+        bool declared = false;
+        try {
+            declared = db.d->declareCursor(lease, sql, params, skip);
+        } catch (...) {
+            db.d->releaseReader(lease);
+            throw;
+        }
+        if (declared) {
+            auto stream = std::make_unique<RowStream>(std::make_unique<QSqlQuery>(db.d->reader(lease)));
+            stream->want(resuming ? kBatch : kFirstBatch);
+            try {
+                Database::Impl* shared = db.d.get();
+                stream->readCursor(Database::Impl::cursorName(lease), [shared, this] { shared->readerFailed(this); });
+            } catch (...) {
+                stream.reset();
+                db.d->releaseReader(lease);
+                throw;
+            }
+            cursor = std::move(stream);
+            reader = lease;
+            touch();
+            return;
+        }
+        db.d->releaseReader(lease);
+        lease = -1;
+    }
     const QSqlDatabase conn = lease >= 0 ? db.d->reader(lease) : db.connection();
     auto query = std::make_unique<QSqlQuery>(conn);
     // SQLite reads row by row; the PostgreSQL driver keeps the whole result
@@ -159,7 +211,7 @@ void Dataset::Impl::execCursor(const QString& sql, const QVariantList& params, q
         db.d->releaseReader(lease);
         throw;
     }
-    cursor = std::move(query);
+    cursor = std::make_unique<RowStream>(std::move(query));
     reader = lease;
     touch();
 }
@@ -552,6 +604,7 @@ int Dataset::Impl::fetch(int count)
     const size_t w = width();
     int added = 0;
     const bool skipKnown = idCol >= 0 && (dedupe || !ownInserts.isEmpty());
+    cursor->want(count);
     try {
         while (added < count) {
             if (!cursor->next()) {
