@@ -223,6 +223,7 @@ void Dataset::Impl::ensureLookupLayout()
         // Any other source: a copy of its rows.
         if (!q->isActive())
             throw DataError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        freshen();
         fetchAllRows();
         std::vector<Field*> dataFields;
         for (const auto& f : q->m_fields) {

@@ -175,6 +175,9 @@ struct Dataset::Impl : SnapshotHolder {
     int calcRow = -1;
 
     bool autoRefresh = false;
+    // A write reached the result's tables while nothing showed it: it is
+    // read again when next read, not at once.
+    bool stale = false;
     bool refreshQueued = false;
     bool refreshPending = false;
     bool selfWrite = false;
@@ -192,7 +195,14 @@ struct Dataset::Impl : SnapshotHolder {
     bool editingRow(int r) const { return r == cur && r >= 0 && q->isEditing(); }
     const std::vector<QVariant>& buffer(int r) const { return editingRow(r) ? editBuf : rows[size_t(r)].v; }
     std::vector<QVariant>& buffer(int r) { return editingRow(r) ? editBuf : rows[size_t(r)].v; }
-    int currentRecord() const { return inCalc ? calcRow : cur; }
+    // The row fields read: the current one (after a stale result was read
+    // again) or the one onCalcFields is filling.
+    int currentRecord()
+    {
+        if (stale)
+            freshen();
+        return inCalc ? calcRow : cur;
+    }
 
     void checkActive() const;
     void checkCanModify() const;
@@ -245,6 +255,16 @@ struct Dataset::Impl : SnapshotHolder {
     void notifyWrite();
     void onTableChanged(const QString& table);
     void scheduleRefresh();
+    // Whether a widget or another dataset listens to this one's signals.
+    bool shown() const;
+    // Reads a stale result again, keeping the current row, before it is read
+    // (quietly: whoever reads it now gets the new rows).
+    void freshen()
+    {
+        if (stale)
+            readAgain();
+    }
+    void readAgain();
 
     // As a lookup source.
     void ensureLookupLayout();

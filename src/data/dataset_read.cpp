@@ -662,6 +662,7 @@ void Dataset::Impl::fetchAllRows()
 
 void Dataset::Impl::reload(bool keepPosition)
 {
+    stale = false;
     const int oldIdx = cur;
     const int oldCount = int(rows.size());
     QVariant keepId;

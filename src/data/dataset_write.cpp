@@ -5,6 +5,7 @@
 #include "data/database_p.h"
 #include "data/dataset_p.h"
 
+#include <QMetaMethod>
 #include <QMetaObject>
 
 namespace lc {
@@ -116,7 +117,45 @@ void Dataset::Impl::onTableChanged(const QString& table)
         return;
     if (!watched.contains(table))
         return;
-    scheduleRefresh();
+    // A result on show is read again as soon as the event loop runs, so the
+    // widgets show the write; any other waits until it is next read, so a
+    // burst of saves costs no reading at all.
+    if (shown())
+        scheduleRefresh();
+    else
+        stale = true;
+}
+
+bool Dataset::Impl::shown() const
+{
+    static const QMetaMethod listened[] = {
+        QMetaMethod::fromSignal(&Dataset::dataReset),     QMetaMethod::fromSignal(&Dataset::scrolled),
+        QMetaMethod::fromSignal(&Dataset::recordChanged), QMetaMethod::fromSignal(&Dataset::rowsInserted),
+        QMetaMethod::fromSignal(&Dataset::rowsRemoved),   QMetaMethod::fromSignal(&Dataset::rowChanged),
+        QMetaMethod::fromSignal(&Dataset::stateChanged),
+    };
+    for (const QMetaMethod& m : listened) {
+        if (q->isSignalConnected(m))
+            return true;
+    }
+    return false;
+}
+
+void Dataset::Impl::readAgain()
+{
+    if (!q->isActive() || q->isEditing() || inCalc || loading) {
+        stale = stale && q->isActive();
+        return;
+    }
+    stale = false;
+    ++q->m_disableCount;
+    try {
+        reload(true);
+    } catch (...) {
+        // Like a refresh after a write: the failure shows when the rows are
+        // read again.
+    }
+    --q->m_disableCount;
 }
 
 void Dataset::Impl::scheduleRefresh()
@@ -131,6 +170,7 @@ void Dataset::Impl::scheduleRefresh()
             refreshQueued = false;
             if (!q->isActive())
                 return;
+            stale = false;
             if (q->isEditing()) {
                 refreshPending = true;
                 return;
@@ -147,6 +187,7 @@ void Dataset::Impl::scheduleRefresh()
 
 void Dataset::append()
 {
+    d->freshen();
     d->checkActive();
     checkBrowseMode();
     d->checkCanModify();
@@ -158,6 +199,7 @@ void Dataset::append()
 
 void Dataset::insert()
 {
+    d->freshen();
     d->checkActive();
     checkBrowseMode();
     d->checkCanModify();
@@ -203,6 +245,7 @@ void Dataset::startNewRow(int pos)
 
 void Dataset::edit()
 {
+    d->freshen();
     d->checkActive();
     if (isEditing())
         return;
@@ -304,6 +347,7 @@ void Dataset::cancel()
 
 void Dataset::remove()
 {
+    d->freshen();
     d->checkActive();
     if (m_state == DatasetState::Insert) {
         cancel();

@@ -256,6 +256,37 @@ TEST_P(DatasetReadTest, AutoRefreshFollowsWritesElsewhere)
     EXPECT_TRUE(shared.isEmpty());
 }
 
+TEST_P(DatasetReadTest, AutoRefreshNobodyShowsWaitsUntilRead)
+{
+    for (const char* s : {"A", "B", "C"})
+        addGoods(QString::fromLatin1(s), QString::fromLatin1(s), 0);
+    TableDataset shared(QStringLiteral("dt_goods"));
+    shared.setAutoRefresh(true);
+    shared.open();
+    shared.locate(QStringLiteral("ourserial"), QStringLiteral("B"));
+    db().execute(QStringLiteral("UPDATE dt_goods SET GoodsName = '新' WHERE ourserial = 'B'"));
+    db().execute(QStringLiteral("INSERT INTO dt_goods (ourserial) VALUES ('0')"));
+    db().execute(QStringLiteral("DELETE FROM dt_goods WHERE ourserial = 'C'"));
+    processEvents();
+    // Read now: the writes show, and the current row stays.
+    EXPECT_EQ(text(shared, "GoodsName"), QStringLiteral("新"));
+    EXPECT_EQ(text(shared, "ourserial"), QStringLiteral("B"));
+    EXPECT_EQ(shared.rowCount(), 3);
+
+    // Editing after a write starts from the stored row.
+    db().execute(QStringLiteral("UPDATE dt_goods SET GoodsNum = 7 WHERE ourserial = 'B'"));
+    shared.edit();
+    EXPECT_EQ(shared.fieldByName(QStringLiteral("GoodsNum"))->asFloat(), 7.0);
+    shared.cancel();
+
+    // Once something listens, the event loop brings the next write.
+    QSignalSpy resets(&shared, &Dataset::dataReset);
+    db().execute(QStringLiteral("INSERT INTO dt_goods (ourserial) VALUES ('D')"));
+    processEvents();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(shared.rowCount(), 4);
+}
+
 TEST_P(DatasetReadTest, ControlsCanBeSilencedDuringLoops)
 {
     for (const char* s : {"A", "B"})

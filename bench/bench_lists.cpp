@@ -1,0 +1,430 @@
+// Lists and stock saves as an office runs them (100k goods, 1M stock-out
+// lines), on SQLite and on PostgreSQL, each beside plain SQL doing the same
+// work in the same run. PostgreSQL is used when LC_PG_HOST / LC_PG_PORT name a
+// server (scripts/start-postgres); without them only SQLite runs.
+//
+//   GoodsList/Plain          the goods list statement with colour and unit
+//                            joined in, first 30 rows read (QSqlQuery)
+//   GoodsList/Window         the goods master's list reopened, its first 30
+//                            rows produced by the grid's model
+//   StockOutList/Plain       the finished-goods stock-out lines with goods
+//                            name, goodsspec, colour and unit joined in, first 40 rows
+//   StockOutList/Window      the stock-out window's list reopened, first 40
+//                            rows from the grid's model (lookups included)
+//   StockOutList/PlainAll    every line read by plain SQL
+//   StockOutList/WindowLast  the window's list reopened and moved to its last row
+//   StockSave/Plain          a line's quantity saved with its stock change by
+//                            prepared statements in one transaction
+//   StockSave/DataModule     the same through a line dataset and the stock
+//                            service, with the data module open
+//
+// Each save lets the event loop run once, as the program does between a
+// user's actions. rss_MB is what the process holds more after opening (or
+// reading) than before. At the end the medians and their ratio to the plain
+// figure are printed.
+#include "datamodule/Datamodal.h"
+#include "bench_support.h"
+#include "data/database.h"
+#include "masterdata/Formgoods.h"
+#include "services/stock_movement.h"
+#include "stock/Formoutstock.h"
+#include "ui/db_grid.h"
+#include "ui/dialogs.h"
+
+#include <QApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <cstdio>
+#include <fstream>
+#include <malloc.h>
+#include <map>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kGoods = 100000;
+constexpr int kLines = 1000000;   // ten to a document
+constexpr int kGoodsPage = 30;
+constexpr int kLinePage = 40;
+constexpr int kRepetitions = 5;
+
+QString g_backend;
+// Milliseconds per iteration of each repetition, by benchmark name.
+std::map<std::string, std::vector<double>> g_times;
+std::vector<std::string> g_order;
+std::string g_current;   // the benchmark running
+
+void fail(const QString& what)
+{
+    std::fprintf(stderr, "bench: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+void run(const QString& sql)
+{
+    QSqlQuery q(lc::Database::instance().connection());
+    if (!q.exec(sql))
+        fail(sql.left(80) + QStringLiteral(": ") + q.lastError().text());
+}
+
+// Resident memory of the process in MB, after giving freed memory back.
+double residentMb()
+{
+    malloc_trim(0);
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The data, made by the engine itself in a few statements.
+void generate(bool pg)
+{
+    auto from = [&](int count) {
+        return pg ? QStringLiteral(" FROM generate_series(0::bigint, %1) AS s(i)").arg(count - 1)
+                  : QStringLiteral(" FROM s");
+    };
+    auto with = [&](int count) {
+        return pg ? QString()
+                  : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < %1) ")
+                        .arg(count - 1);
+    };
+    auto padded = [&](const QString& expr) {
+        return pg ? QStringLiteral("lpad((%1)::text, 6, '0')").arg(expr) : QStringLiteral("printf('%06d', %1)").arg(expr);
+    };
+    const QString day = pg ? QStringLiteral("DATE '2024-03-15'") : QStringLiteral("'2024-03-15'");
+    run(pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    for (int i = 1; i <= 20; ++i)
+        run(QStringLiteral("INSERT INTO color (Color_Cn) VALUES ('颜色%1')").arg(i));
+    for (int i = 1; i <= 10; ++i)
+        run(QStringLiteral("INSERT INTO unit (unit_cn) VALUES ('单位%1')").arg(i));
+    run(QStringLiteral("INSERT INTO goodsdetail (ourserial, catavalue, goodsnamecn, goodsspec, goodscolor, uniten, "
+                       "GoodsNum, mininum, biggestnum, cgoodsprice, goodsprice, packing) ")
+        + with(kGoods)
+        + QStringLiteral("SELECT 'G' || %1, 1 + i % 3, '商品' || i || '号', '规格' || (i % 97), 1 + i % 20, "
+                         "1 + i % 10, 1000000, 10, 2000, (i % 1000) / 10.0, (i % 2000) / 10.0, '纸箱'")
+              .arg(padded(QStringLiteral("(i * 7919) % 100000")))
+        + from(kGoods));
+    run(QStringLiteral("INSERT INTO chukugoods (ckgo_no, ckgo_date, ckgo_yaohuodanwei) ") + with(kLines / 10)
+        + QStringLiteral("SELECT %1, %2, '客户' || (i % 50)").arg(padded(QStringLiteral("i + 1")), day)
+        + from(kLines / 10));
+    run(QStringLiteral("INSERT INTO chukugoodsinfo (goin_no, goin_ourserial, goin_goodsnum, goin_goodsweight, "
+                       "goin_riqi, goin_chukufangshi) ")
+        + with(kLines)
+        + QStringLiteral("SELECT %1, 'G' || %2, 1 + i % 50, 1 + i % 50, %3, '销售出库'")
+              .arg(padded(QStringLiteral("i / 10 + 1")), padded(QStringLiteral("(i * 7919) % 100000")), day)
+        + from(kLines));
+    run(QStringLiteral("UPDATE Serial SET Seri_Num = %1 WHERE seri_cata = 'CK'").arg(kLines / 10 + 1));
+    run(QStringLiteral("COMMIT"));
+    run(pg ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
+    if (!pg)
+        run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+// Runs `f` once per iteration, timed; the mean is kept for the summary.
+template <typename F>
+void timed(benchmark::State& state, F&& f)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f(state);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    if (state.iterations() > 0)
+        g_times[g_current].push_back(total / double(state.iterations()));
+}
+
+int readPlain(const QString& sql, int page)
+{
+    QSqlQuery q(lc::Database::instance().connection());
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        fail(q.lastError().text());
+    return lcbench::readPage(q, page);
+}
+
+// ---- the goods master's list ------------------------------------------------
+
+const QString kGoodsPlain = QStringLiteral(
+    "select g.*, c.Color_Cn, u.unit_cn from goodsdetail g left join color c on c.id = g.goodscolor "
+    "left join unit u on u.id = g.uniten order by g.ourserial");
+
+void goodsPlain(benchmark::State& state)
+{
+    timed(state, [](benchmark::State& s) {
+        if (readPlain(kGoodsPlain, kGoodsPage) != kGoodsPage)
+            s.SkipWithError("fewer goods than a page");
+    });
+}
+
+void goodsWindow(benchmark::State& state)
+{
+    auto* w = new TfrmGoods;
+    w->show();
+    QApplication::processEvents();
+    w->Q_List->close();
+    const double before = residentMb();
+    w->Q_List->open();
+    lcbench::readPage(w->DBGrid1->model(), kGoodsPage);
+    state.counters["rss_MB"] = residentMb() - before;
+    timed(state, [&](benchmark::State& s) {
+        w->Q_List->close();
+        w->Q_List->open();
+        if (lcbench::readPage(w->DBGrid1->model(), kGoodsPage) != kGoodsPage)
+            s.SkipWithError("the list shows fewer rows than a page");
+    });
+    delete w;
+}
+
+// ---- the finished-goods stock-out list --------------------------------------
+
+const QString kLinesPlain = QStringLiteral(
+    "select l.*, g.goodsnamecn, g.goodsspec, g.uniten, g.goodscolor, u.unit_cn, c.Color_Cn "
+    "from chukugoodsinfo l left join goodsdetail g on g.ourserial = l.goin_ourserial "
+    "left join unit u on u.id = g.uniten left join color c on c.id = g.goodscolor "
+    "order by l.goin_no desc");
+
+void linesPlain(benchmark::State& state)
+{
+    timed(state, [](benchmark::State& s) {
+        if (readPlain(kLinesPlain, kLinePage) != kLinePage)
+            s.SkipWithError("fewer lines than a page");
+    });
+}
+
+void linesWindow(benchmark::State& state)
+{
+    auto* w = new TfrmOutStock;
+    w->show();
+    QApplication::processEvents();
+    lc::QueryDataset* list = w->Q_GoodsInfolb;
+    list->close();
+    const double before = residentMb();
+    list->open();
+    lcbench::readPage(w->DBGrid1->model(), kLinePage);
+    state.counters["rss_MB"] = residentMb() - before;
+    timed(state, [&](benchmark::State& s) {
+        list->close();
+        list->open();
+        if (lcbench::readPage(w->DBGrid1->model(), kLinePage) != kLinePage)
+            s.SkipWithError("the list shows fewer rows than a page");
+    });
+    w->FormClose();
+    delete w;
+}
+
+void linesPlainAll(benchmark::State& state)
+{
+    timed(state, [](benchmark::State& s) {
+        const int n = readPlain(QStringLiteral("select * from chukugoodsinfo order by goin_no desc"), INT_MAX);
+        if (n != kLines)
+            s.SkipWithError("not every line was read");
+    });
+}
+
+void linesWindowLast(benchmark::State& state)
+{
+    auto* w = new TfrmOutStock;
+    lc::QueryDataset* list = w->Q_GoodsInfolb;
+    double grown = 0;
+    timed(state, [&](benchmark::State& s) {
+        s.PauseTiming();
+        list->close();
+        const double before = residentMb();
+        s.ResumeTiming();
+        list->open();
+        list->last();
+        if (list->recNo() != kLines)
+            s.SkipWithError("the last row is not the millionth");
+        s.PauseTiming();
+        grown = std::max(grown, residentMb() - before);
+        s.ResumeTiming();
+    });
+    state.counters["rss_MB"] = grown;
+    list->close();
+    w->FormClose();
+    delete w;
+}
+
+// ---- saving a line's quantity -----------------------------------------------
+
+// Line `id` (1-based) of the generated lines and its goods number.
+QString goodsOfLine(qint64 id)
+{
+    return QStringLiteral("G%1").arg(int(((id - 1) * 7919) % kGoods), 6, 10, QLatin1Char('0'));
+}
+
+void savePlain(benchmark::State& state)
+{
+    lc::Database& db = lc::Database::instance();
+    const bool pg = db.driver() == lc::Driver::PostgreSQL;
+    QSqlDatabase c = db.connection();
+    const qint64 id = 4242;
+    const QString goods = goodsOfLine(id);
+    QSqlQuery stored(c), stock(c), line(c);
+    stored.prepare(QStringLiteral("SELECT COALESCE(goin_goodsnum, 0) FROM chukugoodsinfo WHERE id = ? AND goin_ourserial = ?")
+                   + (pg ? QStringLiteral(" FOR UPDATE") : QString()));
+    stock.prepare("UPDATE goodsdetail SET GoodsNum = COALESCE(GoodsNum, 0) + ? WHERE ourserial = ? "
+                  "AND COALESCE(GoodsNum, 0) + ? >= 0");
+    line.prepare("UPDATE chukugoodsinfo SET goin_goodsnum = ?, goin_goodsweight = ? WHERE id = ?");
+    int i = 0;
+    timed(state, [&](benchmark::State&) {
+        const double qty = double(5 + (++i % 2));
+        c.transaction();
+        stored.addBindValue(id);
+        stored.addBindValue(goods);
+        stored.exec();
+        const double was = stored.next() ? stored.value(0).toDouble() : 0;
+        stored.finish();
+        const double delta = was - qty;   // stock out: more out, less in stock
+        stock.addBindValue(delta);
+        stock.addBindValue(goods);
+        stock.addBindValue(delta);
+        stock.exec();
+        line.addBindValue(qty);
+        line.addBindValue(qty);
+        line.addBindValue(id);
+        line.exec();
+        c.commit();
+        QApplication::processEvents();
+    });
+}
+
+void saveDataModule(benchmark::State& state)
+{
+    // A document's lines as its window holds them, with the data module open.
+    lc::QueryDataset lines;
+    lines.setSql(QStringLiteral("SELECT * FROM chukugoodsinfo WHERE goin_no = ?"), {QStringLiteral("000500")});
+    lines.open();
+    lines.setRecNo(3);
+    const lc::StockRule out = lc::StockRule::stockOut();
+    int i = 0;
+    timed(state, [&](benchmark::State&) {
+        const double qty = double(5 + (++i % 2));
+        lines.edit();
+        lines.fieldByName("goin_goodsnum")->setValue(qty);
+        lines.fieldByName("goin_goodsweight")->setValue(qty);
+        benchmark::DoNotOptimize(lc::StockMovement::saveLine(lines, out));
+        QApplication::processEvents();
+    });
+}
+
+void registerAll()
+{
+    auto add = [](const char* name, void (*f)(benchmark::State&)) {
+        const std::string full = std::string(name) + "/" + g_backend.toStdString();
+        g_order.push_back(full);
+        return benchmark::RegisterBenchmark(full.c_str(),
+                                            [f, full](benchmark::State& state) {
+                                                g_current = full;
+                                                f(state);
+                                            })
+            ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+    };
+    add("GoodsList/Plain", goodsPlain)->Unit(benchmark::kMillisecond);
+    add("GoodsList/Window", goodsWindow)->Unit(benchmark::kMillisecond);
+    add("StockOutList/Plain", linesPlain)->Unit(benchmark::kMillisecond);
+    add("StockOutList/Window", linesWindow)->Unit(benchmark::kMillisecond);
+    add("StockOutList/PlainAll", linesPlainAll)->Unit(benchmark::kMillisecond)->Iterations(1);
+    add("StockOutList/WindowLast", linesWindowLast)->Unit(benchmark::kMillisecond)->Iterations(1);
+    add("StockSave/Plain", savePlain)->Unit(benchmark::kMicrosecond);
+    add("StockSave/DataModule", saveDataModule)->Unit(benchmark::kMicrosecond);
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void summary()
+{
+    std::printf("\n%-36s %12s %10s\n", "median per iteration", "ms", "x plain");
+    for (const std::string& name : g_order) {
+        const double m = median(g_times[name]);
+        std::string plain = name;
+        for (const char* kind : {"/WindowLast/", "/Window/", "/DataModule/"}) {
+            const auto at = plain.find(kind);
+            if (at != std::string::npos)
+                plain.replace(at, std::strlen(kind), kind == std::string("/WindowLast/") ? "/PlainAll/" : "/Plain/");
+        }
+        const double p = median(g_times[plain]);
+        if (plain != name && p > 0)
+            std::printf("%-36s %12.3f %9.1fx\n", name.c_str(), m, m / p);
+        else
+            std::printf("%-36s %12.3f\n", name.c_str(), m);
+    }
+}
+
+// Runs every benchmark on one database.
+void runOn(const lc::ConnectionSettings& settings, int argc, char** argv)
+{
+    lc::Database::instance().open(settings);
+    std::fprintf(stderr, "%s: generating %d goods and %d stock-out lines...\n", qPrintable(g_backend), kGoods, kLines);
+    generate(settings.driver == lc::Driver::PostgreSQL);
+    {
+        TDM dm(settings);
+        dm.open();
+        registerAll();
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::ClearRegisteredBenchmarks();
+        dm.close();
+    }
+    lc::Database::instance().close();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    lcbench::offscreenByDefault();
+    QApplication app(argc, argv);
+    lc::registerBusinessSchema();
+    lc::ScriptedDialogs dialogs([](const QString& f) { std::fprintf(stderr, "dialog: %s\n", qPrintable(f)); });
+
+    {
+        QTemporaryDir dir;
+        lc::ConnectionSettings s;
+        s.driver = lc::Driver::SQLite;
+        s.filePath = dir.filePath(QStringLiteral("bench_lists.sqlite"));
+        g_backend = QStringLiteral("SQLite");
+        runOn(s, argc, argv);
+    }
+    if (!qEnvironmentVariableIsEmpty("LC_PG_HOST")) {
+        lc::ConnectionSettings s;
+        s.driver = lc::Driver::PostgreSQL;
+        s.host = qEnvironmentVariable("LC_PG_HOST");
+        s.port = qEnvironmentVariableIntValue("LC_PG_PORT");
+        const QString name = QStringLiteral("lc_bench_%1").arg(QCoreApplication::applicationPid());
+        {
+            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
+            admin.setHostName(s.host);
+            admin.setPort(s.port);
+            admin.setDatabaseName(s.database);
+            admin.setUserName(s.user);
+            admin.setPassword(s.password);
+            if (!admin.open())
+                fail(admin.lastError().text());
+            QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, s.user));
+            s.database = name;
+            g_backend = QStringLiteral("PostgreSQL");
+            runOn(s, argc, argv);
+            QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
+    } else {
+        std::fprintf(stderr, "LC_PG_HOST is not set: the PostgreSQL benchmarks are left out\n");
+    }
+    summary();
+    return 0;
+}
