@@ -4,11 +4,12 @@
 // server (scripts/start-postgres); without them only SQLite runs.
 //
 //   GoodsList/Plain          the goods list statement with colour and unit
-//                            joined in, first 30 rows read (QSqlQuery)
+//                            joined in, limited to its first 30 rows (QSqlQuery)
 //   GoodsList/Window         the goods master's list reopened, its first 30
 //                            rows produced by the grid's model
 //   StockOutList/Plain       the finished-goods stock-out lines with goods
-//                            name, goodsspec, colour and unit joined in, first 40 rows
+//                            name, goodsspec, colour and unit joined in, limited
+//                            to the first 40 rows
 //   StockOutList/Window      the stock-out window's list reopened, first 40
 //                            rows from the grid's model (lookups included)
 //   StockOutList/PlainAll    every line read by plain SQL
@@ -43,6 +44,7 @@
 #include <fstream>
 #include <malloc.h>
 #include <map>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -53,7 +55,6 @@ constexpr int kGoodsPage = 30;
 constexpr int kLinePage = 40;
 constexpr int kRepetitions = 5;
 
-QString g_backend;
 // Milliseconds per iteration of each repetition, by benchmark name.
 std::map<std::string, std::vector<double>> g_times;
 std::vector<std::string> g_order;
@@ -158,7 +159,7 @@ const QString kGoodsPlain = QStringLiteral(
 void goodsPlain(benchmark::State& state)
 {
     timed(state, [](benchmark::State& s) {
-        if (readPlain(kGoodsPlain, kGoodsPage) != kGoodsPage)
+        if (readPlain(kGoodsPlain + QStringLiteral(" limit %1").arg(kGoodsPage), kGoodsPage) != kGoodsPage)
             s.SkipWithError("fewer goods than a page");
     });
 }
@@ -193,7 +194,7 @@ const QString kLinesPlain = QStringLiteral(
 void linesPlain(benchmark::State& state)
 {
     timed(state, [](benchmark::State& s) {
-        if (readPlain(kLinesPlain, kLinePage) != kLinePage)
+        if (readPlain(kLinesPlain + QStringLiteral(" limit %1").arg(kLinePage), kLinePage) != kLinePage)
             s.SkipWithError("fewer lines than a page");
     });
 }
@@ -315,26 +316,62 @@ void saveDataModule(benchmark::State& state)
     });
 }
 
+// The engines, in the order their benchmarks run; each is opened (and its
+// data made) when its first benchmark starts.
+struct Engine {
+    QString name;
+    lc::ConnectionSettings settings;
+    bool generated = false;
+};
+std::vector<Engine> g_engines;
+int g_open = -1;
+std::unique_ptr<TDM> g_dm;
+
+void useEngine(int index)
+{
+    if (g_open == index)
+        return;
+    if (g_dm) {
+        g_dm->close();
+        g_dm.reset();
+    }
+    lc::Database::instance().close();
+    Engine& e = g_engines[size_t(index)];
+    lc::Database::instance().open(e.settings);
+    if (!e.generated) {
+        std::fprintf(stderr, "%s: generating %d goods and %d stock-out lines...\n", qPrintable(e.name), kGoods, kLines);
+        generate(e.settings.driver == lc::Driver::PostgreSQL);
+        e.generated = true;
+    }
+    g_dm = std::make_unique<TDM>(e.settings);
+    g_dm->open();
+    g_open = index;
+}
+
 void registerAll()
 {
-    auto add = [](const char* name, void (*f)(benchmark::State&)) {
-        const std::string full = std::string(name) + "/" + g_backend.toStdString();
-        g_order.push_back(full);
-        return benchmark::RegisterBenchmark(full.c_str(),
-                                            [f, full](benchmark::State& state) {
-                                                g_current = full;
-                                                f(state);
-                                            })
-            ->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
-    };
-    add("GoodsList/Plain", goodsPlain)->Unit(benchmark::kMillisecond);
-    add("GoodsList/Window", goodsWindow)->Unit(benchmark::kMillisecond);
-    add("StockOutList/Plain", linesPlain)->Unit(benchmark::kMillisecond);
-    add("StockOutList/Window", linesWindow)->Unit(benchmark::kMillisecond);
-    add("StockOutList/PlainAll", linesPlainAll)->Unit(benchmark::kMillisecond)->Iterations(1);
-    add("StockOutList/WindowLast", linesWindowLast)->Unit(benchmark::kMillisecond)->Iterations(1);
-    add("StockSave/Plain", savePlain)->Unit(benchmark::kMicrosecond);
-    add("StockSave/DataModule", saveDataModule)->Unit(benchmark::kMicrosecond);
+    for (int e = 0; e < int(g_engines.size()); ++e) {
+        auto add = [e](const char* name, void (*f)(benchmark::State&)) {
+            const std::string full = std::string(name) + "/" + g_engines[size_t(e)].name.toStdString();
+            g_order.push_back(full);
+            return benchmark::RegisterBenchmark(full.c_str(),
+                                                [f, full, e](benchmark::State& state) {
+                                                    useEngine(e);
+                                                    g_current = full;
+                                                    f(state);
+                                                })
+                ->Repetitions(kRepetitions)
+                ->ReportAggregatesOnly(true);
+        };
+        add("GoodsList/Plain", goodsPlain)->Unit(benchmark::kMillisecond);
+        add("GoodsList/Window", goodsWindow)->Unit(benchmark::kMillisecond);
+        add("StockOutList/Plain", linesPlain)->Unit(benchmark::kMillisecond);
+        add("StockOutList/Window", linesWindow)->Unit(benchmark::kMillisecond);
+        add("StockOutList/PlainAll", linesPlainAll)->Unit(benchmark::kMillisecond)->Iterations(1);
+        add("StockOutList/WindowLast", linesWindowLast)->Unit(benchmark::kMillisecond)->Iterations(1);
+        add("StockSave/Plain", savePlain)->Unit(benchmark::kMicrosecond);
+        add("StockSave/DataModule", saveDataModule)->Unit(benchmark::kMicrosecond);
+    }
 }
 
 double median(std::vector<double> v)
@@ -364,24 +401,6 @@ void summary()
     }
 }
 
-// Runs every benchmark on one database.
-void runOn(const lc::ConnectionSettings& settings, int argc, char** argv)
-{
-    lc::Database::instance().open(settings);
-    std::fprintf(stderr, "%s: generating %d goods and %d stock-out lines...\n", qPrintable(g_backend), kGoods, kLines);
-    generate(settings.driver == lc::Driver::PostgreSQL);
-    {
-        TDM dm(settings);
-        dm.open();
-        registerAll();
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::ClearRegisteredBenchmarks();
-        dm.close();
-    }
-    lc::Database::instance().close();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -391,39 +410,55 @@ int main(int argc, char** argv)
     lc::registerBusinessSchema();
     lc::ScriptedDialogs dialogs([](const QString& f) { std::fprintf(stderr, "dialog: %s\n", qPrintable(f)); });
 
+    QTemporaryDir dir;
     {
-        QTemporaryDir dir;
-        lc::ConnectionSettings s;
-        s.driver = lc::Driver::SQLite;
-        s.filePath = dir.filePath(QStringLiteral("bench_lists.sqlite"));
-        g_backend = QStringLiteral("SQLite");
-        runOn(s, argc, argv);
+        Engine e;
+        e.name = QStringLiteral("SQLite");
+        e.settings.driver = lc::Driver::SQLite;
+        e.settings.filePath = dir.filePath(QStringLiteral("bench_lists.sqlite"));
+        g_engines.push_back(e);
     }
+    QString pgName;
     if (!qEnvironmentVariableIsEmpty("LC_PG_HOST")) {
-        lc::ConnectionSettings s;
-        s.driver = lc::Driver::PostgreSQL;
-        s.host = qEnvironmentVariable("LC_PG_HOST");
-        s.port = qEnvironmentVariableIntValue("LC_PG_PORT");
-        const QString name = QStringLiteral("lc_bench_%1").arg(QCoreApplication::applicationPid());
+        Engine e;
+        e.name = QStringLiteral("PostgreSQL");
+        e.settings.driver = lc::Driver::PostgreSQL;
+        e.settings.host = qEnvironmentVariable("LC_PG_HOST");
+        e.settings.port = qEnvironmentVariableIntValue("LC_PG_PORT");
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
+        admin.setHostName(e.settings.host);
+        admin.setPort(e.settings.port);
+        admin.setDatabaseName(e.settings.database);
+        admin.setUserName(e.settings.user);
+        admin.setPassword(e.settings.password);
+        if (!admin.open())
+            fail(admin.lastError().text());
+        pgName = QStringLiteral("lc_bench_%1").arg(QCoreApplication::applicationPid());
+        QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(pgName, e.settings.user));
+        e.settings.database = pgName;
+        g_engines.push_back(e);
+    } else {
+        std::fprintf(stderr, "LC_PG_HOST is not set: the PostgreSQL benchmarks are left out\n");
+    }
+
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_dm) {
+        g_dm->close();
+        g_dm.reset();
+    }
+    lc::Database::instance().close();
+    if (!pgName.isEmpty()) {
         {
-            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
-            admin.setHostName(s.host);
-            admin.setPort(s.port);
-            admin.setDatabaseName(s.database);
-            admin.setUserName(s.user);
-            admin.setPassword(s.password);
-            if (!admin.open())
-                fail(admin.lastError().text());
-            QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, s.user));
-            s.database = name;
-            g_backend = QStringLiteral("PostgreSQL");
-            runOn(s, argc, argv);
-            QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+            QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("bench_admin"));
+            QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgName));
             admin.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
-    } else {
-        std::fprintf(stderr, "LC_PG_HOST is not set: the PostgreSQL benchmarks are left out\n");
     }
     summary();
     return 0;

@@ -402,17 +402,22 @@ void guardedStatement(Database& db, const std::function<void()>& f)
         f();
         return;
     }
+    // The savepoint marks the state just before the statement. One made
+    // earlier that no statement has run after serves as it is (the one
+    // BEGIN makes, or one a failed statement went back to); otherwise the
+    // last one is let go and a new one made, in one round trip.
     const QSqlDatabase conn = db.connection();
-    execOrThrow(conn, QStringLiteral("SAVEPOINT lc_statement"));
+    Database::Impl& d = *db.d;
+    if (!d.savepointFresh)
+        execOrThrow(conn, QStringLiteral("RELEASE SAVEPOINT lc_statement; SAVEPOINT lc_statement"));
+    d.savepointFresh = false;
     try {
         f();
     } catch (...) {
         QSqlQuery q(conn);
-        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT lc_statement"));
-        q.exec(QStringLiteral("RELEASE SAVEPOINT lc_statement"));
+        d.savepointFresh = q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT lc_statement"));
         throw;
     }
-    execOrThrow(conn, QStringLiteral("RELEASE SAVEPOINT lc_statement"));
 }
 
 QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& params)
@@ -722,6 +727,7 @@ void Database::ensureSchema()
         return;
 
     Transaction tx(*this);
+    d->savepointFresh = false;   // the statements below do not go through guardedStatement
     const QHash<QString, QSet<QString>> catalog = readCatalog();
     QSet<QString> created;
     for (const TableDef& t : schema.tables()) {
@@ -777,8 +783,11 @@ void Database::beginTransaction()
     if (!isOpen())
         throw DataError(QStringLiteral("The database is not open"));
     if (m_txDepth == 0) {
+        // PostgreSQL: with the savepoint the first statement goes back to
+        // when it fails (statements run through guardedStatement).
         execOrThrow(d->conn, driver() == Driver::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
-                                                        : QStringLiteral("BEGIN"));
+                                                        : QStringLiteral("BEGIN; SAVEPOINT lc_statement"));
+        d->savepointFresh = driver() == Driver::PostgreSQL;
         m_txFailed = false;
         d->writtenInTx.clear();
     }

@@ -70,17 +70,21 @@ struct Database::Impl {
     // Prepared statements of the layer's own writes and look-ups, by text.
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>, QStringHasher> cache;
     QSet<QString> writtenInTx;
+    // PostgreSQL: the transaction's savepoint "lc_statement" was made after
+    // the last statement that ran (see guardedStatement).
+    bool savepointFresh = false;
     // The table a statement writes ("" for none), by statement text: the
     // same few statements run again and again, and reading the text is not
     // free.
     QHash<QString, QString> writtenTables;
     QString writtenTable(const QString& sql);
 
-    // A free read-only connection for a cursor that may stay open, marked
-    // busy until releaseReader(); -1 when the write connection must serve
-    // (PostgreSQL, a database in memory, too many cursors, and a transaction
-    // unless `inTransaction` allows it: a new result in a transaction must
-    // see the transaction's own rows).
+    // A free read-only connection for a cursor that may stay open (on
+    // PostgreSQL a cursor slot of the shared read connection, its transaction
+    // begun), marked busy until releaseReader(); -1 when the write connection
+    // must serve (a database in memory, too many cursors, a read connection
+    // that cannot be opened, and a transaction unless `inTransaction` allows
+    // it: a new result in a transaction must see the transaction's own rows).
     int acquireReader(Database& db, SnapshotHolder* holder, bool inTransaction = false);
     void releaseReader(int index);
     QSqlDatabase reader(int index) const { return readers[size_t(index)].db; }
@@ -110,7 +114,9 @@ struct Database::Impl {
 };
 
 // Runs `f` so that a failing statement inside a PostgreSQL transaction does
-// not spoil the transaction (a savepoint around it); plain call otherwise.
+// not spoil the transaction (it goes back to a savepoint made just before
+// it); plain call otherwise. Every statement the layer runs on the write
+// connection inside a transaction goes through here.
 void guardedStatement(Database& db, const std::function<void()>& f);
 
 // Prepares (once, cached) and runs a statement of the layer itself with

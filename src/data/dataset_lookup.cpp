@@ -73,7 +73,7 @@ QVariant Dataset::Impl::cell(const Field* f, int r)
         return normalizeValue(buffer(r)[size_t(f->m_column)], f->m_type);
     case FieldKind::Calculated:
         ensureCalc(r);
-        return buffer(r)[size_t(f->m_column)];
+        return widen(r)[size_t(f->m_column)];
     case FieldKind::Lookup:
         return lookupAt(f, r);
     }
@@ -92,7 +92,7 @@ void Dataset::Impl::ensureCalc(int r)
     else
         rows[size_t(r)].calcValid = true;
     {
-        std::vector<QVariant>& buf = buffer(r);
+        std::vector<QVariant>& buf = widen(r);
         for (int i = nData; i < nData + nCalc; ++i)
             buf[size_t(i)] = QVariant();
     }
@@ -139,7 +139,7 @@ QVariant Dataset::Impl::lookupAt(const Field* f, int r)
     // key (a stored data field) cannot have changed.
     const bool memo = ls.plainKeys && f->m_column >= 0 && !editingRow(r);
     const quint64 gen = sd.lookup.generation & 0xffffffffu;
-    if (memo) {
+    if (memo && rows[size_t(r)].v.size() > size_t(f->m_column)) {
         const QVariant& m = rows[size_t(r)].v[size_t(f->m_column)];
         if (m.isValid()) {
             const qint64 packed = *static_cast<const qlonglong*>(m.constData());
@@ -179,7 +179,7 @@ QVariant Dataset::Impl::lookupAt(const Field* f, int r)
     }
     if (memo) {
         const quint64 now = sd.lookup.generation & 0xffffffffu;
-        rows[size_t(r)].v[size_t(f->m_column)] = QVariant(qlonglong((now << 32) | quint64(row + 1)));
+        widen(r)[size_t(f->m_column)] = QVariant(qlonglong((now << 32) | quint64(row + 1)));
     }
     if (row < 0)
         return {};

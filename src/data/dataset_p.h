@@ -33,7 +33,10 @@ QString fieldNotFound(const QString& name);
 struct RowData {
     qint64 serial = 0;
     bool calcValid = false;
-    std::vector<QVariant> v;   // data columns as read, then calculated fields
+    // Data columns as read, then calculated fields and the rows lookups found.
+    // A row read holds only its data columns until a calculated or lookup
+    // field of it is read (see Dataset::Impl::widen).
+    std::vector<QVariant> v;
 };
 
 // Rows of a dataset used as a lookup source, found by key. For a table the
@@ -139,6 +142,14 @@ struct Dataset::Impl : SnapshotHolder {
     int nCalc = 0;
     int nMemo = 0;                       // one slot per lookup field: the row it found
     size_t width() const { return size_t(nData + nCalc + nMemo); }
+    // Gives row r (or the edit buffer) its slots beyond the data columns.
+    std::vector<QVariant>& widen(int r)
+    {
+        std::vector<QVariant>& b = buffer(r);
+        if (b.size() < width())
+            b.resize(width());
+        return b;
+    }
     int cur = -1;
     bool bof = true;
     bool eof = true;

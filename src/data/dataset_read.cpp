@@ -533,6 +533,19 @@ void Dataset::Impl::storeFetchedRow(RowData&& r, bool keyed, qint64 id)
     }
     if (r.serial < 0)
         r.serial = nextSerial++;
+    // Text equal to the row before's shares its copy: lists repeat document
+    // numbers, days and names row after row, and a long list is held whole.
+    if (!rows.empty()) {
+        const std::vector<QVariant>& before = rows.back().v;
+        const size_t n = std::min({r.v.size(), before.size(), size_t(nData)});
+        for (size_t i = 0; i < n; ++i) {
+            QVariant& v = r.v[i];
+            const QVariant& b = before[i];
+            if (v.metaType().id() == QMetaType::QString && b.metaType().id() == QMetaType::QString
+                && *static_cast<const QString*>(v.constData()) == *static_cast<const QString*>(b.constData()))
+                v = b;
+        }
+    }
     if (serialIndexValid)
         serialIndex.insert(r.serial, int(rows.size()));
     rows.push_back(std::move(r));
@@ -541,14 +554,12 @@ void Dataset::Impl::storeFetchedRow(RowData&& r, bool keyed, qint64 id)
 int Dataset::Impl::takePage(QSqlQuery& query, int limit, int& added)
 {
     int got = 0;
-    const size_t w = width();
     while (got < limit && query.next()) {
         ++got;
         RowData r;
-        r.v.reserve(w);
+        r.v.reserve(size_t(nData));
         for (int i = 0; i < nData; ++i)
             r.v.emplace_back(query.value(i));
-        r.v.resize(w);
         const qint64 id = idCol >= 0 ? r.v[size_t(idCol)].toLongLong() : 0;
         lastId = id;
         if (!ownInserts.isEmpty() && ownInserts.contains(id))
@@ -601,7 +612,6 @@ int Dataset::Impl::fetch(int count)
     if (!cursor)
         return 0;
     const int first = int(rows.size());
-    const size_t w = width();
     int added = 0;
     const bool skipKnown = idCol >= 0 && (dedupe || !ownInserts.isEmpty());
     cursor->want(count);
@@ -620,10 +630,9 @@ int Dataset::Impl::fetch(int count)
                     continue;
             }
             RowData r;
-            r.v.reserve(w);
+            r.v.reserve(size_t(nData));
             for (int i = 0; i < nData; ++i)
                 r.v.emplace_back(cursor->value(i));
-            r.v.resize(w);
             if (clientFilter && !passesFilter(r.v))
                 continue;
             const bool keyed = idCol >= 0;

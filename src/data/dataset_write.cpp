@@ -257,6 +257,7 @@ void Dataset::edit()
     if (beforeEdit)
         beforeEdit(*this);
     d->editBuf = d->rows[size_t(d->cur)].v;
+    d->editBuf.resize(d->width());
     d->assigned.assign(d->editBuf.size(), 0);
     d->modified = false;
     d->editCalcValid = false;
