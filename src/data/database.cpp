@@ -222,6 +222,17 @@ bool Database::Impl::declareCursor(int index, const QString& sql, const QVariant
     return true;
 }
 
+bool Database::Impl::locksTables(const QString& sql)
+{
+    const QString head = sql.trimmed().left(9).toLower();
+    static const char* const lockers[] = {"create", "alter", "drop", "truncate", "lock", "vacuum", "reindex", "cluster", "comment"};
+    for (const char* l : lockers) {
+        if (head.startsWith(QLatin1String(l)))
+            return true;
+    }
+    return false;
+}
+
 void Database::Impl::readerFailed(SnapshotHolder* except)
 {
     for (size_t i = 0; i < readers.size(); ++i) {
@@ -425,6 +436,7 @@ QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& par
     if (!db.isOpen())
         throw DataError(QStringLiteral("The database is not open"));
     Database::Impl& d = *db.d;
+    d.yieldReadersTo(sql);
     QSqlQuery* q = nullptr;
     guardedStatement(db, [&] {
         auto it = d.cache.find(sql);
@@ -598,6 +610,7 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
 {
     if (!isOpen())
         throw DataError(QStringLiteral("The database is not open"));
+    d->yieldReadersTo(sql);
     QSqlQuery q(d->conn);
     q.setForwardOnly(driver() == Driver::SQLite);
     const QString text = sqltext::portable(sql);
@@ -628,6 +641,7 @@ QSqlQuery Database::exec(const QString& sql, const QVariantMap& params)
 {
     if (!isOpen())
         throw DataError(QStringLiteral("The database is not open"));
+    d->yieldReadersTo(sql);
     QSqlQuery q(d->conn);
     q.setForwardOnly(driver() == Driver::SQLite);
     guardedStatement(*this, [&] {

@@ -102,6 +102,15 @@ struct Database::Impl {
     // spoilt, so every other cursor on it is given back now (each runs its
     // statement again when read on) and the transaction ends.
     void readerFailed(SnapshotHolder* except);
+    // Before a statement that locks whole tables (DDL, TRUNCATE, LOCK, ...):
+    // the read transaction's locks would make it wait for the lists of this
+    // very desk, so every cursor is given back first.
+    void yieldReadersTo(const QString& sql)
+    {
+        if (pgCursors > 0 && locksTables(sql))
+            readerFailed(nullptr);
+    }
+    static bool locksTables(const QString& sql);
 
     // Idle statements on read connections: checked after each write this
     // process commits, and by a timer while any is open (in a thread with an

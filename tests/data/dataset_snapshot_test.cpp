@@ -314,6 +314,24 @@ TEST_P(DatasetSnapshotTest, StatementFailingMidwayLeavesOtherListsReadable)
     EXPECT_EQ(after.recordCount(), 10);
 }
 
+TEST_P(DatasetSnapshotTest, HalfReadListDoesNotHoldUpALockOfItsTable)
+{
+    if (sqlite())
+        GTEST_SKIP() << "SQLite has no table locks";
+    fillLines(300);
+    QueryDataset held;
+    held.setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
+    held.open();
+    ASSERT_TRUE(held.canFetchMore());
+    db().exec(QStringLiteral("SET lock_timeout = '3s'"));
+    {
+        Transaction tx;
+        EXPECT_NO_THROW(db().exec(QStringLiteral("LOCK TABLE dt_lines IN ACCESS EXCLUSIVE MODE")));
+        tx.commit();
+    }
+    EXPECT_EQ(held.recordCount(), 300);
+}
+
 LC_BOTH_BACKENDS(DatasetSnapshotTest);
 
 } // namespace
