@@ -5,11 +5,15 @@
 //
 //   GoodsList/Plain          the goods list statement with colour and unit
 //                            joined in, limited to its first 30 rows (QSqlQuery)
+//   GoodsList/Dataset        the list's dataset alone (statement and lookups),
+//                            opened and its first 30 rows read
 //   GoodsList/Window         the goods master's list reopened, its first 30
-//                            rows produced by the grid's model
+//                            rows produced by the grid's model (the window's
+//                            bound widgets show the first row too)
 //   StockOutList/Plain       the finished-goods stock-out lines with goods
 //                            name, goodsspec, colour and unit joined in, limited
 //                            to the first 40 rows
+//   StockOutList/Dataset     the list's dataset alone, lookups included
 //   StockOutList/Window      the stock-out window's list reopened, first 40
 //                            rows from the grid's model (lookups included)
 //   StockOutList/PlainAll    every line read by plain SQL
@@ -150,6 +154,18 @@ int readPlain(const QString& sql, int page)
     return lcbench::readPage(q, page);
 }
 
+// Reads every field of the first `page` rows of `d` (lookups included).
+int readRows(lc::Dataset& d, int page)
+{
+    const int rows = std::min(page, d.rowCount());
+    for (int r = 0; r < rows; ++r)
+        for (int f = 0; f < d.fieldCount(); ++f)
+            benchmark::DoNotOptimize(d.valueAt(r, f));
+    return rows;
+}
+
+std::unique_ptr<TDM> g_dm;
+
 // ---- the goods master's list ------------------------------------------------
 
 const QString kGoodsPlain = QStringLiteral(
@@ -181,6 +197,24 @@ void goodsWindow(benchmark::State& state)
             s.SkipWithError("the list shows fewer rows than a page");
     });
     delete w;
+}
+
+// The goods master's list dataset alone (its statement and lookups, no
+// widgets): the data layer's part of opening the window's list.
+void goodsDataset(benchmark::State& state)
+{
+    lc::QueryDataset list;
+    list.setSql(QStringLiteral("select * from goodsdetail order by ourserial"));
+    list.addLookupField(QStringLiteral("colorcn"), QStringLiteral("goodscolor"), g_dm->T_Color, QStringLiteral("ID"),
+                        QStringLiteral("Color_Cn"));
+    list.addLookupField(QStringLiteral("unitcn"), QStringLiteral("uniten"), g_dm->T_Unit, QStringLiteral("ID"),
+                        QStringLiteral("unit_cn"));
+    timed(state, [&](benchmark::State& s) {
+        list.close();
+        list.open();
+        if (readRows(list, kGoodsPage) != kGoodsPage)
+            s.SkipWithError("the list has fewer rows than a page");
+    });
 }
 
 // ---- the finished-goods stock-out list --------------------------------------
@@ -218,6 +252,27 @@ void linesWindow(benchmark::State& state)
     });
     w->FormClose();
     delete w;
+}
+
+// The stock-out list's dataset alone, with the goods' name, goodsspec, unit
+// and colour looked up through the data module as the window does.
+void linesDataset(benchmark::State& state)
+{
+    lc::QueryDataset list;
+    list.setSql(QStringLiteral("select * from chukugoodsinfo order by goin_no desc"));
+    for (const char* name : {"goodsnamecn", "goodsspec", "uniten", "goodscolor"})
+        list.addLookupField(QString::fromLatin1(name), QStringLiteral("goin_ourserial"), g_dm->T_GoodsDetail,
+                            QStringLiteral("ourserial"), QString::fromLatin1(name));
+    list.addLookupField(QStringLiteral("unitcn"), QStringLiteral("uniten"), g_dm->T_Unit, QStringLiteral("id"),
+                        QStringLiteral("unit_cn"));
+    list.addLookupField(QStringLiteral("colorcn"), QStringLiteral("goodscolor"), g_dm->T_Color, QStringLiteral("ID"),
+                        QStringLiteral("Color_Cn"));
+    timed(state, [&](benchmark::State& s) {
+        list.close();
+        list.open();
+        if (readRows(list, kLinePage) != kLinePage)
+            s.SkipWithError("the list has fewer rows than a page");
+    });
 }
 
 void linesPlainAll(benchmark::State& state)
@@ -325,7 +380,6 @@ struct Engine {
 };
 std::vector<Engine> g_engines;
 int g_open = -1;
-std::unique_ptr<TDM> g_dm;
 
 void useEngine(int index)
 {
@@ -364,8 +418,10 @@ void registerAll()
                 ->ReportAggregatesOnly(true);
         };
         add("GoodsList/Plain", goodsPlain)->Unit(benchmark::kMillisecond);
+        add("GoodsList/Dataset", goodsDataset)->Unit(benchmark::kMillisecond);
         add("GoodsList/Window", goodsWindow)->Unit(benchmark::kMillisecond);
         add("StockOutList/Plain", linesPlain)->Unit(benchmark::kMillisecond);
+        add("StockOutList/Dataset", linesDataset)->Unit(benchmark::kMillisecond);
         add("StockOutList/Window", linesWindow)->Unit(benchmark::kMillisecond);
         add("StockOutList/PlainAll", linesPlainAll)->Unit(benchmark::kMillisecond)->Iterations(1);
         add("StockOutList/WindowLast", linesWindowLast)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -388,7 +444,7 @@ void summary()
     for (const std::string& name : g_order) {
         const double m = median(g_times[name]);
         std::string plain = name;
-        for (const char* kind : {"/WindowLast/", "/Window/", "/DataModule/"}) {
+        for (const char* kind : {"/WindowLast/", "/Window/", "/Dataset/", "/DataModule/"}) {
             const auto at = plain.find(kind);
             if (at != std::string::npos)
                 plain.replace(at, std::strlen(kind), kind == std::string("/WindowLast/") ? "/PlainAll/" : "/Plain/");

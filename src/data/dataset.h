@@ -138,10 +138,13 @@ public:
     // The base table a live result writes to ("" when not live).
     QString baseTable() const;
     // Refresh by itself (keeping the current row) after another dataset or a
-    // statement writes the base table, while in browse state: once the event
-    // loop runs while anything listens to the dataset's signals (a widget
-    // must be told), otherwise quietly when the dataset is next read.
+    // statement writes the base table, while in browse state, once the event
+    // loop runs.
     void setAutoRefresh(bool on);
+    // With auto-refresh: while nothing listens to the dataset's signals (no
+    // widget shows it), a write only marks it, and it is read again quietly
+    // when next read. For shared datasets many writes touch and few reads do.
+    void setRefreshWhenRead(bool on);
 
     // ---- controls ----
     void disableControls();

@@ -186,6 +186,7 @@ struct Dataset::Impl : SnapshotHolder {
     int calcRow = -1;
 
     bool autoRefresh = false;
+    bool refreshWhenRead = false;
     // A write reached the result's tables while nothing showed it: it is
     // read again when next read, not at once.
     bool stale = false;

@@ -118,12 +118,12 @@ void Dataset::Impl::onTableChanged(const QString& table)
     if (!watched.contains(table))
         return;
     // A result on show is read again as soon as the event loop runs, so the
-    // widgets show the write; any other waits until it is next read, so a
-    // burst of saves costs no reading at all.
-    if (shown())
-        scheduleRefresh();
-    else
+    // widgets show the write; with refreshWhenRead any other waits until it
+    // is next read, so a burst of saves costs no reading at all.
+    if (refreshWhenRead && !shown())
         stale = true;
+    else
+        scheduleRefresh();
 }
 
 bool Dataset::Impl::shown() const
@@ -417,6 +417,11 @@ QString Dataset::baseTable() const
 void Dataset::setAutoRefresh(bool on)
 {
     d->autoRefresh = on;
+}
+
+void Dataset::setRefreshWhenRead(bool on)
+{
+    d->refreshWhenRead = on;
 }
 
 } // namespace lc

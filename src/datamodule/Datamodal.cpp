@@ -48,6 +48,7 @@ lc::TableDataset* TDM::makeDataset(const QString& name, const QString& table, lc
     // dataset re-read it, keeping its current row (when next read, or at once
     // while a widget shows it).
     ds->setAutoRefresh(true);
+    ds->setRefreshWhenRead(true);
     *source = new lc::DataSource(ds, this);
     (*source)->setObjectName(sourceName);
     if (openAtStart)

@@ -262,6 +262,7 @@ TEST_P(DatasetReadTest, AutoRefreshNobodyShowsWaitsUntilRead)
         addGoods(QString::fromLatin1(s), QString::fromLatin1(s), 0);
     TableDataset shared(QStringLiteral("dt_goods"));
     shared.setAutoRefresh(true);
+    shared.setRefreshWhenRead(true);
     shared.open();
     shared.locate(QStringLiteral("ourserial"), QStringLiteral("B"));
     db().execute(QStringLiteral("UPDATE dt_goods SET GoodsName = '新' WHERE ourserial = 'B'"));
