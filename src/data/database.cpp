@@ -16,7 +16,6 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
-#include <climits>
 #include <libpq-fe.h>
 
 namespace lc {
@@ -246,7 +245,7 @@ int Database::Impl::acquireReader(Database& db, SnapshotHolder* holder, bool inT
     if ((db.inTransaction() && !inTransaction) || readersFailed)
         return -1;
     if (db.driver() == Driver::PostgreSQL) {
-        if (!pgReader.isValid()) {
+        auto connect = [&] {
             pgReaderName = db.m_name + QStringLiteral("_read");
             pgReader = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), pgReaderName);
             const ConnectionSettings& s = db.settings();
@@ -256,13 +255,16 @@ int Database::Impl::acquireReader(Database& db, SnapshotHolder* holder, bool inT
             pgReader.setUserName(s.user);
             pgReader.setPassword(s.password);
             pgReader.setConnectOptions(QStringLiteral("connect_timeout=5"));
-            if (!pgReader.open()) {
-                pgReader = QSqlDatabase();
-                QSqlDatabase::removeDatabase(pgReaderName);
-                pgReaderName.clear();
-                readersFailed = true;
-                return -1;
-            }
+            if (pgReader.open())
+                return true;
+            pgReader = QSqlDatabase();
+            QSqlDatabase::removeDatabase(pgReaderName);
+            pgReaderName.clear();
+            return false;
+        };
+        if (!pgReader.isValid() && !connect()) {
+            readersFailed = true;
+            return -1;
         }
         size_t slot = 0;
         while (slot < readers.size() && readers[slot].busy)
@@ -270,9 +272,16 @@ int Database::Impl::acquireReader(Database& db, SnapshotHolder* holder, bool inT
         if (slot >= 32)
             return -1;
         if (pgCursors == 0) {
-            QSqlQuery begin(pgReader);
-            if (!begin.exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY")))
-                return -1;
+            auto begin = [&] {
+                return QSqlQuery(pgReader).exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY"));
+            };
+            if (!begin()) {
+                // The connection may have been lost while idle: one new try.
+                closeReaders();
+                if (!connect() || !begin())
+                    return -1;
+                slot = 0;
+            }
         }
         if (slot == readers.size()) {
             Reader r;

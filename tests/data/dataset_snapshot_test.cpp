@@ -332,6 +332,26 @@ TEST_P(DatasetSnapshotTest, HalfReadListDoesNotHoldUpALockOfItsTable)
     EXPECT_EQ(held.recordCount(), 300);
 }
 
+TEST_P(DatasetSnapshotTest, LostReadConnectionIsMadeAgain)
+{
+    if (sqlite())
+        GTEST_SKIP() << "SQLite reads a file";
+    fillLines(300);
+    {
+        QueryDataset first;
+        first.setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
+        first.open();
+    }
+    db().scalar(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                               "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    QueryDataset q;
+    q.setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
+    q.open();
+    EXPECT_LT(q.rowCount(), 300);
+    EXPECT_TRUE(readerHoldsTransaction());
+    EXPECT_EQ(q.recordCount(), 300);
+}
+
 LC_BOTH_BACKENDS(DatasetSnapshotTest);
 
 } // namespace
