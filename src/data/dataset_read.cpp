@@ -15,9 +15,10 @@ namespace lc {
 
 namespace {
 
-// Rows read when a result opens, and per step when the cursor runs past them:
-// a few screens of a grid, so that opening a large result costs little.
-constexpr int kFirstBatch = 50;
+// Rows read when a result opens (about what a maximised grid shows at once),
+// and per step when the cursor runs past them, so that opening a large
+// result costs little more than its first page.
+constexpr int kFirstBatch = 40;
 constexpr int kBatch = 50;
 
 } // namespace
