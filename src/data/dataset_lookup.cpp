@@ -70,7 +70,7 @@ QVariant Dataset::Impl::cell(const Field* f, int r)
     case FieldKind::Data:
         if (f->m_column < 0)
             return {};
-        return normalizeValue(buffer(r)[size_t(f->m_column)], f->m_type);
+        return normalizeValue(dataAt(r, f->m_column), f->m_type);
     case FieldKind::Calculated:
         ensureCalc(r);
         return widen(r)[size_t(f->m_column)];
@@ -139,8 +139,8 @@ QVariant Dataset::Impl::lookupAt(const Field* f, int r)
     // key (a stored data field) cannot have changed.
     const bool memo = ls.plainKeys && f->m_column >= 0 && !editingRow(r);
     const quint64 gen = sd.lookup.generation & 0xffffffffu;
-    if (memo && rows[size_t(r)].v.size() > size_t(f->m_column)) {
-        const QVariant& m = rows[size_t(r)].v[size_t(f->m_column)];
+    if (memo && rows[size_t(r)].extra.size() > size_t(f->m_column)) {
+        const QVariant& m = rows[size_t(r)].extra[size_t(f->m_column)];
         if (m.isValid()) {
             const qint64 packed = *static_cast<const qlonglong*>(m.constData());
             if (quint64(packed) >> 32 == gen) {

@@ -30,13 +30,30 @@ QString stripSchema(const QString& table);
 QStringList splitNames(const QString& list);
 QString fieldNotFound(const QString& name);
 
+// The data columns of a row, packed into one block: numbers, days and text
+// as bytes (text in one byte a character where it can), anything else as
+// Qt streams it. A list read to its end holds a million of these, where
+// a QVariant per value would take several times the memory.
+class PackedRow {
+public:
+    PackedRow() = default;
+    PackedRow(const std::vector<QVariant>& values, size_t count);
+    size_t size() const;
+    QVariant operator[](size_t i) const;   // an invalid QVariant for NULL or past the end
+    // The values, and empty slots up to `width`.
+    std::vector<QVariant> unpack(size_t width) const;
+
+private:
+    std::unique_ptr<char[]> m_block;
+};
+
 struct RowData {
     qint64 serial = 0;
     bool calcValid = false;
-    // Data columns as read, then calculated fields and the rows lookups found.
-    // A row read holds only its data columns until a calculated or lookup
-    // field of it is read (see Dataset::Impl::widen).
-    std::vector<QVariant> v;
+    PackedRow v;                  // data columns as stored
+    // Calculated fields and the rows lookups found, at their field's column
+    // (the data columns' slots unused); empty until one of them is read.
+    std::vector<QVariant> extra;
 };
 
 // Rows of a dataset used as a lookup source, found by key. For a table the
@@ -142,6 +159,8 @@ struct Dataset::Impl : SnapshotHolder {
     int nCalc = 0;
     int nMemo = 0;                       // one slot per lookup field: the row it found
     size_t width() const { return size_t(nData + nCalc + nMemo); }
+    // Data column c of row r (of the edit buffer while r is edited).
+    QVariant dataAt(int r, int c) const { return editingRow(r) ? editBuf[size_t(c)] : rows[size_t(r)].v[size_t(c)]; }
     // Gives row r (or the edit buffer) its slots beyond the data columns.
     std::vector<QVariant>& widen(int r)
     {
@@ -205,8 +224,9 @@ struct Dataset::Impl : SnapshotHolder {
     // ---- helpers
     bool quiet() const { return q->m_disableCount > 0; }
     bool editingRow(int r) const { return r == cur && r >= 0 && q->isEditing(); }
-    const std::vector<QVariant>& buffer(int r) const { return editingRow(r) ? editBuf : rows[size_t(r)].v; }
-    std::vector<QVariant>& buffer(int r) { return editingRow(r) ? editBuf : rows[size_t(r)].v; }
+    // Calculated and lookup slots of row r (the edit buffer while r is edited).
+    const std::vector<QVariant>& buffer(int r) const { return editingRow(r) ? editBuf : rows[size_t(r)].extra; }
+    std::vector<QVariant>& buffer(int r) { return editingRow(r) ? editBuf : rows[size_t(r)].extra; }
     // The row fields read: the current one (after a stale result was read
     // again) or the one onCalcFields is filling.
     int currentRecord()
@@ -248,7 +268,8 @@ struct Dataset::Impl : SnapshotHolder {
     QString pageSql(bool after) const;
     QVariantList pageParams(bool after, int limit) const;
     int takePage(QSqlQuery& query, int limit, int& added);
-    void storeFetchedRow(RowData&& r, bool keyed, qint64 id);
+    void storeFetchedRow(const std::vector<QVariant>& values, bool keyed, qint64 id);
+    std::vector<QVariant> scratch;       // the row being read
     void finishCursor();
     bool ensureRow(int r);               // fetches until row r exists
     void fetchAllRows();

@@ -66,7 +66,7 @@ void Dataset::Impl::writeUpdate()
         if (writeName[size_t(i)].isEmpty() || !assigned[size_t(i)])
             continue;
         const ColumnType type = colTypes[size_t(i)];
-        const QVariant& raw = row.v[size_t(i)];
+        const QVariant raw = row.v[size_t(i)];
         if (sameValue(editBuf[size_t(i)], normalizeValue(raw, type)))
             continue;
         sets << writeName[size_t(i)] + QStringLiteral(" = ?");
@@ -215,7 +215,6 @@ void Dataset::startNewRow(int pos)
     d->savedCur = d->cur;
     RowData r;
     r.serial = d->nextSerial++;
-    r.v.resize(d->width());
     if (pos == int(d->rows.size())) {
         d->rows.push_back(std::move(r));
         if (d->serialIndexValid)
@@ -256,8 +255,7 @@ void Dataset::edit()
     d->checkCanModify();
     if (beforeEdit)
         beforeEdit(*this);
-    d->editBuf = d->rows[size_t(d->cur)].v;
-    d->editBuf.resize(d->width());
+    d->editBuf = d->rows[size_t(d->cur)].v.unpack(d->width());
     d->assigned.assign(d->editBuf.size(), 0);
     d->modified = false;
     d->editCalcValid = false;
@@ -291,10 +289,9 @@ void Dataset::Impl::doPost()
         ownInserts.insert(editBuf[size_t(idCol)].toLongLong());
 
     RowData& row = rows[size_t(cur)];
-    row.v = std::move(editBuf);
+    row.v = PackedRow(editBuf, size_t(nData));
     row.calcValid = false;
-    for (size_t i = size_t(nData + nCalc); i < row.v.size(); ++i)
-        row.v[i] = QVariant();   // keys may have changed: look up again
+    row.extra.clear();   // calculated again, and keys may have changed: looked up again
     editBuf.clear();
     assigned.clear();
     modified = false;
