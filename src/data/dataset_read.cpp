@@ -59,8 +59,9 @@ bool fitsLatin1(const QString& s)
 }
 
 // One value: its tag, then its bytes; returns the bytes it takes (with
-// `at` null only counting them).
-size_t packValue(const QVariant& v, char* at, QByteArray& streamed)
+// `at` null only counting them). `streamed` holds the bytes of a value Qt
+// streams, made while counting.
+size_t packValue(const QVariant& v, char* at, std::vector<QByteArray>& streamed, size_t index, size_t count)
 {
     auto write = [&](char tag, const void* data, size_t n, bool counted) {
         if (at) {
@@ -101,20 +102,27 @@ size_t packValue(const QVariant& v, char* at, QByteArray& streamed)
     case QMetaType::QString: {
         const QString& s = *static_cast<const QString*>(v.constData());
         if (fitsLatin1(s)) {
-            if (!at)
-                return 1 + sizeof(quint32) + size_t(s.size());
-            const QByteArray l = s.toLatin1();
-            return write(kLatin1, l.constData(), size_t(l.size()), true);
+            const quint32 len = quint32(s.size());
+            if (at) {
+                *at = kLatin1;
+                std::memcpy(at + 1, &len, sizeof len);
+                char* out = at + 1 + sizeof len;
+                for (QChar c : s)
+                    *out++ = char(c.unicode());
+            }
+            return 1 + sizeof len + len;
         }
         return write(kUtf16, s.constData(), size_t(s.size()) * sizeof(QChar), true);
     }
     default: {
         if (!at) {
-            streamed.clear();
-            QDataStream out(&streamed, QIODevice::WriteOnly);
+            if (streamed.empty())
+                streamed.resize(count);
+            QDataStream out(&streamed[index], QIODevice::WriteOnly);
             out << v;
         }
-        return write(kStreamed, streamed.constData(), size_t(streamed.size()), true);
+        const QByteArray& bytes = streamed[index];
+        return write(kStreamed, bytes.constData(), size_t(bytes.size()), true);
     }
     }
 }
@@ -127,9 +135,9 @@ PackedRow::PackedRow(const std::vector<QVariant>& values, size_t count)
     count = std::min(count, values.size());
     const size_t head = sizeof(quint32) * (count + 1);
     size_t total = head;
-    std::vector<QByteArray> streamed(count);
+    std::vector<QByteArray> streamed;   // only when a value needs it
     for (size_t i = 0; i < count; ++i)
-        total += packValue(values[i], nullptr, streamed[i]);
+        total += packValue(values[i], nullptr, streamed, i, count);
     m_block.reset(new char[total]);
     char* at = m_block.get();
     put(at, quint32(count));
@@ -137,7 +145,7 @@ PackedRow::PackedRow(const std::vector<QVariant>& values, size_t count)
     char* data = m_block.get() + head;
     for (size_t i = 0; i < count; ++i) {
         put(at, quint32(offset));
-        const size_t n = packValue(values[i], data, streamed[i]);
+        const size_t n = packValue(values[i], data, streamed, i, count);
         data += n;
         offset += n;
     }
