@@ -511,7 +511,9 @@ int main(int argc, char** argv)
     if (!pgName.isEmpty()) {
         {
             QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("bench_admin"));
-            QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgName));
+            QSqlQuery drop(admin);
+            if (!drop.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgName)))
+                std::fprintf(stderr, "bench: %s is left: %s\n", qPrintable(pgName), qPrintable(drop.lastError().text()));
             admin.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
