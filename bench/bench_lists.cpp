@@ -22,6 +22,8 @@
 //                            prepared statements in one transaction
 //   StockSave/DataModule     the same through a line dataset and the stock
 //                            service, with the data module open
+//   StockSave/InTurn         both in turn, each timed: the ratio unswayed by
+//                            the machine's load changing between benchmarks
 //
 // Each save lets the event loop run once, as the program does between a
 // user's actions. rss_MB is what the process holds more after opening (or
@@ -60,7 +62,7 @@ constexpr int kLinePage = 40;
 constexpr int kRepetitions = 5;
 
 // Milliseconds per iteration of each repetition, by benchmark name.
-std::map<std::string, std::vector<double>> g_times;
+std::map<std::string, std::vector<std::pair<double, double>>> g_times;
 std::vector<std::string> g_order;
 std::string g_current;   // the benchmark running
 
@@ -131,7 +133,11 @@ void generate(bool pg)
         run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
-// Runs `f` once per iteration, timed; the mean is kept for the summary.
+double median(std::vector<double> v);
+
+// Runs `f` once per iteration, timed; the mean is kept for the summary
+// (with the number of iterations: the runs that find that number first are
+// left out of the summary).
 template <typename F>
 void timed(benchmark::State& state, F&& f)
 {
@@ -142,7 +148,7 @@ void timed(benchmark::State& state, F&& f)
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
     if (state.iterations() > 0)
-        g_times[g_current].push_back(total / double(state.iterations()));
+        g_times[g_current].push_back({double(state.iterations()), total / double(state.iterations())});
 }
 
 int readPlain(const QString& sql, int page)
@@ -316,59 +322,113 @@ QString goodsOfLine(qint64 id)
     return QStringLiteral("G%1").arg(int(((id - 1) * 7919) % kGoods), 6, 10, QLatin1Char('0'));
 }
 
+// The plain statements of a save, prepared once.
+class PlainSave {
+public:
+    PlainSave()
+        : m_c(lc::Database::instance().connection()), m_stored(m_c), m_stock(m_c), m_line(m_c)
+    {
+        const bool pg = lc::Database::instance().driver() == lc::Driver::PostgreSQL;
+        m_stored.prepare(QStringLiteral("SELECT COALESCE(goin_goodsnum, 0) FROM chukugoodsinfo WHERE id = ? AND goin_ourserial = ?")
+                         + (pg ? QStringLiteral(" FOR UPDATE") : QString()));
+        m_stock.prepare("UPDATE goodsdetail SET GoodsNum = COALESCE(GoodsNum, 0) + ? WHERE ourserial = ? "
+                        "AND COALESCE(GoodsNum, 0) + ? >= 0");
+        m_line.prepare("UPDATE chukugoodsinfo SET goin_goodsnum = ?, goin_goodsweight = ? WHERE id = ?");
+    }
+    void save(qint64 id, double qty)
+    {
+        const QString goods = goodsOfLine(id);
+        m_c.transaction();
+        m_stored.addBindValue(id);
+        m_stored.addBindValue(goods);
+        m_stored.exec();
+        const double was = m_stored.next() ? m_stored.value(0).toDouble() : 0;
+        m_stored.finish();
+        const double delta = was - qty;   // stock out: more out, less in stock
+        m_stock.addBindValue(delta);
+        m_stock.addBindValue(goods);
+        m_stock.addBindValue(delta);
+        m_stock.exec();
+        m_line.addBindValue(qty);
+        m_line.addBindValue(qty);
+        m_line.addBindValue(id);
+        m_line.exec();
+        m_c.commit();
+    }
+
+private:
+    QSqlDatabase m_c;
+    QSqlQuery m_stored, m_stock, m_line;
+};
+
+// The same save through a document's line dataset and the stock service,
+// with the data module open.
+class DatasetSave {
+public:
+    DatasetSave()
+    {
+        m_lines.setSql(QStringLiteral("SELECT * FROM chukugoodsinfo WHERE goin_no = ?"), {QStringLiteral("000500")});
+        m_lines.open();
+        m_lines.setRecNo(3);
+    }
+    void save(double qty)
+    {
+        m_lines.edit();
+        m_lines.fieldByName("goin_goodsnum")->setValue(qty);
+        m_lines.fieldByName("goin_goodsweight")->setValue(qty);
+        benchmark::DoNotOptimize(lc::StockMovement::saveLine(m_lines, m_rule));
+    }
+
+private:
+    lc::QueryDataset m_lines;
+    const lc::StockRule m_rule = lc::StockRule::stockOut();
+};
+
 void savePlain(benchmark::State& state)
 {
-    lc::Database& db = lc::Database::instance();
-    const bool pg = db.driver() == lc::Driver::PostgreSQL;
-    QSqlDatabase c = db.connection();
-    const qint64 id = 4242;
-    const QString goods = goodsOfLine(id);
-    QSqlQuery stored(c), stock(c), line(c);
-    stored.prepare(QStringLiteral("SELECT COALESCE(goin_goodsnum, 0) FROM chukugoodsinfo WHERE id = ? AND goin_ourserial = ?")
-                   + (pg ? QStringLiteral(" FOR UPDATE") : QString()));
-    stock.prepare("UPDATE goodsdetail SET GoodsNum = COALESCE(GoodsNum, 0) + ? WHERE ourserial = ? "
-                  "AND COALESCE(GoodsNum, 0) + ? >= 0");
-    line.prepare("UPDATE chukugoodsinfo SET goin_goodsnum = ?, goin_goodsweight = ? WHERE id = ?");
+    PlainSave plain;
     int i = 0;
     timed(state, [&](benchmark::State&) {
-        const double qty = double(5 + (++i % 2));
-        c.transaction();
-        stored.addBindValue(id);
-        stored.addBindValue(goods);
-        stored.exec();
-        const double was = stored.next() ? stored.value(0).toDouble() : 0;
-        stored.finish();
-        const double delta = was - qty;   // stock out: more out, less in stock
-        stock.addBindValue(delta);
-        stock.addBindValue(goods);
-        stock.addBindValue(delta);
-        stock.exec();
-        line.addBindValue(qty);
-        line.addBindValue(qty);
-        line.addBindValue(id);
-        line.exec();
-        c.commit();
+        plain.save(4242, double(5 + (++i % 2)));
         QApplication::processEvents();
     });
 }
 
 void saveDataModule(benchmark::State& state)
 {
-    // A document's lines as its window holds them, with the data module open.
-    lc::QueryDataset lines;
-    lines.setSql(QStringLiteral("SELECT * FROM chukugoodsinfo WHERE goin_no = ?"), {QStringLiteral("000500")});
-    lines.open();
-    lines.setRecNo(3);
-    const lc::StockRule out = lc::StockRule::stockOut();
+    DatasetSave lines;
     int i = 0;
     timed(state, [&](benchmark::State&) {
-        const double qty = double(5 + (++i % 2));
-        lines.edit();
-        lines.fieldByName("goin_goodsnum")->setValue(qty);
-        lines.fieldByName("goin_goodsweight")->setValue(qty);
-        benchmark::DoNotOptimize(lc::StockMovement::saveLine(lines, out));
+        lines.save(double(5 + (++i % 2)));
         QApplication::processEvents();
     });
+}
+
+// Both saves in turn, each timed on its own, so that the ratio does not
+// follow changes of the machine's load between two benchmarks: x_plain is
+// the data module's time over the plain statements' time.
+void saveInTurn(benchmark::State& state)
+{
+    PlainSave plain;
+    DatasetSave lines;
+    std::vector<double> plainUs, datasetUs;
+    int i = 0;
+    for (auto _ : state) {
+        const double qty = double(5 + (++i % 2));
+        const auto t0 = std::chrono::steady_clock::now();
+        plain.save(4242, qty);
+        QApplication::processEvents();
+        const auto t1 = std::chrono::steady_clock::now();
+        lines.save(qty);
+        QApplication::processEvents();
+        const auto t2 = std::chrono::steady_clock::now();
+        plainUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        datasetUs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    }
+    const double p = median(plainUs), d = median(datasetUs);
+    state.counters["plain_us"] = p;
+    state.counters["datamodule_us"] = d;
+    state.counters["x_plain"] = p > 0 ? d / p : 0;
 }
 
 // The engines, in the order their benchmarks run; each is opened (and its
@@ -427,6 +487,7 @@ void registerAll()
         add("StockOutList/WindowLast", linesWindowLast)->Unit(benchmark::kMillisecond)->Iterations(1);
         add("StockSave/Plain", savePlain)->Unit(benchmark::kMicrosecond);
         add("StockSave/DataModule", saveDataModule)->Unit(benchmark::kMicrosecond);
+        add("StockSave/InTurn", saveInTurn)->Unit(benchmark::kMicrosecond);
     }
 }
 
@@ -438,18 +499,34 @@ double median(std::vector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The median of the final runs' times (those with the most iterations).
+double finalMedian(const std::vector<std::pair<double, double>>& runs)
+{
+    double most = 0;
+    for (const auto& r : runs)
+        most = std::max(most, r.first);
+    std::vector<double> times;
+    for (const auto& r : runs) {
+        if (r.first == most)
+            times.push_back(r.second);
+    }
+    return median(times);
+}
+
 void summary()
 {
     std::printf("\n%-36s %12s %10s\n", "median per iteration", "ms", "x plain");
     for (const std::string& name : g_order) {
-        const double m = median(g_times[name]);
+        if (g_times[name].empty())
+            continue;
+        const double m = finalMedian(g_times[name]);
         std::string plain = name;
         for (const char* kind : {"/WindowLast/", "/Window/", "/Dataset/", "/DataModule/"}) {
             const auto at = plain.find(kind);
             if (at != std::string::npos)
                 plain.replace(at, std::strlen(kind), kind == std::string("/WindowLast/") ? "/PlainAll/" : "/Plain/");
         }
-        const double p = median(g_times[plain]);
+        const double p = finalMedian(g_times[plain]);
         if (plain != name && p > 0)
             std::printf("%-36s %12.3f %9.1fx\n", name.c_str(), m, m / p);
         else
