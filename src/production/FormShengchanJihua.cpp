@@ -400,8 +400,8 @@ void TfrmShengchanJihua::DateTimePicker1Change()
 
 void TfrmShengchanJihua::s_charuhangClick()
 {
-    showPlan(false);
-    const QString number = DBEdit4->text().trimmed().isEmpty() ? m_number.trimmed() : DBEdit4->text().trimmed();
+    s_dayin->setEnabled(true);
+    const QString number = DBEdit4->text().trimmed();
     if (number.isEmpty()) {
         Dialogs::instance().message(kNoPlanNumber);
         return;

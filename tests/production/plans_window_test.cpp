@@ -89,6 +89,7 @@ TEST_P(PlansWindowTest, OrderOfThreeLinesBecomesOnePlanAndKeepsItsQuantities)
     TfrmShengchanJihualb w;
     w.Edit1->setText("000005");
     w.show();
+    shot(w, "plan_from_order");
     ASSERT_EQ(w.Q_SaleDetaillb->recordCount(), 3);
     EXPECT_EQ(w.DBEdit1->text(), "10");
     type(w.DBEdit1, "12");
@@ -164,6 +165,7 @@ TEST_P(PlansWindowTest, MaterialListOfTheMarkedLinesAndInsertedProducts)
     TfrmShengchanJihua w;
     ASSERT_TRUE(w.Q_Shengchanlb->locate("scgi_no", "000003"));
     w.DBGrid1DblClick();
+    shot(w, "plan_detail");
     EXPECT_EQ(w.PageControl1->currentIndex(), 1);
     EXPECT_TRUE(w.s_charuhang->isEnabled());
     ASSERT_EQ(w.Q_Shengchan->recordCount(), 3);
@@ -210,6 +212,7 @@ TEST_P(PlansWindowTest, DetailPageOnlyThroughAPlanAndOddPlansBanded)
     addPlanLine("abc", -1, "P1", 1);
     TfrmShengchanJihua w;
     w.show();
+    shot(w, "plan_list");
     QTest::mouseClick(w.PageControl1->tabBar(), Qt::LeftButton, {},
                       w.PageControl1->tabBar()->tabRect(1).center());
     EXPECT_EQ(dialogs->messages(), QStringList({"请双击进入编辑页面"}));
@@ -288,6 +291,7 @@ TEST_P(PlansWindowTest, PlanQueryCriteriaAndPick)
     w.checkBox("czhuangtai")->setChecked(false);
     w.riqi1->setChecked(true);
     click(w.SpeedButton5);
+    shot(w, "plan_query");
     QStringList red3;
     for (int r = 0; r < w.Q_Shengchan->rowCount(); ++r)
         if (w.DBGrid1->model()->index(r, 0).data(Qt::BackgroundRole).isValid())
