@@ -10,6 +10,11 @@
 //   statement reading its first page, and TfrmShengchanJihua built with its
 //   list grid's first page read through the grid's model (names, colours,
 //   units and the order lines' columns).
+// - BM_PlanList_PlainWithNames / BM_PlansWindow_FormCreateAndFirstPage: the
+//   same page with the names joined in plain SQL, and the window's opening
+//   step on a built window (its datasets, no widgets).
+//   BM_PlanList_PlainWithNamesGridBatch reads as many rows as the grid
+//   fetches at once (256), which is what the window reads when it opens.
 // - BM_PlanQuery_Plain / BM_PlanQuery_FirstPage: the plan query's statement
 //   (open lines by delivery date) reading its first page, and the query
 //   window's 查 询 with its grid's first page.
@@ -75,21 +80,21 @@ void generate(lc::Database& db)
     QSqlQuery(c).exec("ANALYZE");
 }
 
-void plainFirstPage(benchmark::State& state, const QString& sql)
+void plainFirstPage(benchmark::State& state, const QString& sql, int page = kPage)
 {
     QSqlDatabase c = lc::Database::instance().connection();
     for (auto _ : state) {
         QSqlQuery q(c);
         q.setForwardOnly(true);
         q.exec(sql);
-        if (lcbench::readPage(q, kPage) != kPage)
+        if (lcbench::readPage(q, page) != page)
             state.SkipWithError("the list has fewer rows than a page");
     }
 }
 
 void BM_PlanList_Plain(benchmark::State& state)
 {
-    plainFirstPage(state, TfrmShengchanJihua::listSql());
+    plainFirstPage(state, QStringLiteral("select * from shengchangoodsinfo order by scgi_no desc"));
 }
 BENCHMARK(BM_PlanList_Plain)->Unit(benchmark::kMillisecond);
 
@@ -107,6 +112,42 @@ void BM_PlansWindow_OpenAndFirstPage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlansWindow_OpenAndFirstPage)->Unit(benchmark::kMillisecond);
+
+// The same page with the goods' and order lines' columns and the unit and
+// colour names joined in plain SQL.
+const QString kPlanListWithNames = QStringLiteral("select s.*, g.goodsnamecn, g.goodsspec, c.Color_Cn, u.unit_cn, "
+                                         "d.scod_dingdannum, d.scod_goodsnum, d.scod_kdanhao, d.scod_state "
+                                         "from shengchangoodsinfo s left join goodsdetail g on g.ourserial = "
+                                         "s.scgi_ourserial left join color c on c.id = g.goodscolor left join unit u "
+                                         "on u.id = g.uniten left join sellcontractdetail d on d.id = s.scgi_dingdanid "
+                                         "order by s.scgi_no desc");
+
+void BM_PlanList_PlainWithNames(benchmark::State& state)
+{
+    plainFirstPage(state, kPlanListWithNames);
+}
+BENCHMARK(BM_PlanList_PlainWithNames)->Unit(benchmark::kMillisecond);
+
+// The same reading as many rows as a grid fetches at once (256).
+void BM_PlanList_PlainWithNamesGridBatch(benchmark::State& state)
+{
+    plainFirstPage(state, kPlanListWithNames, 256);
+}
+BENCHMARK(BM_PlanList_PlainWithNamesGridBatch)->Unit(benchmark::kMillisecond);
+
+// The window's own opening step alone (FormCreate on a built window): its
+// datasets and the list grid's first page, without building the widgets.
+void BM_PlansWindow_FormCreateAndFirstPage(benchmark::State& state)
+{
+    auto w = std::make_unique<TfrmShengchanJihua>();
+    for (auto _ : state) {
+        w->FormCreate();
+        if (lcbench::readPage(w->DBGrid1->model(), kPage) != kPage)
+            state.SkipWithError("the list page has fewer rows than a page");
+    }
+    w->FormClose();
+}
+BENCHMARK(BM_PlansWindow_FormCreateAndFirstPage)->Unit(benchmark::kMillisecond);
 
 void BM_PlanQuery_Plain(benchmark::State& state)
 {

@@ -38,7 +38,9 @@ const QString kDoubleClick = QStringLiteral("请双击进入编辑页面");
 // The band colour of the lines of odd-numbered plans.
 const QColor kOddPlan(177, 185, 248);
 
-// The columns both plan grids show, the order line's through its id.
+// The columns the plan lines on show carry besides their own: the goods'
+// and, through its id, the order line's (the list reads the same names from
+// its joined statement).
 void addPlanLookups(Dataset& rows, Dataset* orderLines, bool detail)
 {
     addGoodsDisplayFields(rows, QStringLiteral("scgi_ourserial"));
@@ -105,9 +107,18 @@ bool oddNumber(const QString& text)
 
 } // namespace
 
+// The list carries the goods' and the order line's columns in its own rows
+// (one statement, read page by page), under the names the detail's lookups
+// use; only the unit, colour and trademark names are looked up.
 QString TfrmShengchanJihua::listSql()
 {
-    return QStringLiteral("select * from shengchangoodsinfo order by scgi_no desc, id");
+    return QStringLiteral(
+        "select s.*, g.goodsnamecn, g.goodsspec, g.uniten, g.goodscolor, g.goodsmark, "
+        "d.scod_dingdannum as dingdannum, d.scod_goodsnum as duanqueliang, d.scod_kdanhao as dingdanhao, "
+        "d.scod_addr as addr, d.scod_kehuming as kemingcheng, d.scod_state as state, d.scod_matou as maitou, "
+        "d.scod_beizhu as beizhu "
+        "from shengchangoodsinfo s left join goodsdetail g on g.ourserial = s.scgi_ourserial "
+        "left join sellcontractdetail d on d.id = s.scgi_dingdanid order by s.scgi_no desc, s.id");
 }
 
 TfrmShengchanJihua::TfrmShengchanJihua(QWidget* parent) : ListDetailWindow(parent)
@@ -140,7 +151,7 @@ void TfrmShengchanJihua::buildDatasets()
     Q_Shengchanlb = new QueryDataset(this);
     Q_Shengchanlb->setObjectName(QStringLiteral("Q_Shengchanlb"));
     Q_Shengchanlb->setReadOnly(true);
-    addPlanLookups(*Q_Shengchanlb, Q_ShengchanChahao, false);
+    addGoodsNameFields(*Q_Shengchanlb);
     DS_Q_SaleDetaillb = new DataSource(Q_Shengchanlb, this);
     DS_Q_SaleDetaillb->setObjectName(QStringLiteral("DS_Q_SaleDetaillb"));
 
@@ -295,7 +306,10 @@ bool TfrmShengchanJihua::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmShengchanJihua::FormCreate()
 {
-    Q_ShengchanChahao->open();
+    Q_Shengchan->close();
+    Q_Shengchanlb->close();
+    if (!Q_ShengchanChahao->isActive())
+        Q_ShengchanChahao->open();
     Q_Shengchanlb->setSql(listSql());
     Q_Shengchanlb->open();
     Q_Shengchan->setSql(QStringLiteral("select * from shengchangoodsinfo where scgi_no = ? order by id"),

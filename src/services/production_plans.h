@@ -16,7 +16,7 @@
 // once never make two plans of it.
 //
 //     const auto r = lc::ProductionPlans::saveOrderLine(db, lineId, 120.0);
-//     // r.number == "000007", r.created
+//     // r.number == "000007"; r.newNumber when the order had no plan yet
 #include "data/criteria.h"
 #include "data/database.h"
 #include "data/errors.h"
