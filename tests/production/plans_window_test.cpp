@@ -163,6 +163,9 @@ TEST_P(PlansWindowTest, MaterialListOfTheMarkedLinesAndInsertedProducts)
     addPlanLine("000002", -1, "P3", 1);
 
     TfrmShengchanJihua w;
+    // The list shows the order line's columns beside the plan line's.
+    EXPECT_EQ(column(w.Q_Shengchanlb, "dingdanhao"), QStringList({"PO-000005", "", "", ""}));
+    EXPECT_EQ(column(w.Q_Shengchanlb, "goodsnamecn"), QStringList({"桌", "椅", "柜", "柜"}));
     ASSERT_TRUE(w.Q_Shengchanlb->locate("scgi_no", "000003"));
     w.DBGrid1DblClick();
     shot(w, "plan_detail");
@@ -201,6 +204,35 @@ TEST_P(PlansWindowTest, MaterialListOfTheMarkedLinesAndInsertedProducts)
     w.Q_Shengchan->first();
     const lc::PageModel plan = lctest::printThroughPreview(*dialogs, w.s_dayin, &w, "plan", QSize(1000, 700));
     EXPECT_TRUE(plan.pages.value(0).hasText("唛头000005")) << plan.dump().toStdString();
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
+}
+
+// The query picks a plan: it opens without the selection buttons.
+TEST_P(PlansWindowTest, PlanPickedThroughTheQuery)
+{
+    addGoods("P1", "桌");
+    const qint64 a = addOrderLine("000005", "P1", 10);
+    const qint64 b = addOrderLine("000006", "P1", 10);
+    addPlanLine("000003", a, "P1", 10);
+    addPlanLine("000004", b, "P1", 10);
+    TfrmShengchanJihua w;
+    dialogs->answerModal([](QWidget* win) -> int {
+        auto* q = qobject_cast<TfrmQShenchan*>(win);
+        EXPECT_NE(q, nullptr);
+        if (!q)
+            return lc::ModalCancel;
+        click(q->SpeedButton1);
+        EXPECT_TRUE(q->Q_Shengchan->locate("scgi_no", "000003"));
+        click(q->SpeedButton6);
+        return lc::ScriptedDialogs::UseWindowResult;
+    });
+    click(w.s_chaxun);
+    EXPECT_EQ(w.planOnShow(), "000003");
+    EXPECT_EQ(column(w.Q_Shengchan, "scgi_dingdanid"), QStringList({QString::number(a)}));
+    EXPECT_EQ(w.PageControl1->currentIndex(), 1);
+    EXPECT_TRUE(w.s_dayin->isEnabled());
+    EXPECT_FALSE(w.s_charuhang->isEnabled());
+    EXPECT_TRUE(w.SpeedButton5->isHidden());
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
 }
 
