@@ -160,6 +160,12 @@ void TfrmShengchanJihua::buildDatasets()
     addPlanLookups(*Q_Shengchan, Q_ShengchanChahao, true);
     DS_Shengchan = new DataSource(Q_Shengchan, this);
     DS_Shengchan->setObjectName(QStringLiteral("DS_Shengchan"));
+    // A planned quantity that is no number is refused in plain words before
+    // the line is stored (by the save buttons or by a move).
+    Q_Shengchan->addLeaveRowCheck(this, [this] {
+        if (Q_Shengchan->isEditing())
+            refuseNonNumber();
+    });
 
     Q_wuliao = new QueryDataset(this);
     Q_wuliao->setObjectName(QStringLiteral("Q_wuliao"));
@@ -389,10 +395,20 @@ void TfrmShengchanJihua::TabSheet2Show()
     Dialogs::instance().message(kDoubleClick);
 }
 
+void TfrmShengchanJihua::refuseNonNumber()
+{
+    try {
+        parseNumber(DBEdit1->text());
+    } catch (const DataError&) {
+        throw DataError(QStringLiteral("计划量必须是数字"));
+    }
+}
+
 void TfrmShengchanJihua::s_baocunClick()
 {
     if (!Q_Shengchan->isEditing())
         return;
+    refuseNonNumber();
     Q_Shengchan->post();
     Q_Shengchan->next();
 }

@@ -107,6 +107,8 @@ private:
     void openPlan(const QString& number, bool markedOnly = false);
     void showPlan(bool selectionButtons);
     void mark(const QString& text);
+    // "计划量必须是数字" unless the quantity box holds a number or nothing.
+    void refuseNonNumber();
 
     QString m_number;
     bool m_settingDate = false;

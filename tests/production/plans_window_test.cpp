@@ -207,6 +207,33 @@ TEST_P(PlansWindowTest, MaterialListOfTheMarkedLinesAndInsertedProducts)
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
 }
 
+// A line's quantity, grade and delivery date edited on the detail page.
+TEST_P(PlansWindowTest, EditsAPlanLine)
+{
+    addGoods("P1", "桌");
+    addPlanLine("000003", -1, "P1", 10);
+    addPlanLine("000003", -1, "P1", 20);
+    TfrmShengchanJihua w;
+    w.show();
+    w.DBGrid1DblClick();
+    type(w.DBEdit1, "abc");
+    click(w.SpeedButton1);
+    EXPECT_EQ(dialogs->messages(), QStringList({"计划量必须是数字"}));
+    type(w.DBEdit1, "25");
+    const int urgent = w.DBComboBox1->findText("加急");
+    w.DBComboBox1->setCurrentIndex(urgent);
+    emit w.DBComboBox1->activated(urgent);
+    w.DateTimePicker1->setDate(QDate(2024, 6, 30));
+    click(w.SpeedButton1);
+    EXPECT_FALSE(w.Q_Shengchan->isEditing());
+    QSqlQuery q = db().exec("SELECT scgi_goodsnum, scgi_dengji, scgi_deadline FROM shengchangoodsinfo ORDER BY id");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toDouble(), 25.0);
+    EXPECT_EQ(q.value(1).toString(), "加急");
+    EXPECT_EQ(q.value(2).toDate(), QDate(2024, 6, 30));
+    EXPECT_EQ(w.Q_Shengchan->recNo(), 2);   // the save moved on to the next line
+}
+
 // The query picks a plan: it opens without the selection buttons.
 TEST_P(PlansWindowTest, PlanPickedThroughTheQuery)
 {
@@ -362,7 +389,6 @@ TEST_P(PlansWindowTest, StatisticsThroughTheQueryWindow)
         EXPECT_EQ(column(t->Q_tempshenchan, "t_duanque"), QStringList({"-15"}));
         EXPECT_EQ(column(t->Q_tempshenchan, "goodsnamecn"), QStringList({"桌"}));
         t->Q_tempshenchan->first();
-        t->DBComboBox1->setCurrentText("急");
         t->Q_tempshenchan->edit();
         t->Q_tempshenchan->fieldByName("t_memo")->setAsString("急");
         click(t->SpeedButton1);
