@@ -357,6 +357,20 @@ TEST_P(PlansWindowTest, PlanQueryCriteriaAndPick)
             red3 << w.DBGrid1->model()->index(r, 1).data().toString();
     EXPECT_EQ(red3, QStringList({"000011"}));
 
+    // The goods picker fills the goods number and name (the boxes stay as they are).
+    dialogs->answerModal([](QWidget* picker) -> int {
+        auto* f = qobject_cast<TfrmSearchGoods*>(picker);
+        EXPECT_NE(f, nullptr);
+        if (!f)
+            return lc::ModalCancel;
+        lctest::clickRowsByValue(*f->DBGrid1, "ourserial", {"P2"});
+        return lc::ModalOk;
+    });
+    click(w.SpeedButton3);
+    EXPECT_EQ(w.lineEdit("ehuohao")->text(), "P2");
+    EXPECT_EQ(w.lineEdit("emingcheng")->text(), "椅");
+    EXPECT_FALSE(w.checkBox("chuohao")->isChecked());
+
     ASSERT_TRUE(w.Q_Shengchan->locate("scgi_no", "000013"));
     click(w.SpeedButton6);
     EXPECT_EQ(w.result(), lc::ModalOk);
