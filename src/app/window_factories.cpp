@@ -11,6 +11,7 @@
 #include "masterdata/Unit1.h"
 #include "production/Formqwuliao.h"
 #include "production/FormShengchanJiegou.h"
+#include "production/FormShengchanJihua.h"
 #include "production/Formgongxu.h"
 #include "production/Formgongxuliucheng.h"
 #include "stock/Formchuku.h"
@@ -127,6 +128,7 @@ void registerProgramWindows()
     add<Tfrmgongxu>("Tfrmgongxu");
     add<Tfrmgongxuliucheng>("Tfrmgongxuliucheng");
     add<TfrmQwuliao>("TfrmQwuliao");
+    add<TfrmShengchanJihua>("TfrmShengchanJihua");
     // The scrap store.
     add<TfrmGoodsbf>("TfrmGoodsbf");
     add<Tfrmqtrukubf>("Tfrmqtrukubf");
