@@ -85,6 +85,21 @@ qint64 ReceiptBooking::orderLineId(const QVariant& text)
     return ok && id >= 0 ? id : -1;
 }
 
+bool ReceiptBooking::deleteLine(Database& db, qint64 id)
+{
+    Transaction tx(db);
+    const int n = db.execute(QStringLiteral("DELETE FROM caigourukugoodsinfo WHERE id = ? AND COALESCE(kdgd_goodsnum, 0) = 0 "
+                                            "AND COALESCE(kdgd_ssgoodsnum, 0) = 0"),
+                             {id});
+    if (n == 0) {
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM caigourukugoodsinfo WHERE id = ?"), {id}).toInt() > 0)
+            throw StockError(StockError::Reason::NotDeletable, notDeletableText());
+        return false;
+    }
+    tx.commit();
+    return true;
+}
+
 QString ReceiptBooking::referencedText()
 {
     return QStringLiteral("送货单中有该订单，所以不能删除");
@@ -153,7 +168,7 @@ qint64 ReceiptBooking::saveLineRow(Database& db, qint64 id, const QVariant& rece
         QSqlQuery q = db.exec(QStringLiteral("INSERT INTO caigourukugoodsinfo (kdgd_kdinno, kdgd_dingdanid, kdgd_goodsnum, "
                                       "kdgd_ssgoodsnum, kdgd_price, kdgd_total, kdgd_riqi, kdgd_memo1, kdgd_state, "
                                       "kdgd_month) VALUES (?, ?, ?, ?, 0, 0, ?, '无', '未结', ?) RETURNING id"),
-                              {number, ref, qty, qty, today.toString(Qt::ISODate), today.toString(QStringLiteral("yyyy-MM"))});
+                              {number, ref, qty, qty, today, today.toString(QStringLiteral("yyyy-MM"))});
         id = q.next() ? q.value(0).toLongLong() : 0;
     }
     tx.commit();

@@ -50,6 +50,12 @@ public:
     static qint64 saveLineRow(Database& db, qint64 id, const QVariant& received, const QString& number = {},
                               qint64 orderLine = -1);
 
+    // Deletes the receipt line `id` when both its stored quantities are 0 or
+    // empty (a saved 0 has given stock and order line back already), in one
+    // statement; refused otherwise (StockError NotDeletable). False when the
+    // line was gone already.
+    static bool deleteLine(Database& db, qint64 id);
+
     // Refusal text when a purchase-order line is deleted while receipt lines
     // point to it.
     static QString referencedText();

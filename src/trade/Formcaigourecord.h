@@ -1,0 +1,34 @@
+#pragma once
+// 采购订单 (purchase orders, counter "CGDD"): an order window on caigou /
+// caigoudetail. Lines are picked by hand, or come from a production plan
+// ("批量输入"): the plan's products expanded one level through their bills
+// of materials (PurchaseFromPlan). Receipts book against its open lines.
+// Modal: auto* f = new TfrmCaigouRecord(owner); lc::Dialogs::instance().execModal(f); delete f;
+#include "trade/order_document_window.h"
+
+class TfrmCaigouRecord : public lc::OrderDocumentWindow {
+    Q_OBJECT
+public:
+    explicit TfrmCaigouRecord(QWidget* parent = nullptr);
+
+    lc::QueryDataset* T_Sale = nullptr;          // the order header
+    lc::QueryDataset* T_SaleDetail = nullptr;    // the lines of the order on show
+    lc::QueryDataset* Q_SaleDetaillb = nullptr;  // every order line (list page)
+    lc::QueryDataset* Q_Shengchan = nullptr;     // production plan lines, for the batch input
+    lc::DataSource* DS_Shengchan = nullptr;
+    lc::TableDataset* T_Company = nullptr;       // own company, for the print
+    lc::DbGrid* DBGrid4 = nullptr;               // the plans to choose from
+    QPushButton* SpeedButton3 = nullptr;         // "取消": hides the batch panel
+    QToolButton* s_chengpintianjia = nullptr;    // 成品添加
+
+public slots:
+    // Batch input from the plan chosen in DBGrid4, delivery date t_jhriqi.
+    void SpeedButton2Click() override;
+    void SpeedButton3Click();
+    void s_chengpintianjiaClick();
+
+protected:
+    void print() override;
+    void afterCreate() override;
+    void closeMore() override;
+};
