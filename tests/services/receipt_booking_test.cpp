@@ -1,6 +1,7 @@
 // Purchase receipts booked against purchase-order lines: stock, shortfall and
 // state move together from the stored quantities, on SQLite and PostgreSQL.
 #include "services/order_lines.h"
+#include "services/purchase_from_plan.h"
 #include "services/receipt_booking.h"
 #include "business_db_test.h"
 
@@ -183,6 +184,51 @@ TEST_P(ReceiptBookingTest, TwoConnectionsReceivingAgainstOneOrderLineKeepShortfa
     EXPECT_EQ(stockOf("M1"), 280.0);
     EXPECT_EQ(shortfall(order), -720.0);
     EXPECT_EQ(scalar("SELECT SUM(kdgd_ssgoodsnum) FROM caigourukugoodsinfo").toDouble(), 280.0);
+}
+
+TEST_P(ReceiptBookingTest, BatchInputOfAPlanWithTwoProductsMergesComponentsAndKeepsWhatWasReceived)
+{
+    addGoods("P1", 0.0);
+    addGoods("P2", 0.0);
+    addGoods("M1", 0.0);
+    addGoods("M2", 0.0);
+    db().execute("UPDATE goodsdetail SET goodsprice = 2.5 WHERE ourserial = 'M2'");
+    db().execute("UPDATE goodsdetail SET goodsprice = 99 WHERE ourserial = 'P1'");
+    db().execute("INSERT INTO chanpinjiegou (cpjg_ourserial, cpjg_bourserial, cpjg_num) VALUES "
+                 "('P1', 'M1', 1), ('P1', 'M2', 2), ('P2', 'M1', 1)");
+    db().execute("INSERT INTO shengchangoodsinfo (scgi_no, scgi_ourserial, scgi_goodsnum) VALUES "
+                 "('SC1', 'P1', 2), ('SC1', 'P2', 3), ('SC2', 'P1', 100)");
+    // M1 is on the order already: 10 ordered, all 10 received (closed).
+    const qint64 m1 = addOrderLine("M1", 10);
+    ReceiptBooking::saveLineRow(db(), 0, 10.0, "R1", m1);
+    ASSERT_EQ(state(m1), "完成");
+
+    const lc::PurchaseHeader header{"000001", "余姚精工", "CG-01"};
+    EXPECT_EQ(lc::PurchaseFromPlan::add(db(), header, "SC1", QDate(2024, 5, 1)), 2);
+    // M1: 2 x 1 + 3 x 1 more to order; the 10 received stay counted, and the
+    // line is open again.
+    EXPECT_EQ(scalar("SELECT scod_dingdannum FROM caigoudetail WHERE id = ?", {m1}).toDouble(), 15.0);
+    EXPECT_EQ(shortfall(m1), -5.0);
+    EXPECT_EQ(state(m1), "未完成");
+    // M2: a new line of 2 x 2 at its own price, with the header's values.
+    QSqlQuery q = db().exec("SELECT scod_dingdannum, scod_goodsnum, scod_price, scod_kehuming, scod_kdanhao, "
+                            "scod_shengchandan, scod_state FROM caigoudetail WHERE scod_ourserial = 'M2'");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toDouble(), 4.0);
+    EXPECT_EQ(q.value(1).toDouble(), -4.0);
+    EXPECT_EQ(q.value(2).toDouble(), 2.5);
+    EXPECT_EQ(q.value(3).toString(), "余姚精工");
+    EXPECT_EQ(q.value(4).toString(), "CG-01");
+    EXPECT_EQ(q.value(5).toString(), "SC1");
+    EXPECT_EQ(q.value(6).toString(), "未完成");
+    EXPECT_FALSE(q.next());
+    q = QSqlQuery();
+
+    // The same plan again raises the quantities again.
+    lc::PurchaseFromPlan::add(db(), header, "SC1", QDate(2024, 5, 1));
+    EXPECT_EQ(scalar("SELECT scod_dingdannum FROM caigoudetail WHERE id = ?", {m1}).toDouble(), 20.0);
+    EXPECT_EQ(scalar("SELECT scod_dingdannum FROM caigoudetail WHERE scod_ourserial = 'M2'").toDouble(), 8.0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM caigoudetail"), 2);
 }
 
 LC_BOTH_BACKENDS(ReceiptBookingTest);
