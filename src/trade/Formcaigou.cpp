@@ -141,7 +141,6 @@ TfrmCaigou::TfrmCaigou(QWidget* parent) : lc::BookingDocumentWindow(receiptDescr
     T_Company->setTableName(QStringLiteral("company"));
     T_Company->setReadOnly(true);
     FormCreate();
-    lc::guard([this] { T_Company->open(); });
     hideAccepted();
 }
 
@@ -249,6 +248,8 @@ void TfrmCaigou::print()
         lc::Dialogs::instance().message(kTooLong.arg(count));
         return;
     }
+    if (!T_Company->isActive())
+        T_Company->open();
     lc::ReportWindow report(QStringLiteral("TfrmRCaigou"), this);
     if (CheckBox1->isChecked()) {
         report.setItemEnabled(QStringLiteral("kdgd_price"), false);

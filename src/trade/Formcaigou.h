@@ -16,7 +16,7 @@ public:
     lc::QueryDataset* Q_KaidanInfo = nullptr;           // the receipt header
     lc::QueryDataset* Q_KaidanGoodsdetail = nullptr;    // the lines of the receipt on show
     lc::QueryDataset* Q_KaidanGoodsdetaillb = nullptr;  // every receipt line (list page)
-    lc::TableDataset* T_Company = nullptr;              // own company, for the print
+    lc::TableDataset* T_Company = nullptr;              // own company, read when printing
     QLabel* Label15 = nullptr;                          // the stock of the current line's goods
 
     // A receipt of this many lines or more is not printed.

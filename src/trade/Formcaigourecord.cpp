@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <memory>
 
 namespace {
@@ -159,6 +160,15 @@ TfrmCaigouRecord::TfrmCaigouRecord(QWidget* parent)
         row->insertWidget(row->indexOf(SpeedButton2) + 1, SpeedButton3);
     }
     lc::connectGuarded(SpeedButton3, &QPushButton::clicked, this, [this] { SpeedButton3Click(); });
+    // The plans are read when the panel is shown (after the family's own
+    // handler), always in full.
+    lc::connectGuarded(bt_zhengji, &QToolButton::clicked, this, [this] {
+        if (Panel2->isHidden())
+            return;
+        Q_Shengchan->close();
+        Q_Shengchan->setSql(kPlansSql);
+        Q_Shengchan->open();
+    });
 
     s_chengpintianjia = addFamilyTool(QStringLiteral("s_chengpintianjia"), QStringLiteral("成品添加"),
                                       QStyle::SP_FileDialogNewFolder, [this] { s_chengpintianjiaClick(); });
@@ -172,9 +182,7 @@ TfrmCaigouRecord::TfrmCaigouRecord(QWidget* parent)
 void TfrmCaigouRecord::afterCreate()
 {
     lc::OrderDocumentWindow::afterCreate();
-    T_Company->open();
     Q_Shengchan->setSql(kPlansSql);
-    Q_Shengchan->open();
 }
 
 void TfrmCaigouRecord::closeMore()
@@ -235,6 +243,8 @@ void TfrmCaigouRecord::print()
         lc::Dialogs::instance().message(QStringLiteral("请先保存商品信息，然后在打印"));
         return;
     }
+    if (!T_Company->isActive())
+        T_Company->open();
     lc::ReportWindow report(QStringLiteral("TfrmRCaigouRecord"), this);
     report.preview();
 }

@@ -14,9 +14,9 @@ public:
     lc::QueryDataset* T_Sale = nullptr;          // the order header
     lc::QueryDataset* T_SaleDetail = nullptr;    // the lines of the order on show
     lc::QueryDataset* Q_SaleDetaillb = nullptr;  // every order line (list page)
-    lc::QueryDataset* Q_Shengchan = nullptr;     // production plan lines, for the batch input
+    lc::QueryDataset* Q_Shengchan = nullptr;     // plan lines, read when the batch panel is shown
     lc::DataSource* DS_Shengchan = nullptr;
-    lc::TableDataset* T_Company = nullptr;       // own company, for the print
+    lc::TableDataset* T_Company = nullptr;       // own company, read when printing
     lc::DbGrid* DBGrid4 = nullptr;               // the plans to choose from
     QPushButton* SpeedButton3 = nullptr;         // "取消": hides the batch panel
     QToolButton* s_chengpintianjia = nullptr;    // 成品添加
