@@ -10,7 +10,13 @@
 #include "ui/dialogs.h"
 #include "ui/exception_handler.h"
 
+#include <QDateEdit>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -170,6 +176,7 @@ TfrmCaigouRecord::TfrmCaigouRecord(QWidget* parent)
         Q_Shengchan->open();
     });
 
+    buildLineSupplier();
     s_chengpintianjia = addFamilyTool(QStringLiteral("s_chengpintianjia"), QStringLiteral("成品添加"),
                                       QStyle::SP_FileDialogNewFolder, [this] { s_chengpintianjiaClick(); });
     T_Company = new lc::TableDataset(this);
@@ -179,15 +186,118 @@ TfrmCaigouRecord::TfrmCaigouRecord(QWidget* parent)
     FormCreate();
 }
 
+void TfrmCaigouRecord::buildLineSupplier()
+{
+    DBEdit13 = lineEdit(QStringLiteral("DBEdit13"), QStringLiteral("scod_kaidanriqi"));
+    DBEdit13->setReadOnly(true);
+    DateTimePicker3 = new QDateEdit(QDate::currentDate(), lineEditorBox());
+    DateTimePicker3->setObjectName(QStringLiteral("DateTimePicker3"));
+    DateTimePicker3->setCalendarPopup(true);
+    DateTimePicker3->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    auto* dateBox = new QWidget(lineEditorBox());
+    auto* dateRow = new QHBoxLayout(dateBox);
+    dateRow->setContentsMargins(0, 0, 0, 0);
+    dateRow->addWidget(DBEdit13, 1);
+    dateRow->addWidget(DateTimePicker3);
+    addEditor(3, 0, QStringLiteral("开单日期"), dateBox, 3);
+    DBEdit14 = lineEdit(QStringLiteral("DBEdit14"), QStringLiteral("scod_kehuming"));
+    addEditor(3, 4, QStringLiteral("供应商"), DBEdit14, 3);
+
+    Q_Customer1 = new lc::QueryDataset(this);
+    Q_Customer1->setObjectName(QStringLiteral("Q_Customer1"));
+    Q_Customer1->setReadOnly(true);
+    DS_Customer1 = new lc::DataSource(Q_Customer1, this);
+    DS_Customer1->setObjectName(QStringLiteral("DS_Customer1"));
+    auto* panel = new QFrame(TabSheet2);
+    panel->setObjectName(QStringLiteral("Panel3"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* col = new QVBoxLayout(panel);
+    col->setContentsMargins(0, 0, 0, 0);
+    DBGrid5 = new lc::DbGrid(panel);
+    DBGrid5->setObjectName(QStringLiteral("DBGrid5"));
+    DBGrid5->setReadOnly(true);
+    DBGrid5->setRowSelect(true);
+    DBGrid5->setDataSource(DS_Customer1);
+    DBGrid5->setColumns({lc::DbGridColumn(QStringLiteral("supp_company"), QStringLiteral("供应商名称"), 220)});
+    col->addWidget(DBGrid5);
+    panel->resize(260, 180);
+    panel->hide();
+    Panel3 = panel;
+    lc::connectGuarded(DBEdit14, &QLineEdit::textEdited, this, [this] { DBEdit14Change(); });
+    lc::connectGuarded(DBGrid5, &lc::DbGrid::cellClicked, this, [this] { DBGrid5CellClick(); });
+    lc::connectGuarded(DateTimePicker3, &QDateEdit::dateChanged, this, [this] { DateTimePicker3Change(); });
+    DBEdit14->installEventFilter(this);
+    DateTimePicker3->installEventFilter(this);
+}
+
+void TfrmCaigouRecord::DateTimePicker3Change()
+{
+    if (m_settingPicker3 || !T_SaleDetail->isActive() || (T_SaleDetail->isEmpty() && !T_SaleDetail->isEditing()))
+        return;
+    T_SaleDetail->edit();
+    T_SaleDetail->fieldByName(QStringLiteral("scod_kaidanriqi"))->setAsDate(DateTimePicker3->date());
+}
+
+void TfrmCaigouRecord::DBEdit14Change()
+{
+    if (!documentOpen())
+        return;
+    const lc::Dialect& dialect = Q_Customer1->database().dialect();
+    Q_Customer1->close();
+    Q_Customer1->setSql(QStringLiteral("select * from supplier where ")
+                            + dialect.likeInsensitive(QStringLiteral("supp_company"), QStringLiteral("?")),
+                        {lc::Dialect::containsPattern(DBEdit14->text())});
+    Q_Customer1->open();
+}
+
+void TfrmCaigouRecord::DBEdit14Click()
+{
+    if (Panel3->isVisible()) {
+        Panel3->hide();
+        return;
+    }
+    if (!Q_Customer1->isActive())
+        Q_Customer1->open();
+    const QPoint below = DBEdit14->mapTo(TabSheet2, QPoint(0, DBEdit14->height()));
+    Panel3->move(std::max(0, std::min(below.x(), TabSheet2->width() - Panel3->width())),
+                 std::max(0, below.y() - Panel3->height() - DBEdit14->height()));
+    Panel3->raise();
+    Panel3->show();
+}
+
+void TfrmCaigouRecord::DBGrid5CellClick()
+{
+    if (!Q_Customer1->isActive() || Q_Customer1->isEmpty() || !T_SaleDetail->isActive() || T_SaleDetail->isEmpty())
+        return;
+    T_SaleDetail->edit();
+    T_SaleDetail->fieldByName(QStringLiteral("scod_kehuming"))->setValue(Q_Customer1->fieldByName(QStringLiteral("supp_company"))->value());
+    Panel3->hide();
+}
+
+bool TfrmCaigouRecord::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBEdit14 && event->type() == QEvent::MouseButtonPress) {
+        lc::guard([this] { DBEdit14Click(); });
+    } else if (watched == DateTimePicker3 && event->type() == QEvent::FocusIn) {
+        m_settingPicker3 = true;
+        DateTimePicker3->setDate(QDate::currentDate());
+        m_settingPicker3 = false;
+    }
+    return lc::OrderDocumentWindow::eventFilter(watched, event);
+}
+
 void TfrmCaigouRecord::afterCreate()
 {
     lc::OrderDocumentWindow::afterCreate();
+    Q_Customer1->setSql(QStringLiteral("select * from supplier"));
     Q_Shengchan->setSql(kPlansSql);
 }
 
 void TfrmCaigouRecord::closeMore()
 {
     lc::OrderDocumentWindow::closeMore();
+    Panel3->hide();
+    Q_Customer1->close();
     T_Company->close();
     Q_Shengchan->close();
 }

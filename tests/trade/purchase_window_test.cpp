@@ -202,6 +202,13 @@ TEST_P(PurchaseWindowTest, PurchaseOrderByHandAndFromAPlan)
     click(w.Button1);
     EXPECT_EQ(scalar("SELECT scod_goodsnum FROM caigoudetail").toDouble(), -10.0);
     EXPECT_EQ(scalar("SELECT scod_kehuming FROM caigoudetail").toString(), "余姚精工");
+    // The line may name a supplier of its own, from its popup.
+    db().execute("INSERT INTO supplier (supp_company) VALUES ('慈溪华达')");
+    type(w.DBEdit14, "华达");
+    EXPECT_EQ(w.Q_Customer1->recordCount(), 1);
+    w.DBGrid5CellClick();
+    click(w.Button1);
+    EXPECT_EQ(scalar("SELECT scod_kehuming FROM caigoudetail").toString(), "慈溪华达");
     // Stock 5 against 10 owed: nothing available.
     EXPECT_EQ(scalar("SELECT kygoodsnum FROM goodsdetail WHERE ourserial = 'M1'").toDouble(), 0.0);
 
