@@ -32,6 +32,8 @@
 #include "stock/Formruku.h"
 #include "stock/Formrukub.h"
 #include "stock/Formtchuku.h"
+#include "trade/Formcaigou.h"
+#include "trade/Formcaigourecord.h"
 #include "trade/Formsale.h"
 #include "trade/Formsalerecord.h"
 #include "ui/dialogs.h"
@@ -136,6 +138,9 @@ void registerProgramWindows()
     // Sales.
     add<TfrmSaleRecord>("TfrmSaleRecord");
     add<TfrmSale>("TfrmSale");
+    // Purchasing.
+    add<TfrmCaigouRecord>("TfrmCaigouRecord");
+    add<TfrmCaigou>("TfrmCaigou");
 }
 
 int openModal(const QString& className, QWidget* owner, const OpenOptions& options)
