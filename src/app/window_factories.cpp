@@ -85,6 +85,13 @@ bool hasWindow(const QString& className)
     return factories().contains(className);
 }
 
+QStringList registeredWindows()
+{
+    QStringList names = factories().keys();
+    names.sort();
+    return names;
+}
+
 void clearWindowFactories()
 {
     factories().clear();

@@ -12,6 +12,7 @@
 // program's windows; start-up calls it before the main window is created.
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QMdiArea;
@@ -26,6 +27,8 @@ using WindowFactory = std::function<QWidget*(QWidget* owner)>;
 // removes it.
 void registerWindow(const QString& className, WindowFactory factory);
 bool hasWindow(const QString& className);
+// The class names that have a factory, sorted.
+QStringList registeredWindows();
 void clearWindowFactories();
 
 // Fills the table with every window of the program that exists.
