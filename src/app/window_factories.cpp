@@ -1,5 +1,9 @@
 #include "app/window_factories.h"
 
+#include "finance/Formfcyjiezhang.h"
+#include "finance/Formfyjiezhang.h"
+#include "finance/Formpiaojudayin.h"
+#include "finance/Formshoukuan.h"
 #include "masterdata/Chanpinjiegou.h"
 #include "masterdata/Formbasesetting.h"
 #include "masterdata/Formcompanyinfo.h"
@@ -134,6 +138,10 @@ void registerProgramWindows()
     // Sales.
     add<TfrmSaleRecord>("TfrmSaleRecord");
     add<TfrmSale>("TfrmSale");
+    add<TfrmFYJiezhang>("TfrmFYJiezhang");
+    add<TfrmFCYJiezhang>("TfrmFCYJiezhang");
+    add<TfrmPiaojuDayin>("TfrmPiaojuDayin");
+    add<TfrmShoukuan>("TfrmShoukuan");
 }
 
 int openModal(const QString& className, QWidget* owner, const OpenOptions& options)
