@@ -19,11 +19,6 @@ QString rightTrimmed(const QString& s)
     return s.left(n);
 }
 
-// Equal text, ASCII letters in either case, on both drivers.
-void equalsIgnoringCase(Criteria& c, const QString& column, const QString& text)
-{
-    c.condition(QStringLiteral("lower(%1) = lower(?)").arg(column), {text});
-}
 
 } // namespace
 
@@ -50,13 +45,13 @@ Criteria Settlement::criteria(const Database& db, const SettlementSide& s, const
 {
     Criteria c(db.dialect());
     if (f.party)
-        equalsIgnoringCase(c, s.orderTable + ".scod_kehuming", gbkTruncate(f.party->trimmed(), kPartyWidth));
+        c.exact(s.orderTable + ".scod_kehuming", gbkTruncate(f.party->trimmed(), kPartyWidth));
     if (f.goods)
-        equalsIgnoringCase(c, QStringLiteral("goodsdetail.ourserial"), rightTrimmed(*f.goods));
+        c.exact(QStringLiteral("goodsdetail.ourserial"), rightTrimmed(*f.goods));
     if (f.name)
-        equalsIgnoringCase(c, QStringLiteral("goodsdetail.goodsnamecn"), rightTrimmed(*f.name));
+        c.exact(QStringLiteral("goodsdetail.goodsnamecn"), rightTrimmed(*f.name));
     if (f.spec)
-        equalsIgnoringCase(c, QStringLiteral("goodsdetail.goodsspec"), rightTrimmed(*f.spec));
+        c.exact(QStringLiteral("goodsdetail.goodsspec"), rightTrimmed(*f.spec));
     if (f.category)
         c.equals(QStringLiteral("goodsdetail.catavalue"), *f.category);
     if (f.from || f.to)
