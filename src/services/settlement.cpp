@@ -123,7 +123,10 @@ QString groupedSelect(const SettlementSide& s, const Criteria& c)
                           "%1.kdgd_price, sum(coalesce(%1.kdgd_zhtotal, 0)) from ")
                .arg(s.lineTable, s.orderTable)
            + Settlement::joinedTables(s) + c.where()
-           + QStringLiteral(" group by %2.scod_kehuming, %2.scod_ourserial, %1.kdgd_price").arg(s.lineTable, s.orderTable);
+           // The price first: grouped by goods first, SQLite walks the order
+           // lines in goods-number order through its index, one random read
+           // per line, instead of scanning them once.
+           + QStringLiteral(" group by %1.kdgd_price, %2.scod_kehuming, %2.scod_ourserial").arg(s.lineTable, s.orderTable);
 }
 
 } // namespace

@@ -50,6 +50,9 @@ TEST_P(SettlementWindowTest, PriceAndSettleTheListedLines)
     EXPECT_FALSE(w.Q_KaidanGoodsdetail->isActive());
     EXPECT_FALSE(w.Button6->isEnabled());
     EXPECT_FALSE(w.Button5->isEnabled());
+    w.Edit1->setText("2");
+    click(w.Button4);
+    EXPECT_TRUE(dialogs->lastMessage().contains(QStringLiteral("请先查询"))) << "no line to price";
 
     click(w.Button1);
     EXPECT_EQ(shown(w), QSet<QString>({"L1", "L3", "L4", "L9"}));

@@ -57,6 +57,15 @@ TEST_P(VoucherWindowTest, NewAndSaveTakeTheCounterNumberOnlyWhenSaved)
     }   // closed without saving
     EXPECT_EQ(counter("LKPZ"), 41);
     EXPECT_EQ(count("SELECT count(*) FROM lkpz"), 0);
+    {
+        // A counter past six digits gives no number: New refuses.
+        setCounter("LKPZ", 1000000);
+        TfrmPiaojuDayin w;
+        click(w.ToolButton1);
+        EXPECT_TRUE(dialogs->lastMessage().contains(QStringLiteral("不能新建")));
+        EXPECT_FALSE(w.voucherRows()->isEditing());
+        setCounter("LKPZ", 41);
+    }
 
     TfrmPiaojuDayin w;
     click(w.ToolButton1);
