@@ -3,6 +3,7 @@
 #include "datamodule/Datamodal.h"
 #include "finance/voucher_window.h"
 #include "reports/report_window.h"
+#include "ui/db_widgets.h"
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -88,6 +89,15 @@ VoucherQueryWindow::VoucherQueryWindow(bool payment, QWidget* parent)
     riqi->setObjectName(QStringLiteral("riqi"));
     grid->addWidget(riqi1, row, 0);
     grid->addWidget(riqi, row, 1);
+    if (!payment) {
+        // The number of the current result row (shown, not edited: the
+        // result is read-only).
+        auto* number = new DbEdit(GroupBox1);
+        number->setObjectName(QStringLiteral("DBEdit1"));
+        number->setDataSource(resultSource(), QStringLiteral("skpz_no"));
+        number->setReadOnly(true);
+        grid->addWidget(number, row, 3);
+    }
 }
 
 void VoucherQueryWindow::addCriteria(Criteria& criteria) const

@@ -5,6 +5,7 @@
 #include "datamodule/document_counter.h"
 #include "finance/Formpiaojudayin.h"
 #include "finance/Formqlkpz.h"
+#include "finance/Formqskpz.h"
 #include "finance/Formshoukuan.h"
 #include "ui/db_grid.h"
 #include "ui/db_widgets.h"
@@ -185,6 +186,21 @@ TEST_P(VoucherWindowTest, QueryCriteria)
     EXPECT_EQ(run(), QStringList({"3", "1"})) << "newest first, payee containing the text";
     q.lineEdit("elkr")->setText(QStringLiteral("o'n"));
     EXPECT_EQ(run(), QStringList({"4"}));
+}
+
+TEST_P(VoucherWindowTest, ReceiptQueryPrintsItsOwnResult)
+{
+    db().execute("INSERT INTO skpz (skpz_no, skpz_kehu, skpz_num, skpz_fangshi, skpz_riqi) VALUES "
+                 "('000003', ?, 800, ?, ?)",
+                 {QStringLiteral("甲公司"), QStringLiteral("汇款"), QDate::currentDate()});
+    TfrmQSkpz q;
+    click(q.SpeedButton1);
+    ASSERT_EQ(q.resultQuery()->recordCount(), 1);
+    EXPECT_EQ(q.findChild<QLineEdit*>("DBEdit1")->text(), "000003");
+    const PageModel page = lctest::printThroughPreview(*dialogs, q.SpeedButton2, &q, "skpz", {900, 700});
+    ASSERT_EQ(page.pageCount(), 1);
+    EXPECT_TRUE(page.pages[0].hasText(QStringLiteral("甲公司")));
+    EXPECT_TRUE(page.pages[0].hasText("800"));
 }
 
 } // namespace
