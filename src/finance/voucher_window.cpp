@@ -106,7 +106,7 @@ VoucherWindow::VoucherWindow(const VoucherKind& kind, QWidget* parent)
     DBGrid1->setReadOnly(true);
     DBGrid1->setRowSelect(true);
     listLayout->addWidget(DBGrid1);
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { guard([this] { DBGrid1DblClick(); }); });
+    connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
 
     auto* detail = new QVBoxLayout(detailPage());
     detail->addWidget(title(kind.detailTitle, detailPage()));
