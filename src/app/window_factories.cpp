@@ -15,6 +15,7 @@
 #include "masterdata/Unit1.h"
 #include "production/Formqwuliao.h"
 #include "production/FormShengchanJiegou.h"
+#include "production/FormShengchanJihua.h"
 #include "production/Formgongxu.h"
 #include "production/Formgongxuliucheng.h"
 #include "stock/Formchuku.h"
@@ -35,6 +36,8 @@
 #include "stock/Formruku.h"
 #include "stock/Formrukub.h"
 #include "stock/Formtchuku.h"
+#include "trade/Formcaigou.h"
+#include "trade/Formcaigourecord.h"
 #include "trade/Formsale.h"
 #include "trade/Formsalerecord.h"
 #include "ui/dialogs.h"
@@ -131,6 +134,7 @@ void registerProgramWindows()
     add<Tfrmgongxu>("Tfrmgongxu");
     add<Tfrmgongxuliucheng>("Tfrmgongxuliucheng");
     add<TfrmQwuliao>("TfrmQwuliao");
+    add<TfrmShengchanJihua>("TfrmShengchanJihua");
     // The scrap store.
     add<TfrmGoodsbf>("TfrmGoodsbf");
     add<Tfrmqtrukubf>("Tfrmqtrukubf");
@@ -138,6 +142,10 @@ void registerProgramWindows()
     // Sales.
     add<TfrmSaleRecord>("TfrmSaleRecord");
     add<TfrmSale>("TfrmSale");
+    // Purchasing.
+    add<TfrmCaigouRecord>("TfrmCaigouRecord");
+    add<TfrmCaigou>("TfrmCaigou");
+    // Settlement and vouchers.
     add<TfrmFYJiezhang>("TfrmFYJiezhang");
     add<TfrmFCYJiezhang>("TfrmFCYJiezhang");
     add<TfrmPiaojuDayin>("TfrmPiaojuDayin");

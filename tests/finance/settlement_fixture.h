@@ -1,28 +1,12 @@
 #pragma once
 // Linked delivery (or receipt) lines, order lines and goods for the
-// settlement tests, on either side. The purchase tables are described here
-// when the schema does not have them yet, with the shared line layouts.
+// settlement tests, on either side.
 #include "common/gbk.h"
-#include "datamodule/business_schema.h"
-#include "data/schema.h"
 #include "services/settlement.h"
 #include <QHash>
 #include <QVariant>
 
 namespace settlementtest {
-
-inline void ensurePurchaseTables()
-{
-    using namespace lc;
-    Schema& s = Schema::global();
-    if (!s.table(QStringLiteral("caigoudetail"))) {
-        QList<Column> line = schema_detail::orderLineColumns();
-        line << floatCol("scod_total") << textCol("scod_shengchandan", 50);
-        s.addTable({"caigoudetail", line, {}, {{"scod_secono"}}});
-    }
-    if (!s.table(QStringLiteral("caigourukugoodsinfo")))
-        s.addTable({"caigourukugoodsinfo", schema_detail::deliveryLineColumns(), {}, {{"kdgd_dingdanid"}}});
-}
 
 // A party name longer than the order line's column: stored cut to it.
 inline QString longParty()

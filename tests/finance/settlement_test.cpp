@@ -16,11 +16,6 @@ namespace {
 
 class SettlementTest : public StockDbTest {
 protected:
-    void prepareSchema() override
-    {
-        registerBusinessSchema();
-        ensurePurchaseTables();
-    }
     QSet<QString> listed(const SettlementSide& side, const SettlementFilter& f)
     {
         const Criteria c = Settlement::criteria(db(), side, f);

@@ -23,11 +23,6 @@ namespace {
 
 class SettlementWindowTest : public lctest::WindowFixture<lctest::DbTest> {
 protected:
-    void prepareSchema() override
-    {
-        registerBusinessSchema();
-        ensurePurchaseTables();
-    }
     void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
     QSet<QString> shown(SettlementWindow& w)
     {
