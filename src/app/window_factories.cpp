@@ -1,5 +1,9 @@
 #include "app/window_factories.h"
 
+#include "finance/Formfcyjiezhang.h"
+#include "finance/Formfyjiezhang.h"
+#include "finance/Formpiaojudayin.h"
+#include "finance/Formshoukuan.h"
 #include "masterdata/Chanpinjiegou.h"
 #include "masterdata/Formbasesetting.h"
 #include "masterdata/Formcompanyinfo.h"
@@ -148,6 +152,11 @@ void registerProgramWindows()
     // Purchasing.
     add<TfrmCaigouRecord>("TfrmCaigouRecord");
     add<TfrmCaigou>("TfrmCaigou");
+    // Settlement and vouchers.
+    add<TfrmFYJiezhang>("TfrmFYJiezhang");
+    add<TfrmFCYJiezhang>("TfrmFCYJiezhang");
+    add<TfrmPiaojuDayin>("TfrmPiaojuDayin");
+    add<TfrmShoukuan>("TfrmShoukuan");
 }
 
 int openModal(const QString& className, QWidget* owner, const OpenOptions& options)

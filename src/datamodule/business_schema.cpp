@@ -12,6 +12,7 @@ void registerBusinessSchema()
     schema_detail::registerStockTables();
     schema_detail::registerTradeTables();
     schema_detail::registerProductionTables();
+    schema_detail::registerFinanceTables();
 }
 
 } // namespace lc

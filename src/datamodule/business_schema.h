@@ -24,6 +24,7 @@ QList<Column> orderLineColumns();
 QList<Column> deliveryHeaderColumns();
 QList<Column> deliveryLineColumns();
 void registerProductionTables();  // production plan lines
+void registerFinanceTables();     // vouchers and the settlement statistics
 
 // The goods table's columns (goodsdetail, and the scrap store's goodsdetailbf,
 // which keeps its remark as unbounded text).

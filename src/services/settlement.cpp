@@ -1,0 +1,168 @@
+#include "services/settlement.h"
+
+#include "common/gbk.h"
+#include <QSqlQuery>
+
+namespace lc {
+
+namespace {
+
+// Width in GBK bytes of the order line's party column: a longer name chosen
+// from the party list is stored cut to it, so it is compared cut as well.
+constexpr int kPartyWidth = 50;
+
+QString rightTrimmed(const QString& s)
+{
+    int n = s.size();
+    while (n > 0 && s.at(n - 1).isSpace())
+        --n;
+    return s.left(n);
+}
+
+
+} // namespace
+
+SettlementSide SettlementSide::customers()
+{
+    return {QStringLiteral("kaidangoodsdetail"), QStringLiteral("sellcontractdetail")};
+}
+
+SettlementSide SettlementSide::suppliers()
+{
+    return {QStringLiteral("caigourukugoodsinfo"), QStringLiteral("caigoudetail")};
+}
+
+QString Settlement::joinedTables(const SettlementSide& s)
+{
+    // The link holds the order line's id as text: comparing it as text
+    // never fails on a link that is not a number.
+    return QStringLiteral("%1 join %2 on cast(%2.id as varchar(30)) = %1.kdgd_dingdanid "
+                          "join goodsdetail on goodsdetail.ourserial = %2.scod_ourserial")
+        .arg(s.lineTable, s.orderTable);
+}
+
+Criteria Settlement::criteria(const Database& db, const SettlementSide& s, const SettlementFilter& f)
+{
+    Criteria c(db.dialect());
+    if (f.party)
+        c.exact(s.orderTable + ".scod_kehuming", gbkTruncate(f.party->trimmed(), kPartyWidth));
+    if (f.goods)
+        c.exact(QStringLiteral("goodsdetail.ourserial"), rightTrimmed(*f.goods));
+    if (f.name)
+        c.exact(QStringLiteral("goodsdetail.goodsnamecn"), rightTrimmed(*f.name));
+    if (f.spec)
+        c.exact(QStringLiteral("goodsdetail.goodsspec"), rightTrimmed(*f.spec));
+    if (f.category)
+        c.equals(QStringLiteral("goodsdetail.catavalue"), *f.category);
+    if (f.from || f.to)
+        c.dateRange(s.lineTable + ".kdgd_riqi", f.from.value_or(QDate()), f.to.value_or(QDate()));
+    if (f.state)
+        c.exact(s.lineTable + ".kdgd_state", f.state->trimmed());
+    return c;
+}
+
+QString Settlement::listSql(const SettlementSide& s, const Criteria& c)
+{
+    return QStringLiteral("select %1.*, %2.*, goodsdetail.* from ").arg(s.lineTable, s.orderTable) + joinedTables(s)
+           + c.where();
+}
+
+bool Settlement::priceLine(Database& db, const SettlementSide& s, qint64 lineId, double price)
+{
+    // The amount from the quantity as stored, in the same statement.
+    const int n = db.execute(QStringLiteral("update %1 set kdgd_price = ?, kdgd_total = kdgd_ssgoodsnum * ? "
+                                            "where id = ? and kdgd_ssgoodsnum is not null")
+                                 .arg(s.lineTable),
+                             {price, price, lineId});
+    return n == 1;
+}
+
+int Settlement::priceAll(Database& db, const SettlementSide& s, const Criteria& c, double price)
+{
+    const QString listed = QStringLiteral("select %1.id from ").arg(s.lineTable) + joinedTables(s) + c.where();
+    Transaction tx(db);
+    const QString emptyQuantity = QStringLiteral("select count(*) from %1 where id in (%2) and kdgd_ssgoodsnum is null")
+                                      .arg(s.lineTable, listed);
+    if (db.scalar(emptyQuantity, c.params()).toInt() > 0)
+        return -1;
+    QVariantList params{price, price};
+    params += c.params();
+    const int n = db.execute(
+        QStringLiteral("update %1 set kdgd_price = ?, kdgd_total = kdgd_ssgoodsnum * ? where id in (%2)")
+            .arg(s.lineTable, listed),
+        params);
+    tx.commit();
+    return n;
+}
+
+int Settlement::markSettled(Database& db, const SettlementSide& s, const QList<qint64>& ids)
+{
+    constexpr int kChunk = 500;   // bound parameters per statement
+    Transaction tx(db);
+    int changed = 0;
+    for (int at = 0; at < ids.size(); at += kChunk) {
+        const int n = std::min<int>(kChunk, int(ids.size()) - at);
+        QVariantList params{kSettled};
+        QStringList marks;
+        for (int i = 0; i < n; ++i) {
+            params << ids.at(at + i);
+            marks << QStringLiteral("?");
+        }
+        changed += db.execute(
+            QStringLiteral("update %1 set kdgd_state = ? where id in (%2)").arg(s.lineTable, marks.join(',')), params);
+    }
+    tx.commit();
+    return changed;
+}
+
+namespace {
+
+QString groupedSelect(const SettlementSide& s, const Criteria& c)
+{
+    return QStringLiteral("select %2.scod_kehuming, %2.scod_ourserial, sum(coalesce(%1.kdgd_ssgoodsnum, 0)), "
+                          "%1.kdgd_price, sum(coalesce(%1.kdgd_zhtotal, 0)) from ")
+               .arg(s.lineTable, s.orderTable)
+           + Settlement::joinedTables(s) + c.where()
+           // The price first: grouped by goods first, SQLite walks the order
+           // lines in goods-number order through its index, one random read
+           // per line, instead of scanning them once.
+           + QStringLiteral(" group by %1.kdgd_price, %2.scod_kehuming, %2.scod_ourserial").arg(s.lineTable, s.orderTable);
+}
+
+} // namespace
+
+QList<SettlementTotal> Settlement::totals(Database& db, const SettlementSide& s, const Criteria& c)
+{
+    QList<SettlementTotal> out;
+    QSqlQuery q = db.exec(groupedSelect(s, c), c.params());
+    while (q.next()) {
+        SettlementTotal t;
+        t.party = q.value(0).toString();
+        t.goods = q.value(1).toString();
+        t.quantity = q.value(2).toDouble();
+        t.price = q.value(3).isNull() ? QVariant() : QVariant(q.value(3).toDouble());
+        t.total = q.value(4).toDouble();
+        out << t;
+    }
+    return out;
+}
+
+std::pair<qint64, qint64> Settlement::refillWorkTable(Database& db, const SettlementSide& s, const Criteria& c)
+{
+    Transaction tx(db);
+    if (db.dialect().driver() == Driver::PostgreSQL)
+        db.execute(QStringLiteral("LOCK TABLE temp_jiezhang IN EXCLUSIVE MODE"));
+    db.execute(QStringLiteral("delete from temp_jiezhang"));
+    db.execute(QStringLiteral("insert into temp_jiezhang (t_custcomp, t_ourserial, t_goodsnum, t_price, t_total) ")
+                   + groupedSelect(s, c),
+               c.params());
+    QSqlQuery q = db.exec(QStringLiteral("select min(id), max(id) from temp_jiezhang"));
+    std::pair<qint64, qint64> range{0, -1};
+    if (q.next() && !q.value(0).isNull())
+        range = {q.value(0).toLongLong(), q.value(1).toLongLong()};
+    q.finish();
+    tx.commit();
+    return range;
+}
+
+} // namespace lc

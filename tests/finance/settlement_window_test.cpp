@@ -1,0 +1,155 @@
+// The settlement windows driven as a user does: query, price, settle,
+// statistics and the print of the list.
+#include "data/dataset.h"
+#include "data/field.h"
+#include "finance/Formfcyjiezhang.h"
+#include "finance/Formfyjiezhang.h"
+#include "finance/Formqjiezhang.h"
+#include "settlement_fixture.h"
+#include "ui/db_grid.h"
+#include "window_test.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+
+using namespace lc;
+using namespace settlementtest;
+
+namespace {
+
+class SettlementWindowTest : public lctest::WindowFixture<lctest::DbTest> {
+protected:
+    void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    QSet<QString> shown(SettlementWindow& w)
+    {
+        QSet<QString> labels;
+        for (w.Q_KaidanGoodsdetail->first(); !w.Q_KaidanGoodsdetail->eof(); w.Q_KaidanGoodsdetail->next())
+            labels << w.Q_KaidanGoodsdetail->fieldByName("kdgd_kdinno")->asString();
+        return labels;
+    }
+    QVariant lineValue(const SettlementSide& side, const QString& label, const QString& column)
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE kdgd_kdinno = ?").arg(column, side.lineTable), {label});
+    }
+};
+
+TEST_P(SettlementWindowTest, PriceAndSettleTheListedLines)
+{
+    const SettlementSide side = SettlementSide::customers();
+    seedLines(db(), side);
+    TfrmFYJiezhang w;
+    EXPECT_FALSE(w.Q_KaidanGoodsdetail->isActive());
+    EXPECT_FALSE(w.Button6->isEnabled());
+    EXPECT_FALSE(w.Button5->isEnabled());
+    w.Edit1->setText("2");
+    click(w.Button4);
+    EXPECT_TRUE(dialogs->lastMessage().contains(QStringLiteral("请先查询"))) << "no line to price";
+
+    click(w.Button1);
+    EXPECT_EQ(shown(w), QSet<QString>({"L1", "L3", "L4", "L9"}));
+    EXPECT_TRUE(w.Button6->isEnabled());
+    EXPECT_TRUE(w.Button5->isEnabled());
+    w.qi->setDate(w.qi->date().addDays(-1));
+    EXPECT_FALSE(w.Button5->isEnabled()) << "a changed criterion ends 统一修改 until the next query";
+
+    // One line: the price and the amount from the stored quantity.
+    ASSERT_TRUE(w.Q_KaidanGoodsdetail->locate("kdgd_kdinno", "L1"));
+    w.Edit1->setText("2.5");
+    click(w.Button4);
+    EXPECT_DOUBLE_EQ(lineValue(side, "L1", "kdgd_total").toDouble(), 25.0);
+    w.Edit1->clear();
+    click(w.Button4);
+    EXPECT_EQ(dialogs->lastMessage(), QStringLiteral("价格为空不能保存"));
+    ASSERT_TRUE(w.Q_KaidanGoodsdetail->locate("kdgd_kdinno", "L9"));
+    w.Edit1->setText("4");
+    click(w.Button4);
+    EXPECT_TRUE(lineValue(side, "L9", "kdgd_price").isNull()) << "no quantity: nothing is written";
+    dialogs->clearShown();
+
+    // The party's lines all at once.
+    w.ckehu->setChecked(true);
+    w.ekehu->setText(QStringLiteral("甲公司"));
+    click(w.Button1);
+    EXPECT_EQ(shown(w), QSet<QString>({"L1"}));
+    w.Edit1->setText("3");
+    click(w.Button5);
+    EXPECT_DOUBLE_EQ(lineValue(side, "L1", "kdgd_total").toDouble(), 30.0);
+    EXPECT_DOUBLE_EQ(lineValue(side, "L2", "kdgd_price").toDouble(), 2.0) << "a settled line is not listed";
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+
+    // Marking settled: the open list becomes empty.
+    w.ckehu->setChecked(false);
+    click(w.Button1);
+    click(w.Button6);
+    EXPECT_TRUE(w.Q_KaidanGoodsdetail->isEmpty());
+    EXPECT_EQ(lineValue(side, "L4", "kdgd_state").toString(), kSettled);
+    EXPECT_EQ(lineValue(side, "L5", "kdgd_state").toString(), QStringLiteral("未结")) << "unlinked lines stay";
+    EXPECT_TRUE(lineValue(side, "L8", "kdgd_state").isNull()) << "a line without state was not listed";
+}
+
+TEST_P(SettlementWindowTest, StatisticsWindowShowsTheRunWithNames)
+{
+    for (bool customers : {true, false}) {
+        const SettlementSide side = customers ? SettlementSide::customers() : SettlementSide::suppliers();
+        db().execute("DELETE FROM goodsdetail");
+        seedLines(db(), side);
+        std::unique_ptr<SettlementWindow> w;
+        if (customers)
+            w = std::make_unique<TfrmFYJiezhang>();
+        else
+            w = std::make_unique<TfrmFCYJiezhang>();
+        w->czhuangtai->setChecked(false);
+        w->ckehu->setChecked(true);
+        w->ekehu->setText(QStringLiteral("甲公司"));
+        w->qi->setDate(QDate(2024, 1, 1));
+        QStringList seen;
+        PageModel pages;
+        dialogs->answerModal([&](QWidget* shownWindow) {
+            auto* s = qobject_cast<TfrmQJiezhang*>(shownWindow);
+            EXPECT_NE(s, nullptr);
+            if (!s)
+                return int(ModalCancel);
+            EXPECT_EQ(s->qi->date(), QDate(2024, 1, 1));
+            for (s->Q_tempjiezhang->first(); !s->Q_tempjiezhang->eof(); s->Q_tempjiezhang->next())
+                seen << s->Q_tempjiezhang->fieldByName("goodsnamecn")->asString() + "@"
+                            + s->Q_tempjiezhang->fieldByName("t_price")->asString();
+            pages = lctest::printThroughPreview(*dialogs, s->Button2, s, "jiezhang", {900, 700});
+            return int(ModalCancel);
+        });
+        click(w->Button3);
+        seen.sort();
+        EXPECT_EQ(seen, QStringList({QStringLiteral("螺丝@2"), QStringLiteral("螺丝@2.5")})) << side.lineTable.toStdString();
+        ASSERT_EQ(pages.pageCount(), 1);
+        EXPECT_TRUE(pages.pages[0].hasText("2024-01-01"));
+        EXPECT_TRUE(pages.pages[0].hasText("5.1")) << pages.dump().toStdString();
+
+        // The list print of the window's own layout.
+        click(w->Button1);
+        const PageModel list = lctest::printThroughPreview(*dialogs, w->Button2, w.get(), "list", {900, 700});
+        ASSERT_EQ(list.pageCount(), 1);
+        EXPECT_TRUE(list.pages[0].hasText(QStringLiteral("甲公司")));
+    }
+}
+
+TEST_P(SettlementWindowTest, PartyPopupFillsThePartyBox)
+{
+    db().execute("INSERT INTO customer (cust_company) VALUES (?)", {QStringLiteral("O'Brien 公司")});
+    db().execute("INSERT INTO customer (cust_company) VALUES (?)", {QStringLiteral("甲公司")});
+    TfrmFYJiezhang w;
+    QTest::mouseClick(w.ekehu, Qt::LeftButton);
+    EXPECT_TRUE(w.Panel1->isVisibleTo(&w));
+    w.ekehu->setText(QStringLiteral("o'b"));
+    ASSERT_EQ(w.Q_Customer->recordCount(), 1);
+    w.DBGrid3CellClick();
+    EXPECT_EQ(w.ekehu->text(), QStringLiteral("O'Brien 公司"));
+    EXPECT_FALSE(w.Panel1->isVisibleTo(&w));
+    EXPECT_FALSE(w.ckehu->isChecked());
+}
+
+} // namespace
+
+LC_BOTH_BACKENDS(SettlementWindowTest);

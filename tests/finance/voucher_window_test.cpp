@@ -1,0 +1,208 @@
+// The voucher windows and their queries, driven as a user does, on both drivers.
+#include "common/money.h"
+#include "data/dataset.h"
+#include "data/field.h"
+#include "datamodule/document_counter.h"
+#include "finance/Formpiaojudayin.h"
+#include "finance/Formqlkpz.h"
+#include "finance/Formqskpz.h"
+#include "finance/Formshoukuan.h"
+#include "ui/db_grid.h"
+#include "ui/db_widgets.h"
+#include "window_test.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+using namespace lc;
+
+namespace {
+
+class VoucherWindowTest : public lctest::WindowFixture<lctest::DbTest> {
+protected:
+    QVariant scalar(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params); }
+    int count(const QString& sql, const QVariantList& params = {}) { return scalar(sql, params).toInt(); }
+    int counter(const QString& c) { return count("SELECT Seri_Num FROM Serial WHERE seri_cata = ?", {c}); }
+    void setCounter(const QString& c, int v) { db().execute("UPDATE Serial SET Seri_Num = ? WHERE seri_cata = ?", {v, c}); }
+    void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    void set(VoucherWindow& w, const char* field, const QVariant& v)
+    {
+        w.voucherRows()->fieldByName(w.kind().table + "_" + field)->setValue(v);
+    }
+    void addVoucherRow(const QString& no, const QString& payee, const QString& way, const QDate& date,
+                       const QString& state, double amount = 1)
+    {
+        db().execute("INSERT INTO lkpz (lkpz_no, lkpz_lkr, lkpz_contain, lkpz_yongtu, lkpz_fangshi, lkpz_riqi, "
+                     "lkpz_state, lkpz_num) VALUES (?, ?, '借款', '差旅', ?, ?, ?, ?)",
+                     {no, payee, way, date, state, amount});
+    }
+};
+
+TEST_P(VoucherWindowTest, NewAndSaveTakeTheCounterNumberOnlyWhenSaved)
+{
+    setCounter("LKPZ", 41);
+    {
+        TfrmPiaojuDayin w;
+        click(w.ToolButton1);
+        EXPECT_EQ(w.DBEdit5->text(), "000041");
+        EXPECT_TRUE(w.DBEdit5->isReadOnly());
+        EXPECT_TRUE(w.ToolButton3->isEnabled());
+        click(w.ToolButton1);
+        EXPECT_EQ(dialogs->lastMessage(), QStringLiteral("请先保存，然后在新建"));
+    }   // closed without saving
+    EXPECT_EQ(counter("LKPZ"), 41);
+    EXPECT_EQ(count("SELECT count(*) FROM lkpz"), 0);
+    {
+        // A counter past six digits gives no number: New refuses.
+        setCounter("LKPZ", 1000000);
+        TfrmPiaojuDayin w;
+        click(w.ToolButton1);
+        EXPECT_TRUE(dialogs->lastMessage().contains(QStringLiteral("不能新建")));
+        EXPECT_FALSE(w.voucherRows()->isEditing());
+        setCounter("LKPZ", 41);
+    }
+
+    TfrmPiaojuDayin w;
+    click(w.ToolButton1);
+    set(w, "lkr", QStringLiteral("张三"));
+    set(w, "num", 88);
+    click(w.ToolButton3);
+    EXPECT_EQ(counter("LKPZ"), 42);
+    EXPECT_EQ(count("SELECT count(*) FROM lkpz WHERE lkpz_no = '000041' AND lkpz_state = ? AND lkpz_lkr = ?",
+                    {QStringLiteral("未完成"), QStringLiteral("张三")}),
+              1);
+    EXPECT_EQ(scalar("SELECT lkpz_riqi FROM lkpz").toDate(), QDate::currentDate());
+    EXPECT_TRUE(w.Edit1->text().isEmpty());
+    EXPECT_FALSE(w.ToolButton3->isEnabled());
+    EXPECT_EQ(w.voucherRows()->recordCount(), 1);
+    EXPECT_EQ(w.voucherList()->recordCount(), 0) << "the list shows the voucher when the window opens again";
+}
+
+TEST_P(VoucherWindowTest, TwoWindowsNeverShareANumberAndARefusedRowTakesNone)
+{
+    setCounter("SKPZ", 7);
+    TfrmShoukuan a, b;
+    click(a.ToolButton1);
+    click(b.ToolButton1);
+    EXPECT_EQ(a.DBEdit5->text(), "000007");
+    EXPECT_EQ(b.DBEdit5->text(), "000007");
+    set(a, "num", 1);
+    click(a.ToolButton3);
+    set(b, "num", 2);
+    click(b.ToolButton3);
+    EXPECT_EQ(count("SELECT count(*) FROM skpz WHERE skpz_no = '000007'"), 1);
+    EXPECT_EQ(scalar("SELECT skpz_num FROM skpz WHERE skpz_no = '000008'").toDouble(), 2.0);
+    EXPECT_TRUE(dialogs->lastMessage().contains("000008")) << dialogs->lastMessage().toStdString();
+    EXPECT_EQ(counter("SKPZ"), 9);
+
+    // A row the database refuses: no number is used up, the row stays unsaved.
+    if (GetParam() == lctest::Backend::PostgreSQL) {
+        db().execute("CREATE FUNCTION refuse_skpz() RETURNS trigger LANGUAGE plpgsql AS "
+                     "$$ BEGIN RAISE EXCEPTION 'refused'; END $$");
+        db().execute("CREATE TRIGGER refuse_skpz BEFORE INSERT ON skpz FOR EACH ROW EXECUTE FUNCTION refuse_skpz()");
+    } else {
+        db().execute("CREATE TRIGGER refuse_skpz BEFORE INSERT ON skpz BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    click(a.ToolButton1);
+    click(a.ToolButton3);
+    EXPECT_TRUE(dialogs->lastMessage().contains("refused")) << dialogs->lastMessage().toStdString();
+    EXPECT_EQ(counter("SKPZ"), 9);
+    EXPECT_EQ(a.Edit1->text(), "xinjian");
+    EXPECT_TRUE(a.voucherRows()->isEditing());
+}
+
+TEST_P(VoucherWindowTest, InsertRowCompleteAndPrintTheVoucherOnShow)
+{
+    addVoucherRow("000005", QStringLiteral("张三"), QStringLiteral("现金"), QDate(2024, 3, 1), QStringLiteral("未完成"), 1234.5);
+    addVoucherRow("000006", QStringLiteral("李四"), QStringLiteral("汇款"), QDate(2024, 3, 2), QStringLiteral("未完成"));
+    TfrmPiaojuDayin w;
+    EXPECT_FALSE(w.ToolButton13->isEnabled());
+    EXPECT_FALSE(w.ToolButton5->isVisibleTo(&w));
+    ASSERT_TRUE(w.voucherList()->locate("lkpz_no", "000005"));
+    w.DBGrid1DblClick();
+    EXPECT_TRUE(w.ToolButton5->isVisibleTo(&w));
+    ASSERT_EQ(w.voucherRows()->recordCount(), 1);
+
+    const PageModel page = lctest::printThroughPreview(*dialogs, w.ToolButton13, &w, "lkpz", {900, 700});
+    ASSERT_EQ(page.pageCount(), 1);
+    EXPECT_TRUE(page.pages[0].hasText(MoneyToChineseCapitals(1234.5)));
+    EXPECT_TRUE(page.pages[0].hasText("1234.5"));
+
+    click(w.ToolButton6);
+    EXPECT_EQ(w.voucherRows()->fieldByName("lkpz_no")->asString(), "000005");
+    EXPECT_EQ(w.voucherRows()->fieldByName("lkpz_lkr")->asString(), QStringLiteral("张三"));
+    EXPECT_EQ(w.voucherRows()->fieldByName("lkpz_contain")->asString(), QStringLiteral("借款"));
+    EXPECT_TRUE(w.voucherRows()->fieldByName("lkpz_num")->isNull());
+    EXPECT_TRUE(w.voucherRows()->fieldByName("lkpz_fangshi")->isNull());
+    dialogs->clearShown();
+    click(w.ToolButton13);   // the new row has no amount yet
+    EXPECT_TRUE(dialogs->lastMessage().contains(QStringLiteral("不能预览")));
+
+    click(w.ToolButton5);   // saves the new row first, then completes the voucher
+    EXPECT_EQ(count("SELECT count(*) FROM lkpz WHERE lkpz_no = '000005' AND lkpz_state = ?", {QStringLiteral("完成")}), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM lkpz WHERE lkpz_state = ?", {QStringLiteral("未完成")}), 1);
+}
+
+TEST_P(VoucherWindowTest, QueryCriteria)
+{
+    const QDate today = QDate::currentDate();
+    addVoucherRow("1", QStringLiteral("张三"), QStringLiteral("现金"), today.addDays(-5), QStringLiteral("未完成"));
+    addVoucherRow("2", QStringLiteral("李四"), QStringLiteral("现金支票"), today, QStringLiteral("未完成"));
+    addVoucherRow("3", QStringLiteral("王三"), QStringLiteral("转帐支票"), today, QStringLiteral("未完成"));
+    addVoucherRow("4", QStringLiteral("O'Neil"), QStringLiteral("汇款"), today, QStringLiteral("完成"));
+    TfrmQLkpz q;
+    EXPECT_FALSE(q.resultQuery()->isActive());
+    EXPECT_TRUE(q.checkBox("czhuangtai")->isChecked());
+    auto run = [&] {
+        click(q.SpeedButton1);
+        QStringList numbers;
+        for (q.resultQuery()->first(); !q.resultQuery()->eof(); q.resultQuery()->next())
+            numbers << q.resultQuery()->fieldByName("lkpz_no")->asString();
+        return numbers;
+    };
+    EXPECT_EQ(run(), QStringList({"1", "2", "3"})) << "open rows, oldest first";
+    EXPECT_TRUE(q.resultQuery()->isReadOnly());
+    q.criqi->setChecked(true);   // one date box alone limits nothing
+    EXPECT_EQ(run().size(), 3);
+    q.criqi1->setChecked(true);
+    EXPECT_EQ(run(), QStringList({"2", "3"}));
+    q.riqi->setChecked(true);
+    q.criqi->setChecked(false);
+    q.checkBox("clkfs")->setChecked(true);
+    q.itemsBox("elkfs")->setCurrentText(QStringLiteral("转帐"));
+    EXPECT_TRUE(run().isEmpty()) << "转帐 is not 转帐支票";
+    q.itemsBox("elkfs")->setCurrentText(QStringLiteral("现金支票"));
+    EXPECT_EQ(run(), QStringList({"2"}));
+    q.checkBox("clkfs")->setChecked(false);
+    q.checkBox("czhuangtai")->setChecked(false);
+    q.checkBox("clkr")->setChecked(true);
+    q.lineEdit("elkr")->setText(QStringLiteral("三"));
+    EXPECT_EQ(run(), QStringList({"3", "1"})) << "newest first, payee containing the text";
+    q.lineEdit("elkr")->setText(QStringLiteral("o'n"));
+    EXPECT_EQ(run(), QStringList({"4"}));
+}
+
+TEST_P(VoucherWindowTest, ReceiptQueryPrintsItsOwnResult)
+{
+    db().execute("INSERT INTO skpz (skpz_no, skpz_kehu, skpz_num, skpz_fangshi, skpz_riqi) VALUES "
+                 "('000003', ?, 800, ?, ?)",
+                 {QStringLiteral("甲公司"), QStringLiteral("汇款"), QDate::currentDate()});
+    TfrmQSkpz q;
+    click(q.SpeedButton1);
+    ASSERT_EQ(q.resultQuery()->recordCount(), 1);
+    EXPECT_EQ(q.findChild<QLineEdit*>("DBEdit1")->text(), "000003");
+    const PageModel page = lctest::printThroughPreview(*dialogs, q.SpeedButton2, &q, "skpz", {900, 700});
+    ASSERT_EQ(page.pageCount(), 1);
+    EXPECT_TRUE(page.pages[0].hasText(QStringLiteral("甲公司")));
+    EXPECT_TRUE(page.pages[0].hasText("800"));
+}
+
+} // namespace
+
+LC_BOTH_BACKENDS(VoucherWindowTest);
