@@ -31,6 +31,8 @@
 #include "stock/Formruku.h"
 #include "stock/Formrukub.h"
 #include "stock/Formtchuku.h"
+#include "trade/Formqdingdan.h"
+#include "trade/Formqkaidan.h"
 #include "trade/Formsale.h"
 #include "trade/Formsalerecord.h"
 #include "ui/dialogs.h"
@@ -134,6 +136,8 @@ void registerProgramWindows()
     // Sales.
     add<TfrmSaleRecord>("TfrmSaleRecord");
     add<TfrmSale>("TfrmSale");
+    add<TfrmQDingdan>("TfrmQDingdan");
+    add<TfrmQKaidan>("TfrmQKaidan");
 }
 
 int openModal(const QString& className, QWidget* owner, const OpenOptions& options)

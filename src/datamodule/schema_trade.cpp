@@ -95,6 +95,16 @@ void registerTradeTables()
     delivery << textCol("kdgd_ourserial", 50, QStringLiteral("货 号")) << textCol("kdgd_kehuming", 50, QStringLiteral("客户名称"))
              << textCol("kdgd_yewuyuan", 50);
     s.addTable({"kaidangoodsdetail", delivery, {}, {{"kdgd_kdinno"}, {"kdgd_ourserial"}, {"kdgd_dingdanid"}}});
+
+    // Order statistics: one row per goods of the last statistics run of
+    // either order query (customer or purchase orders).
+    s.addTable({"temp_dingdan",
+                {textCol("t_ourserial", 30, QStringLiteral("货   号")),
+                 floatCol("t_dingdannum", QStringLiteral("订单量")),
+                 floatCol("t_goodsnum", QStringLiteral("短缺量")),
+                 floatCol("t_ygoodsnum")},
+                {},
+                {{"t_ourserial"}}});
 }
 
 } // namespace lc::schema_detail

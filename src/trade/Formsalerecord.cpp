@@ -1,6 +1,7 @@
 #include "trade/Formsalerecord.h"
 
 #include "masterdata/Formgoods.h"
+#include "trade/Formqdingdan.h"
 #include "reports/report_window.h"
 #include "ui/db_widgets.h"
 #include "ui/dialogs.h"
@@ -129,4 +130,9 @@ void TfrmSaleRecord::s_chengpintianjiaClick()
 {
     std::unique_ptr<TfrmGoods> f(new TfrmGoods(this));
     lc::Dialogs::instance().execModal(f.get());
+}
+
+QWidget* TfrmSaleRecord::createQueryWindow()
+{
+    return new TfrmQDingdan(this);
 }
