@@ -58,6 +58,7 @@ QueryWindowDescriptor orderQueryDescriptor(const OrderQueryKind& k)
                      {QStringLiteral("unitcn"), QStringLiteral("uniten"), DM->T_Unit, QStringLiteral("id"),
                       QStringLiteral("unit_cn"), QStringLiteral("单位")}};
     }
+    d.lookups << k.partnerLookups;
     d.columns << DbGridColumn(QStringLiteral("scod_kaidanriqi"), QStringLiteral("开单日期"), 90)
               << DbGridColumn(QStringLiteral("scod_secono"), QStringLiteral("序 号"), 80)
               << DbGridColumn(QStringLiteral("scod_kdanhao"), k.orderColumn, 90)
@@ -118,6 +119,14 @@ OrderQueryWindow::OrderQueryWindow(const OrderQueryKind& kind, QWidget* parent)
         Q_tempdingdan->addLookupField(QStringLiteral("colorcn"), QStringLiteral("goodscolor"), DM->T_Color,
                                       QStringLiteral("ID"), QStringLiteral("Color_Cn"))
             ->setDisplayLabel(QStringLiteral("颜色"));
+    }
+
+    if (kind.company) {
+        T_company = new TableDataset(this);
+        T_company->setObjectName(QStringLiteral("T_company"));
+        T_company->setTableName(QStringLiteral("company"));
+        T_company->setReadOnly(true);
+        guard([this] { T_company->open(); });
     }
 
     SpeedButton3 = addButton(QStringLiteral("SpeedButton3"), QStringLiteral("选择商品"));

@@ -40,6 +40,8 @@ struct OrderQueryKind {
     bool stockColumn = false;           // the goods' stock "库 存" in the grid
     QString statisticsDateColumn;       // the date range of the statistics ("" = as the list)
     QString listReport;                 // "TfrmRDingdanTongji"
+    QList<QueryLookup> partnerLookups;  // the partner's fields the list print shows
+    bool company = false;               // the own company T_company, for the list print
 };
 
 QueryWindowDescriptor orderQueryDescriptor(const OrderQueryKind& kind);
@@ -56,6 +58,7 @@ public:
     QPushButton* SpeedButton4;       // 统 计
     QPushButton* SpeedButton5;       // 修 改
     QLineEdit* Edit1;                // the order number handed back
+    TableDataset* T_company = nullptr;   // the own company, when the kind prints it
 
     // Whether a line is overdue: open ("未完成") and due today or earlier
     // (no delivery date counts as earlier).
