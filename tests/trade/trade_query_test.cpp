@@ -259,13 +259,13 @@ TEST_P(TradeQueryTest, ChosenOrderOpensInTheOrderWindow)
     orders();
     db().execute("INSERT INTO sellcontract (seco_no, seco_custcompany) VALUES ('000001', '海丰'), ('000003', '海丰')");
     TfrmSaleRecord w;
-    auto choose = [this](const QString& order) {
-        dialogs->answerModal([order](QWidget* win) -> int {
+    auto choose = [this, &w](const QString& order) {
+        dialogs->answerModal([order, &w](QWidget* win) -> int {
             auto* q = qobject_cast<TfrmQDingdan*>(win);
             EXPECT_NE(q, nullptr);
             if (!q)
                 return lc::ModalCancel;
-            EXPECT_EQ(q->parent(), win->parent());
+            EXPECT_EQ(q->parentWidget(), &w);   // the order window owns its query
             click(q->SpeedButton1);
             if (order.isEmpty())
                 return lc::ModalCancel;   // the close box
