@@ -11,6 +11,7 @@
 #include "masterdata/Unit1.h"
 #include "production/Formqwuliao.h"
 #include "production/FormShengchanJiegou.h"
+#include "production/FormShengchanJihua.h"
 #include "production/Formgongxu.h"
 #include "production/Formgongxuliucheng.h"
 #include "stock/Formchuku.h"
@@ -31,6 +32,8 @@
 #include "stock/Formruku.h"
 #include "stock/Formrukub.h"
 #include "stock/Formtchuku.h"
+#include "trade/Formcaigou.h"
+#include "trade/Formcaigourecord.h"
 #include "trade/Formqdingdan.h"
 #include "trade/Formqkaidan.h"
 #include "trade/Formsale.h"
@@ -129,6 +132,7 @@ void registerProgramWindows()
     add<Tfrmgongxu>("Tfrmgongxu");
     add<Tfrmgongxuliucheng>("Tfrmgongxuliucheng");
     add<TfrmQwuliao>("TfrmQwuliao");
+    add<TfrmShengchanJihua>("TfrmShengchanJihua");
     // The scrap store.
     add<TfrmGoodsbf>("TfrmGoodsbf");
     add<Tfrmqtrukubf>("Tfrmqtrukubf");
@@ -136,6 +140,9 @@ void registerProgramWindows()
     // Sales.
     add<TfrmSaleRecord>("TfrmSaleRecord");
     add<TfrmSale>("TfrmSale");
+    // Purchasing.
+    add<TfrmCaigouRecord>("TfrmCaigouRecord");
+    add<TfrmCaigou>("TfrmCaigou");
     add<TfrmQDingdan>("TfrmQDingdan");
     add<TfrmQKaidan>("TfrmQKaidan");
 }

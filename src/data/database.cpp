@@ -10,11 +10,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSqlDriver>
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <libpq-fe.h>
 
 namespace lc {
 
@@ -83,9 +85,216 @@ QString Database::Impl::writtenTable(const QString& sql)
     return table;
 }
 
+namespace {
+
+// The statement with its "?" parameters numbered ($1, $2, ...) for the
+// server; quoted text, quoted names and comments are left as they are. Empty
+// when the marks found are not `count`.
+QString numberedParameters(const QString& sql, qsizetype count)
+{
+    QString out;
+    out.reserve(sql.size() + 8);
+    qsizetype n = 0;
+    const qsizetype len = sql.size();
+    for (qsizetype i = 0; i < len; ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype j = i + 1;
+            while (j < len && sql[j] != c)
+                ++j;
+            out += sql.mid(i, j - i + 1);
+            i = j;
+        } else if (c == QLatin1Char('-') && i + 1 < len && sql[i + 1] == QLatin1Char('-')) {
+            qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
+            if (j < 0)
+                j = len - 1;
+            out += sql.mid(i, j - i + 1);
+            i = j;
+        } else if (c == QLatin1Char('/') && i + 1 < len && sql[i + 1] == QLatin1Char('*')) {
+            qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
+            j = j < 0 ? len - 1 : j + 1;
+            out += sql.mid(i, j - i + 1);
+            i = j;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+        } else {
+            out += c;
+        }
+    }
+    return n == count ? out : QString();
+}
+
+// A parameter as the server reads it in text form; null for NULL.
+std::optional<QByteArray> parameterText(const QVariant& value)
+{
+    const QVariant v = toStorage(value);
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toUtf8();
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+} // namespace
+
+bool Database::Impl::declareCursor(int index, const QString& sql, const QVariantList& params, qint64 skip)
+{
+    Reader& r = readers[size_t(index)];
+    const QString head = sql.trimmed().left(7).toLower();
+    if (!head.startsWith(QLatin1String("select")) && !head.startsWith(QLatin1String("with"))
+        && !head.startsWith(QLatin1String("values")) && !head.startsWith(QLatin1String("(")))
+        return false;
+    const QString text = numberedParameters(sql, params.size());
+    const QVariant handle = pgReader.driver()->handle();
+    if (text.isEmpty()
+        || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return false;
+    PGconn* conn = *static_cast<PGconn* const*>(handle.data());
+    if (!conn)
+        return false;
+    const QByteArray statement = QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR %2").arg(cursorName(index), text).toUtf8();
+    // The server cannot tell the types of a cursor's parameters by itself:
+    // the query alone is described once (by its text) to learn them.
+    std::vector<Oid> types;
+    if (!params.isEmpty()) {
+        auto known = paramTypes.constFind(text);
+        if (known == paramTypes.constEnd()) {
+            const QByteArray query = text.toUtf8();
+            PGresult* prep = PQprepare(conn, "", query.constData(), 0, nullptr);
+            bool ok = PQresultStatus(prep) == PGRES_COMMAND_OK;
+            QString error = ok ? QString() : QString::fromUtf8(PQresultErrorMessage(prep)).trimmed();
+            PQclear(prep);
+            QList<quint32> found;
+            if (ok) {
+                PGresult* desc = PQdescribePrepared(conn, "");
+                ok = PQresultStatus(desc) == PGRES_COMMAND_OK;
+                if (ok) {
+                    for (int i = 0; i < PQnparams(desc); ++i)
+                        found << PQparamtype(desc, i);
+                } else {
+                    error = QString::fromUtf8(PQresultErrorMessage(desc)).trimmed();
+                }
+                PQclear(desc);
+            }
+            if (!ok) {
+                readerFailed(r.holder);
+                throw DataError(error.isEmpty() ? QStringLiteral("The statement could not be run") : error);
+            }
+            if (paramTypes.size() >= 256)
+                paramTypes.clear();
+            known = paramTypes.insert(text, found);
+        }
+        for (quint32 t : *known)
+            types.push_back(Oid(t));
+        if (types.size() != size_t(params.size()))
+            return false;
+    }
+    std::vector<std::optional<QByteArray>> texts;
+    std::vector<const char*> values;
+    texts.reserve(size_t(params.size()));
+    for (const QVariant& p : params)
+        texts.push_back(parameterText(p));
+    for (const auto& t : texts)
+        values.push_back(t ? t->constData() : nullptr);
+    PGresult* res = PQexecParams(conn, statement.constData(), int(values.size()), types.empty() ? nullptr : types.data(),
+                                 values.empty() ? nullptr : values.data(), nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
+    const QString error = ok ? QString() : QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+    PQclear(res);
+    if (!ok) {
+        readerFailed(r.holder);
+        throw DataError(error.isEmpty() ? QStringLiteral("The statement could not be run") : error);
+    }
+    r.declared = true;
+    if (skip > 0) {
+        QSqlQuery move(pgReader);
+        if (!move.exec(QStringLiteral("MOVE FORWARD %1 IN %2").arg(skip).arg(cursorName(index)))) {
+            const QString e = errorText(move.lastError());
+            readerFailed(r.holder);
+            throw DataError(e);
+        }
+    }
+    return true;
+}
+
+bool Database::Impl::locksTables(const QString& sql)
+{
+    const QString head = sql.trimmed().left(9).toLower();
+    static const char* const lockers[] = {"create", "alter", "drop", "truncate", "lock", "vacuum", "reindex", "cluster", "comment"};
+    for (const char* l : lockers) {
+        if (head.startsWith(QLatin1String(l)))
+            return true;
+    }
+    return false;
+}
+
+void Database::Impl::readerFailed(SnapshotHolder* except)
+{
+    for (size_t i = 0; i < readers.size(); ++i) {
+        if (readers[i].busy && readers[i].holder && readers[i].holder != except && pgReading(int(i)))
+            readers[i].holder->release();
+    }
+}
+
 int Database::Impl::acquireReader(Database& db, SnapshotHolder* holder, bool inTransaction)
 {
-    if (db.driver() != Driver::SQLite || (db.inTransaction() && !inTransaction) || readersFailed)
+    if ((db.inTransaction() && !inTransaction) || readersFailed)
+        return -1;
+    if (db.driver() == Driver::PostgreSQL) {
+        auto connect = [&] {
+            pgReaderName = db.m_name + QStringLiteral("_read");
+            pgReader = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), pgReaderName);
+            const ConnectionSettings& s = db.settings();
+            pgReader.setHostName(s.host);
+            pgReader.setPort(s.port);
+            pgReader.setDatabaseName(s.database);
+            pgReader.setUserName(s.user);
+            pgReader.setPassword(s.password);
+            pgReader.setConnectOptions(QStringLiteral("connect_timeout=5"));
+            if (pgReader.open())
+                return true;
+            pgReader = QSqlDatabase();
+            QSqlDatabase::removeDatabase(pgReaderName);
+            pgReaderName.clear();
+            return false;
+        };
+        if (!pgReader.isValid() && !connect()) {
+            readersFailed = true;
+            return -1;
+        }
+        size_t slot = 0;
+        while (slot < readers.size() && readers[slot].busy)
+            ++slot;
+        if (slot >= 32)
+            return -1;
+        if (pgCursors == 0) {
+            auto begin = [&] {
+                return QSqlQuery(pgReader).exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY"));
+            };
+            if (!begin()) {
+                // The connection may have been lost while idle: one new try.
+                closeReaders();
+                if (!connect() || !begin())
+                    return -1;
+                slot = 0;
+            }
+        }
+        if (slot == readers.size()) {
+            Reader r;
+            r.db = pgReader;
+            readers.push_back(std::move(r));
+        }
+        ++pgCursors;
+        readers[slot].busy = true;
+        readers[slot].declared = false;
+        readers[slot].holder = holder;
+        return int(slot);
+    }
+    if (db.driver() != Driver::SQLite)
         return -1;
     const QString path = db.settings().filePath;
     if (path.isEmpty() || path == QLatin1String(":memory:"))
@@ -119,6 +328,22 @@ int Database::Impl::acquireReader(Database& db, SnapshotHolder* holder, bool inT
 void Database::Impl::releaseReader(int index)
 {
     if (index >= 0 && size_t(index) < readers.size()) {
+        Reader& r = readers[size_t(index)];
+        if (r.busy && pgReading(index)) {
+            // The cursor goes, and with the last one the transaction, so
+            // that no snapshot stays held while nothing is being read.
+            QStringList statements;
+            if (r.declared)
+                statements << QStringLiteral("CLOSE ") + cursorName(index);
+            if (--pgCursors == 0)
+                statements << QStringLiteral("COMMIT");
+            r.declared = false;
+            if (!statements.isEmpty()) {
+                QSqlQuery q(pgReader);
+                if (!q.exec(statements.join(QStringLiteral("; "))) && pgCursors == 0)
+                    QSqlQuery(pgReader).exec(QStringLiteral("ROLLBACK"));
+            }
+        }
         readers[size_t(index)].busy = false;
         readers[size_t(index)].holder = nullptr;
     }
@@ -171,11 +396,21 @@ void Database::Impl::watchSnapshots(Database& db)
 void Database::Impl::closeReaders()
 {
     for (Reader& r : readers) {
-        r.db.close();
+        if (!r.name.isEmpty())
+            r.db.close();
         r.db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(r.name);
+        if (!r.name.isEmpty())
+            QSqlDatabase::removeDatabase(r.name);
     }
     readers.clear();
+    if (!pgReaderName.isEmpty()) {
+        pgReader.close();
+        pgReader = QSqlDatabase();
+        QSqlDatabase::removeDatabase(pgReaderName);
+        pgReaderName.clear();
+    }
+    pgCursors = 0;
+    paramTypes.clear();
     readersFailed = false;
     if (idleTimer)
         idleTimer->stop();
@@ -187,17 +422,22 @@ void guardedStatement(Database& db, const std::function<void()>& f)
         f();
         return;
     }
+    // The savepoint marks the state just before the statement. One made
+    // earlier that no statement has run after serves as it is (the one
+    // BEGIN makes, or one a failed statement went back to); otherwise the
+    // last one is let go and a new one made, in one round trip.
     const QSqlDatabase conn = db.connection();
-    execOrThrow(conn, QStringLiteral("SAVEPOINT lc_statement"));
+    Database::Impl& d = *db.d;
+    if (!d.savepointFresh)
+        execOrThrow(conn, QStringLiteral("RELEASE SAVEPOINT lc_statement; SAVEPOINT lc_statement"));
+    d.savepointFresh = false;
     try {
         f();
     } catch (...) {
         QSqlQuery q(conn);
-        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT lc_statement"));
-        q.exec(QStringLiteral("RELEASE SAVEPOINT lc_statement"));
+        d.savepointFresh = q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT lc_statement"));
         throw;
     }
-    execOrThrow(conn, QStringLiteral("RELEASE SAVEPOINT lc_statement"));
 }
 
 QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& params)
@@ -205,6 +445,7 @@ QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& par
     if (!db.isOpen())
         throw DataError(QStringLiteral("The database is not open"));
     Database::Impl& d = *db.d;
+    d.yieldReadersTo(sql);
     QSqlQuery* q = nullptr;
     guardedStatement(db, [&] {
         auto it = d.cache.find(sql);
@@ -378,6 +619,7 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
 {
     if (!isOpen())
         throw DataError(QStringLiteral("The database is not open"));
+    d->yieldReadersTo(sql);
     QSqlQuery q(d->conn);
     q.setForwardOnly(driver() == Driver::SQLite);
     const QString text = sqltext::portable(sql);
@@ -408,6 +650,7 @@ QSqlQuery Database::exec(const QString& sql, const QVariantMap& params)
 {
     if (!isOpen())
         throw DataError(QStringLiteral("The database is not open"));
+    d->yieldReadersTo(sql);
     QSqlQuery q(d->conn);
     q.setForwardOnly(driver() == Driver::SQLite);
     guardedStatement(*this, [&] {
@@ -507,6 +750,7 @@ void Database::ensureSchema()
         return;
 
     Transaction tx(*this);
+    d->savepointFresh = false;   // the statements below do not go through guardedStatement
     const QHash<QString, QSet<QString>> catalog = readCatalog();
     QSet<QString> created;
     for (const TableDef& t : schema.tables()) {
@@ -562,8 +806,11 @@ void Database::beginTransaction()
     if (!isOpen())
         throw DataError(QStringLiteral("The database is not open"));
     if (m_txDepth == 0) {
+        // PostgreSQL: with the savepoint the first statement goes back to
+        // when it fails (statements run through guardedStatement).
         execOrThrow(d->conn, driver() == Driver::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
-                                                        : QStringLiteral("BEGIN"));
+                                                        : QStringLiteral("BEGIN; SAVEPOINT lc_statement"));
+        d->savepointFresh = driver() == Driver::PostgreSQL;
         m_txFailed = false;
         d->writtenInTx.clear();
     }

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace lc {
@@ -29,6 +30,8 @@ struct ConnectionSettings {
 };
 
 class Database;
+// Internal (see database_p.h).
+void guardedStatement(Database& db, const std::function<void()>& f);
 // Internal: runs one of the data layer's own statements through a cached
 // prepared query (read it, then call finish()).
 QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& params);
@@ -92,6 +95,7 @@ signals:
 private:
     friend class Dataset;
     friend QSqlQuery& runPrepared(Database&, const QString&, const QVariantList&);
+    friend void guardedStatement(Database&, const std::function<void()>&);
     struct Impl;
     std::unique_ptr<Impl> d;
     void ensureSchema();

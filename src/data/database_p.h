@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 class QTimer;
@@ -37,6 +38,8 @@ public:
     // Called after this process committed a write and from time to time while
     // the event loop runs; `nowMs` is Database::Impl::clock's time.
     virtual void releaseIfIdle(qint64 nowMs) = 0;
+    // Gives the statement back now, whatever its age.
+    virtual void release() = 0;
 };
 
 struct Database::Impl {
@@ -49,28 +52,65 @@ struct Database::Impl {
         QString name;
         QSqlDatabase db;
         bool busy = false;
+        bool declared = false;   // PostgreSQL: its cursor exists
         SnapshotHolder* holder = nullptr;
     };
     std::vector<Reader> readers;
     bool readersFailed = false;
+    // PostgreSQL: one read connection for every list. Each open list holds a
+    // server-side cursor on it, all inside one read-only transaction that
+    // lasts while any cursor is open (a cursor lives only in a transaction).
+    // The transaction reads committed data: every cursor declared sees the
+    // rows committed before it, this desk's own later saves included, so a
+    // refresh that declares its cursor again sees them.
+    QString pgReaderName;
+    QSqlDatabase pgReader;
+    int pgCursors = 0;
+    QHash<QString, QList<quint32>> paramTypes;   // a cursor statement's parameter types, by its text
     // Prepared statements of the layer's own writes and look-ups, by text.
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>, QStringHasher> cache;
     QSet<QString> writtenInTx;
+    // PostgreSQL: the transaction's savepoint "lc_statement" was made after
+    // the last statement that ran (see guardedStatement).
+    bool savepointFresh = false;
     // The table a statement writes ("" for none), by statement text: the
     // same few statements run again and again, and reading the text is not
     // free.
     QHash<QString, QString> writtenTables;
     QString writtenTable(const QString& sql);
 
-    // A free read-only connection for a cursor that may stay open, marked
-    // busy until releaseReader(); -1 when the write connection must serve
-    // (PostgreSQL, a database in memory, too many cursors, and a transaction
-    // unless `inTransaction` allows it: a new result in a transaction must
-    // see the transaction's own rows).
+    // A free read-only connection for a cursor that may stay open (on
+    // PostgreSQL a cursor slot of the shared read connection, its transaction
+    // begun), marked busy until releaseReader(); -1 when the write connection
+    // must serve (a database in memory, too many cursors, a read connection
+    // that cannot be opened, and a transaction unless `inTransaction` allows
+    // it: a new result in a transaction must see the transaction's own rows).
     int acquireReader(Database& db, SnapshotHolder* holder, bool inTransaction = false);
     void releaseReader(int index);
     QSqlDatabase reader(int index) const { return readers[size_t(index)].db; }
     void closeReaders();
+    bool pgReading(int index) const { return index >= 0 && !pgReaderName.isEmpty() && readers[size_t(index)].db.driverName() == QLatin1String("QPSQL"); }
+    // PostgreSQL: declares the cursor of reader `index` for `sql` (its "?"
+    // parameters bound by the server, never written into the text) and moves
+    // it past its first `skip` rows. False when the statement cannot be a
+    // cursor (it does not start as a query, or its marks do not match the
+    // parameters); throws DataError with the server's text when it fails.
+    bool declareCursor(int index, const QString& sql, const QVariantList& params, qint64 skip);
+    // The name of reader `index`'s cursor.
+    static QString cursorName(int index) { return QStringLiteral("lc_cur%1").arg(index); }
+    // A statement failed on the shared read connection: its transaction is
+    // spoilt, so every other cursor on it is given back now (each runs its
+    // statement again when read on) and the transaction ends.
+    void readerFailed(SnapshotHolder* except);
+    // Before a statement that locks whole tables (DDL, TRUNCATE, LOCK, ...):
+    // the read transaction's locks would make it wait for the lists of this
+    // very desk, so every cursor is given back first.
+    void yieldReadersTo(const QString& sql)
+    {
+        if (pgCursors > 0 && locksTables(sql))
+            readerFailed(nullptr);
+    }
+    static bool locksTables(const QString& sql);
 
     // Idle statements on read connections: checked after each write this
     // process commits, and by a timer while any is open (in a thread with an
@@ -83,7 +123,9 @@ struct Database::Impl {
 };
 
 // Runs `f` so that a failing statement inside a PostgreSQL transaction does
-// not spoil the transaction (a savepoint around it); plain call otherwise.
+// not spoil the transaction (it goes back to a savepoint made just before
+// it); plain call otherwise. Every statement the layer runs on the write
+// connection inside a transaction goes through here.
 void guardedStatement(Database& db, const std::function<void()>& f);
 
 // Prepares (once, cached) and runs a statement of the layer itself with

@@ -149,12 +149,14 @@ void Dataset::close()
         beforeClose(*this);
     d->reset();
     d->refreshPending = false;
+    d->stale = false;
     d->setState(DatasetState::Inactive);
     d->emitReset();
 }
 
 void Dataset::first()
 {
+    d->freshen();
     d->checkActive();
     checkBrowseMode();
     d->cur = d->rows.empty() ? -1 : 0;
@@ -165,6 +167,7 @@ void Dataset::first()
 
 void Dataset::last()
 {
+    d->freshen();
     d->checkActive();
     checkBrowseMode();
     d->fetchAllRows();
@@ -186,6 +189,7 @@ void Dataset::prior()
 
 int Dataset::moveBy(int distance)
 {
+    d->freshen();
     d->checkActive();
     checkBrowseMode();
     if (distance == 0 || (distance > 0 && d->eof) || (distance < 0 && d->bof))
@@ -222,11 +226,13 @@ int Dataset::moveBy(int distance)
 
 bool Dataset::eof() const
 {
+    d->freshen();
     return d->eof;
 }
 
 bool Dataset::bof() const
 {
+    d->freshen();
     return d->bof;
 }
 
@@ -234,17 +240,20 @@ int Dataset::recordCount()
 {
     if (!isActive())
         return 0;
+    d->freshen();
     d->fetchAllRows();
     return int(d->rows.size());
 }
 
 bool Dataset::isEmpty() const
 {
+    d->freshen();
     return d->rows.empty();
 }
 
 int Dataset::recNo() const
 {
+    d->freshen();
     return d->cur + 1;
 }
 
@@ -307,31 +316,37 @@ void Dataset::enableControls()
 
 int Dataset::rowCount() const
 {
+    d->freshen();
     return int(d->rows.size());
 }
 
 bool Dataset::canFetchMore() const
 {
+    d->freshen();
     return d->more();
 }
 
 void Dataset::fetchMore(int count)
 {
+    d->freshen();
     d->fetch(count);
 }
 
 void Dataset::fetchAll()
 {
+    d->freshen();
     d->fetchAllRows();
 }
 
 int Dataset::currentRow() const
 {
+    d->freshen();
     return d->cur;
 }
 
 QVariant Dataset::valueAt(int row, int fieldIndex) const
 {
+    d->freshen();
     if (row < 0 || size_t(row) >= d->rows.size() || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
         return {};
     try {
@@ -348,6 +363,7 @@ QString Dataset::textAt(int row, int fieldIndex) const
 
 void Dataset::moveToRow(int row)
 {
+    d->freshen();
     d->checkActive();
     checkBrowseMode();
     if (row < 0)

@@ -8,13 +8,21 @@
 // and reports read any row without moving the cursor.
 //
 // On SQLite a query left half read keeps its statement on a read-only
-// connection of its own (never on the connection that writes); a table is
-// read in pages by `id`, with no statement left open. Inside a transaction a
+// connection of its own (never on the connection that writes). On PostgreSQL
+// it is a server-side cursor on one read connection shared by the lists,
+// inside a read-only transaction, fetched a batch at a time. A table is read
+// in pages by `id`, with no statement left open. Inside a transaction a
 // query is read whole on the writing connection, so it sees the
 // transaction's own rows.
 //
-// An open statement holds a read snapshot, and while it does SQLite's log
-// cannot start again: it grows with every write and saves get slower. So a
+// Why cursors and not pages by the list's order on PostgreSQL: the lists are
+// any SQL a window writes (joins, expressions, orders on columns that are not
+// unique); a cursor reads each of them lazily as it is, where pages by key
+// would need the order taken apart and a unique tie-breaker added to it.
+//
+// An open statement holds a read snapshot. While it does, SQLite's log cannot
+// start again (it grows with every write and saves get slower), and
+// PostgreSQL's vacuum cannot clear rows written after it. So a
 // half-read query whose cursor has not moved for half a second gives its
 // statement back (checked when this process commits a write, and by a timer
 // while the event loop runs). The rows read stay as they are; reading on runs
@@ -133,8 +141,13 @@ public:
     // The base table a live result writes to ("" when not live).
     QString baseTable() const;
     // Refresh by itself (keeping the current row) after another dataset or a
-    // statement writes the base table, while in browse state.
+    // statement writes the base table, while in browse state, once the event
+    // loop runs.
     void setAutoRefresh(bool on);
+    // With auto-refresh: while nothing listens to the dataset's signals (no
+    // widget shows it), a write only marks it, and it is read again quietly
+    // when next read. For shared datasets many writes touch and few reads do.
+    void setRefreshWhenRead(bool on);
 
     // ---- controls ----
     void disableControls();

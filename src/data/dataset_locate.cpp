@@ -7,6 +7,7 @@ namespace lc {
 
 bool Dataset::locate(const QStringList& fields, const QVariantList& values, LocateOptions options)
 {
+    d->freshen();
     d->checkActive();
     checkBrowseMode();
     if (fields.size() != values.size())
@@ -61,6 +62,7 @@ bool Dataset::locate(const QString& field, const QVariant& value, LocateOptions 
 
 Bookmark Dataset::bookmark() const
 {
+    d->freshen();
     if (d->cur < 0 || size_t(d->cur) >= d->rows.size())
         return {};
     return Bookmark{d->rows[size_t(d->cur)].serial};
@@ -73,6 +75,7 @@ bool Dataset::bookmarkValid(const Bookmark& b) const
 
 void Dataset::gotoBookmark(const Bookmark& b)
 {
+    d->freshen();
     d->checkActive();
     checkBrowseMode();
     const int r = rowOf(b);
@@ -85,6 +88,7 @@ void Dataset::gotoBookmark(const Bookmark& b)
 
 Bookmark Dataset::bookmarkAt(int row) const
 {
+    d->freshen();
     if (row < 0 || size_t(row) >= d->rows.size())
         return {};
     return Bookmark{d->rows[size_t(row)].serial};
@@ -92,6 +96,7 @@ Bookmark Dataset::bookmarkAt(int row) const
 
 int Dataset::rowOf(const Bookmark& b) const
 {
+    d->freshen();
     if (!b.isValid())
         return -1;
     if (!d->serialIndexValid) {

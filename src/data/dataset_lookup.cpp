@@ -70,10 +70,10 @@ QVariant Dataset::Impl::cell(const Field* f, int r)
     case FieldKind::Data:
         if (f->m_column < 0)
             return {};
-        return normalizeValue(buffer(r)[size_t(f->m_column)], f->m_type);
+        return normalizeValue(dataAt(r, f->m_column), f->m_type);
     case FieldKind::Calculated:
         ensureCalc(r);
-        return buffer(r)[size_t(f->m_column)];
+        return widen(r)[size_t(f->m_column)];
     case FieldKind::Lookup:
         return lookupAt(f, r);
     }
@@ -92,7 +92,7 @@ void Dataset::Impl::ensureCalc(int r)
     else
         rows[size_t(r)].calcValid = true;
     {
-        std::vector<QVariant>& buf = buffer(r);
+        std::vector<QVariant>& buf = widen(r);
         for (int i = nData; i < nData + nCalc; ++i)
             buf[size_t(i)] = QVariant();
     }
@@ -139,8 +139,8 @@ QVariant Dataset::Impl::lookupAt(const Field* f, int r)
     // key (a stored data field) cannot have changed.
     const bool memo = ls.plainKeys && f->m_column >= 0 && !editingRow(r);
     const quint64 gen = sd.lookup.generation & 0xffffffffu;
-    if (memo) {
-        const QVariant& m = rows[size_t(r)].v[size_t(f->m_column)];
+    if (memo && rows[size_t(r)].extra.size() > size_t(f->m_column)) {
+        const QVariant& m = rows[size_t(r)].extra[size_t(f->m_column)];
         if (m.isValid()) {
             const qint64 packed = *static_cast<const qlonglong*>(m.constData());
             if (quint64(packed) >> 32 == gen) {
@@ -179,7 +179,7 @@ QVariant Dataset::Impl::lookupAt(const Field* f, int r)
     }
     if (memo) {
         const quint64 now = sd.lookup.generation & 0xffffffffu;
-        rows[size_t(r)].v[size_t(f->m_column)] = QVariant(qlonglong((now << 32) | quint64(row + 1)));
+        widen(r)[size_t(f->m_column)] = QVariant(qlonglong((now << 32) | quint64(row + 1)));
     }
     if (row < 0)
         return {};
@@ -223,6 +223,7 @@ void Dataset::Impl::ensureLookupLayout()
         // Any other source: a copy of its rows.
         if (!q->isActive())
             throw DataError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        freshen();
         fetchAllRows();
         std::vector<Field*> dataFields;
         for (const auto& f : q->m_fields) {

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSet>
 #include <QSqlRecord>
+#include <algorithm>
 #include <vector>
 
 namespace lc {
@@ -29,10 +30,30 @@ QString stripSchema(const QString& table);
 QStringList splitNames(const QString& list);
 QString fieldNotFound(const QString& name);
 
+// The data columns of a row, packed into one block: numbers, days and text
+// as bytes (text in one byte a character where it can), anything else as
+// Qt streams it. A list read to its end holds a million of these, where
+// a QVariant per value would take several times the memory.
+class PackedRow {
+public:
+    PackedRow() = default;
+    PackedRow(const std::vector<QVariant>& values, size_t count);
+    size_t size() const;
+    QVariant operator[](size_t i) const;   // an invalid QVariant for NULL or past the end
+    // The values, and empty slots up to `width`.
+    std::vector<QVariant> unpack(size_t width) const;
+
+private:
+    std::unique_ptr<char[]> m_block;
+};
+
 struct RowData {
     qint64 serial = 0;
     bool calcValid = false;
-    std::vector<QVariant> v;   // data columns as read, then calculated fields
+    PackedRow v;                  // data columns as stored
+    // Calculated fields and the rows lookups found, at their field's column
+    // (the data columns' slots unused); empty until one of them is read.
+    std::vector<QVariant> extra;
 };
 
 // Rows of a dataset used as a lookup source, found by key. For a table the
@@ -76,11 +97,42 @@ struct Field::LookupState {
     bool typeResolved = false;
 };
 
+// The rows of a statement being read: a query stepped row by row (SQLite,
+// or a PostgreSQL result held whole), or a PostgreSQL cursor on the shared
+// read connection, fetched a batch at a time into `query`.
+class RowStream {
+public:
+    explicit RowStream(std::unique_ptr<QSqlQuery> query) : m_query(std::move(query)) {}
+    // Reads the cursor `name`; `failed` runs when a fetch fails (it spoils
+    // the read transaction the cursor is in).
+    void readCursor(const QString& name, std::function<void()> failed)
+    {
+        m_name = name;
+        m_failed = std::move(failed);
+        fill();
+    }
+    // Rows wanted next: the size of the following batch of a cursor.
+    void want(int rows) { m_batch = std::clamp(rows, 50, 10000); }
+    bool next();
+    QVariant value(int i) const { return m_query->value(i); }
+    QSqlRecord record() const { return m_query->record(); }
+    void finish() { m_query->finish(); }
+    QSqlQuery& query() { return *m_query; }
+
+private:
+    void fill();
+    std::unique_ptr<QSqlQuery> m_query;
+    std::function<void()> m_failed;
+    QString m_name;   // "" for a plain statement
+    int m_batch = 50;
+    bool m_done = false;
+};
+
 struct Dataset::Impl : SnapshotHolder {
     explicit Impl(Dataset* owner) : q(owner) {}
 
     Dataset* q;
-    std::unique_ptr<QSqlQuery> cursor;   // open while more rows may come
+    std::unique_ptr<RowStream> cursor;   // open while more rows may come
     int reader = -1;                     // read connection the cursor holds
     // A half-read statement on a read connection is given back when it has
     // not been used for a while (its snapshot would hold up the database's
@@ -107,6 +159,16 @@ struct Dataset::Impl : SnapshotHolder {
     int nCalc = 0;
     int nMemo = 0;                       // one slot per lookup field: the row it found
     size_t width() const { return size_t(nData + nCalc + nMemo); }
+    // Data column c of row r (of the edit buffer while r is edited).
+    QVariant dataAt(int r, int c) const { return editingRow(r) ? editBuf[size_t(c)] : rows[size_t(r)].v[size_t(c)]; }
+    // Gives row r (or the edit buffer) its slots beyond the data columns.
+    std::vector<QVariant>& widen(int r)
+    {
+        std::vector<QVariant>& b = buffer(r);
+        if (b.size() < width())
+            b.resize(width());
+        return b;
+    }
     int cur = -1;
     bool bof = true;
     bool eof = true;
@@ -143,6 +205,10 @@ struct Dataset::Impl : SnapshotHolder {
     int calcRow = -1;
 
     bool autoRefresh = false;
+    bool refreshWhenRead = false;
+    // A write reached the result's tables while nothing showed it: it is
+    // read again when next read, not at once.
+    bool stale = false;
     bool refreshQueued = false;
     bool refreshPending = false;
     bool selfWrite = false;
@@ -158,9 +224,17 @@ struct Dataset::Impl : SnapshotHolder {
     // ---- helpers
     bool quiet() const { return q->m_disableCount > 0; }
     bool editingRow(int r) const { return r == cur && r >= 0 && q->isEditing(); }
-    const std::vector<QVariant>& buffer(int r) const { return editingRow(r) ? editBuf : rows[size_t(r)].v; }
-    std::vector<QVariant>& buffer(int r) { return editingRow(r) ? editBuf : rows[size_t(r)].v; }
-    int currentRecord() const { return inCalc ? calcRow : cur; }
+    // Calculated and lookup slots of row r (the edit buffer while r is edited).
+    const std::vector<QVariant>& buffer(int r) const { return editingRow(r) ? editBuf : rows[size_t(r)].extra; }
+    std::vector<QVariant>& buffer(int r) { return editingRow(r) ? editBuf : rows[size_t(r)].extra; }
+    // The row fields read: the current one (after a stale result was read
+    // again) or the one onCalcFields is filling.
+    int currentRecord()
+    {
+        if (stale)
+            freshen();
+        return inCalc ? calcRow : cur;
+    }
 
     void checkActive() const;
     void checkCanModify() const;
@@ -179,6 +253,7 @@ struct Dataset::Impl : SnapshotHolder {
     bool more() const { return cursor != nullptr || parked || (paged && pageMore); }
     int fetch(int count);
     void releaseIfIdle(qint64 nowMs) override;
+    void release() override { parkCursor(); }
     void touch()
     {
         if (reader >= 0)
@@ -193,7 +268,8 @@ struct Dataset::Impl : SnapshotHolder {
     QString pageSql(bool after) const;
     QVariantList pageParams(bool after, int limit) const;
     int takePage(QSqlQuery& query, int limit, int& added);
-    void storeFetchedRow(RowData&& r, bool keyed, qint64 id);
+    void storeFetchedRow(const std::vector<QVariant>& values, bool keyed, qint64 id);
+    std::vector<QVariant> scratch;       // the row being read
     void finishCursor();
     bool ensureRow(int r);               // fetches until row r exists
     void fetchAllRows();
@@ -212,6 +288,16 @@ struct Dataset::Impl : SnapshotHolder {
     void notifyWrite();
     void onTableChanged(const QString& table);
     void scheduleRefresh();
+    // Whether a widget or another dataset listens to this one's signals.
+    bool shown() const;
+    // Reads a stale result again, keeping the current row, before it is read
+    // (quietly: whoever reads it now gets the new rows).
+    void freshen()
+    {
+        if (stale)
+            readAgain();
+    }
+    void readAgain();
 
     // As a lookup source.
     void ensureLookupLayout();

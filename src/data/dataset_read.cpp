@@ -7,7 +7,11 @@
 #include "data/dataset_p.h"
 #include "data/sql_text.h"
 
+#include <QDataStream>
+#include <QIODevice>
+#include <QDate>
 #include <QSqlField>
+#include <cstring>
 #include <climits>
 #include <map>
 
@@ -15,12 +19,210 @@ namespace lc {
 
 namespace {
 
-// Rows read when a result opens, and per step when the cursor runs past them:
-// a few screens of a grid, so that opening a large result costs little.
-constexpr int kFirstBatch = 50;
+// Rows read when a result opens (about what a maximised grid shows at once),
+// and per step when the cursor runs past them, so that opening a large
+// result costs little more than its first page.
+constexpr int kFirstBatch = 40;
 constexpr int kBatch = 50;
 
 } // namespace
+
+// ---- packed rows
+
+namespace {
+
+// Tags of the values in a packed row.
+enum : char { kNull, kInt64, kInt32, kDouble, kLatin1, kUtf16, kDay, kBool, kStreamed };
+
+template <typename T>
+void put(char*& at, T v)
+{
+    std::memcpy(at, &v, sizeof v);
+    at += sizeof v;
+}
+
+template <typename T>
+T get(const char* at)
+{
+    T v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+bool fitsLatin1(const QString& s)
+{
+    for (QChar c : s) {
+        if (c.unicode() > 0xff)
+            return false;
+    }
+    return true;
+}
+
+// One value: its tag, then its bytes; returns the bytes it takes (with
+// `at` null only counting them). `streamed` holds the bytes of a value Qt
+// streams, made while counting.
+size_t packValue(const QVariant& v, char* at, std::vector<QByteArray>& streamed, size_t index, size_t count)
+{
+    auto write = [&](char tag, const void* data, size_t n, bool counted) {
+        if (at) {
+            *at = tag;
+            if (counted) {
+                const quint32 len = quint32(n);
+                std::memcpy(at + 1, &len, sizeof len);
+                std::memcpy(at + 1 + sizeof len, data, n);
+            } else {
+                std::memcpy(at + 1, data, n);
+            }
+        }
+        return 1 + n + (counted ? sizeof(quint32) : 0);
+    };
+    if (!v.isValid() || v.isNull())
+        return write(kNull, nullptr, 0, false);
+    switch (v.metaType().id()) {
+    case QMetaType::LongLong: {
+        const qint64 x = *static_cast<const qlonglong*>(v.constData());
+        return write(kInt64, &x, sizeof x, false);
+    }
+    case QMetaType::Int: {
+        const qint32 x = *static_cast<const int*>(v.constData());
+        return write(kInt32, &x, sizeof x, false);
+    }
+    case QMetaType::Double: {
+        const double x = *static_cast<const double*>(v.constData());
+        return write(kDouble, &x, sizeof x, false);
+    }
+    case QMetaType::Bool: {
+        const char x = *static_cast<const bool*>(v.constData()) ? 1 : 0;
+        return write(kBool, &x, 1, false);
+    }
+    case QMetaType::QDate: {
+        const qint64 x = static_cast<const QDate*>(v.constData())->toJulianDay();
+        return write(kDay, &x, sizeof x, false);
+    }
+    case QMetaType::QString: {
+        const QString& s = *static_cast<const QString*>(v.constData());
+        if (fitsLatin1(s)) {
+            const quint32 len = quint32(s.size());
+            if (at) {
+                *at = kLatin1;
+                std::memcpy(at + 1, &len, sizeof len);
+                char* out = at + 1 + sizeof len;
+                for (QChar c : s)
+                    *out++ = char(c.unicode());
+            }
+            return 1 + sizeof len + len;
+        }
+        return write(kUtf16, s.constData(), size_t(s.size()) * sizeof(QChar), true);
+    }
+    default: {
+        if (!at) {
+            if (streamed.empty())
+                streamed.resize(count);
+            QDataStream out(&streamed[index], QIODevice::WriteOnly);
+            out << v;
+        }
+        const QByteArray& bytes = streamed[index];
+        return write(kStreamed, bytes.constData(), size_t(bytes.size()), true);
+    }
+    }
+}
+
+} // namespace
+
+// Block: the count, the offset of each value, the values.
+PackedRow::PackedRow(const std::vector<QVariant>& values, size_t count)
+{
+    count = std::min(count, values.size());
+    const size_t head = sizeof(quint32) * (count + 1);
+    size_t total = head;
+    std::vector<QByteArray> streamed;   // only when a value needs it
+    for (size_t i = 0; i < count; ++i)
+        total += packValue(values[i], nullptr, streamed, i, count);
+    m_block.reset(new char[total]);
+    char* at = m_block.get();
+    put(at, quint32(count));
+    size_t offset = head;
+    char* data = m_block.get() + head;
+    for (size_t i = 0; i < count; ++i) {
+        put(at, quint32(offset));
+        const size_t n = packValue(values[i], data, streamed, i, count);
+        data += n;
+        offset += n;
+    }
+}
+
+size_t PackedRow::size() const
+{
+    return m_block ? get<quint32>(m_block.get()) : 0;
+}
+
+QVariant PackedRow::operator[](size_t i) const
+{
+    if (i >= size())
+        return {};
+    const char* at = m_block.get() + get<quint32>(m_block.get() + sizeof(quint32) * (i + 1));
+    const char* data = at + 1;
+    switch (*at) {
+    case kInt64:
+        return QVariant(qlonglong(get<qint64>(data)));
+    case kInt32:
+        return QVariant(int(get<qint32>(data)));
+    case kDouble:
+        return QVariant(get<double>(data));
+    case kBool:
+        return QVariant(*data != 0);
+    case kDay:
+        return QVariant(QDate::fromJulianDay(get<qint64>(data)));
+    case kLatin1:
+        return QVariant(QString::fromLatin1(data + sizeof(quint32), qsizetype(get<quint32>(data))));
+    case kUtf16:
+        return QVariant(QString(reinterpret_cast<const QChar*>(data + sizeof(quint32)),
+                                qsizetype(get<quint32>(data) / sizeof(QChar))));
+    case kStreamed: {
+        QByteArray bytes = QByteArray::fromRawData(data + sizeof(quint32), qsizetype(get<quint32>(data)));
+        QDataStream in(bytes);
+        QVariant v;
+        in >> v;
+        return v;
+    }
+    default:
+        return {};
+    }
+}
+
+std::vector<QVariant> PackedRow::unpack(size_t width) const
+{
+    std::vector<QVariant> out;
+    const size_t n = size();
+    out.reserve(std::max(width, n));
+    for (size_t i = 0; i < n; ++i)
+        out.push_back((*this)[i]);
+    if (out.size() < width)
+        out.resize(width);
+    return out;
+}
+
+void RowStream::fill()
+{
+    if (!m_query->exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_batch).arg(m_name))) {
+        const QString e = errorText(m_query->lastError());
+        m_done = true;
+        if (m_failed)
+            m_failed();
+        throw DataError(e);
+    }
+    m_done = m_query->size() < m_batch;
+}
+
+bool RowStream::next()
+{
+    if (m_query->next())
+        return true;
+    if (m_name.isEmpty() || m_done)
+        return false;
+    fill();
+    return m_query->next();
+}
 
 void Dataset::Impl::dropStatement()
 {
@@ -113,7 +315,37 @@ void Dataset::Impl::execCursor(const QString& sql, const QVariantList& params, q
 {
     Database& db = *q->m_db;
     const bool sqlite = db.driver() == Driver::SQLite;
-    const int lease = db.d->acquireReader(db, this, resuming);
+    int lease = db.d->acquireReader(db, this, resuming);
+    if (lease >= 0 && db.d->pgReading(lease)) {
+        // PostgreSQL: a cursor on the shared read connection, read a batch
+        // at a time. A statement that cannot be a cursor is read whole on the
+        // write connection instead.
+        bool declared = false;
+        try {
+            declared = db.d->declareCursor(lease, sql, params, skip);
+        } catch (...) {
+            db.d->releaseReader(lease);
+            throw;
+        }
+        if (declared) {
+            auto stream = std::make_unique<RowStream>(std::make_unique<QSqlQuery>(db.d->reader(lease)));
+            stream->want(resuming ? kBatch : kFirstBatch);
+            try {
+                Database::Impl* shared = db.d.get();
+                stream->readCursor(Database::Impl::cursorName(lease), [shared, this] { shared->readerFailed(this); });
+            } catch (...) {
+                stream.reset();
+                db.d->releaseReader(lease);
+                throw;
+            }
+            cursor = std::move(stream);
+            reader = lease;
+            touch();
+            return;
+        }
+        db.d->releaseReader(lease);
+        lease = -1;
+    }
     const QSqlDatabase conn = lease >= 0 ? db.d->reader(lease) : db.connection();
     auto query = std::make_unique<QSqlQuery>(conn);
     // SQLite reads row by row; the PostgreSQL driver keeps the whole result
@@ -159,7 +391,7 @@ void Dataset::Impl::execCursor(const QString& sql, const QVariantList& params, q
         db.d->releaseReader(lease);
         throw;
     }
-    cursor = std::move(query);
+    cursor = std::make_unique<RowStream>(std::move(query));
     reader = lease;
     touch();
 }
@@ -197,7 +429,7 @@ void Dataset::Impl::resumeCursor()
     seenIds.clear();
     seenIds.reserve(qsizetype(rows.size()));
     for (const RowData& r : rows) {
-        const QVariant& id = r.v[size_t(idCol)];
+        const QVariant id = r.v[size_t(idCol)];
         if (id.isValid() && !id.isNull())
             seenIds.insert(id.toLongLong());
     }
@@ -469,8 +701,9 @@ QVariantList Dataset::Impl::pageParams(bool after, int limit) const
 // Adds a row read from the database at the end of the buffer. A row that was
 // there before a refresh (same `id`) keeps its serial, so bookmarks and
 // selections made before the refresh still find it.
-void Dataset::Impl::storeFetchedRow(RowData&& r, bool keyed, qint64 id)
+void Dataset::Impl::storeFetchedRow(const std::vector<QVariant>& values, bool keyed, qint64 id)
 {
+    RowData r;
     r.serial = -1;
     if (keyed && !reuseSerials.isEmpty()) {
         auto it = reuseSerials.find(id);
@@ -481,6 +714,7 @@ void Dataset::Impl::storeFetchedRow(RowData&& r, bool keyed, qint64 id)
     }
     if (r.serial < 0)
         r.serial = nextSerial++;
+    r.v = PackedRow(values, size_t(nData));
     if (serialIndexValid)
         serialIndex.insert(r.serial, int(rows.size()));
     rows.push_back(std::move(r));
@@ -489,19 +723,16 @@ void Dataset::Impl::storeFetchedRow(RowData&& r, bool keyed, qint64 id)
 int Dataset::Impl::takePage(QSqlQuery& query, int limit, int& added)
 {
     int got = 0;
-    const size_t w = width();
     while (got < limit && query.next()) {
         ++got;
-        RowData r;
-        r.v.reserve(w);
+        scratch.clear();
         for (int i = 0; i < nData; ++i)
-            r.v.emplace_back(query.value(i));
-        r.v.resize(w);
-        const qint64 id = idCol >= 0 ? r.v[size_t(idCol)].toLongLong() : 0;
+            scratch.emplace_back(query.value(i));
+        const qint64 id = idCol >= 0 ? scratch[size_t(idCol)].toLongLong() : 0;
         lastId = id;
         if (!ownInserts.isEmpty() && ownInserts.contains(id))
             continue;   // added here already
-        storeFetchedRow(std::move(r), true, id);
+        storeFetchedRow(scratch, true, id);
         ++added;
     }
     return got;
@@ -549,9 +780,9 @@ int Dataset::Impl::fetch(int count)
     if (!cursor)
         return 0;
     const int first = int(rows.size());
-    const size_t w = width();
     int added = 0;
     const bool skipKnown = idCol >= 0 && (dedupe || !ownInserts.isEmpty());
+    cursor->want(count);
     try {
         while (added < count) {
             if (!cursor->next()) {
@@ -566,16 +797,14 @@ int Dataset::Impl::fetch(int count)
                 if (ownInserts.contains(id) || (dedupe && seenIds.contains(id)))
                     continue;
             }
-            RowData r;
-            r.v.reserve(w);
+            scratch.clear();
             for (int i = 0; i < nData; ++i)
-                r.v.emplace_back(cursor->value(i));
-            r.v.resize(w);
-            if (clientFilter && !passesFilter(r.v))
+                scratch.emplace_back(cursor->value(i));
+            if (clientFilter && !passesFilter(scratch))
                 continue;
             const bool keyed = idCol >= 0;
-            const qint64 id = keyed ? r.v[size_t(idCol)].toLongLong() : 0;
-            storeFetchedRow(std::move(r), keyed, id);
+            const qint64 id = keyed ? scratch[size_t(idCol)].toLongLong() : 0;
+            storeFetchedRow(scratch, keyed, id);
             ++added;
         }
     } catch (...) {
@@ -609,6 +838,7 @@ void Dataset::Impl::fetchAllRows()
 
 void Dataset::Impl::reload(bool keepPosition)
 {
+    stale = false;
     const int oldIdx = cur;
     const int oldCount = int(rows.size());
     QVariant keepId;
@@ -618,7 +848,7 @@ void Dataset::Impl::reload(bool keepPosition)
     if (idCol >= 0) {
         serials.reserve(qsizetype(rows.size()));
         for (const RowData& r : rows) {
-            const QVariant& id = r.v[size_t(idCol)];
+            const QVariant id = r.v[size_t(idCol)];
             if (id.isValid() && !id.isNull())
                 serials.insert(id.toLongLong(), r.serial);
         }

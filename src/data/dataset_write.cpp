@@ -5,6 +5,7 @@
 #include "data/database_p.h"
 #include "data/dataset_p.h"
 
+#include <QMetaMethod>
 #include <QMetaObject>
 
 namespace lc {
@@ -65,7 +66,7 @@ void Dataset::Impl::writeUpdate()
         if (writeName[size_t(i)].isEmpty() || !assigned[size_t(i)])
             continue;
         const ColumnType type = colTypes[size_t(i)];
-        const QVariant& raw = row.v[size_t(i)];
+        const QVariant raw = row.v[size_t(i)];
         if (sameValue(editBuf[size_t(i)], normalizeValue(raw, type)))
             continue;
         sets << writeName[size_t(i)] + QStringLiteral(" = ?");
@@ -116,7 +117,45 @@ void Dataset::Impl::onTableChanged(const QString& table)
         return;
     if (!watched.contains(table))
         return;
-    scheduleRefresh();
+    // A result on show is read again as soon as the event loop runs, so the
+    // widgets show the write; with refreshWhenRead any other waits until it
+    // is next read, so a burst of saves costs no reading at all.
+    if (refreshWhenRead && !shown())
+        stale = true;
+    else
+        scheduleRefresh();
+}
+
+bool Dataset::Impl::shown() const
+{
+    static const QMetaMethod listened[] = {
+        QMetaMethod::fromSignal(&Dataset::dataReset),     QMetaMethod::fromSignal(&Dataset::scrolled),
+        QMetaMethod::fromSignal(&Dataset::recordChanged), QMetaMethod::fromSignal(&Dataset::rowsInserted),
+        QMetaMethod::fromSignal(&Dataset::rowsRemoved),   QMetaMethod::fromSignal(&Dataset::rowChanged),
+        QMetaMethod::fromSignal(&Dataset::stateChanged),
+    };
+    for (const QMetaMethod& m : listened) {
+        if (q->isSignalConnected(m))
+            return true;
+    }
+    return false;
+}
+
+void Dataset::Impl::readAgain()
+{
+    if (!q->isActive() || q->isEditing() || inCalc || loading) {
+        stale = stale && q->isActive();
+        return;
+    }
+    stale = false;
+    ++q->m_disableCount;
+    try {
+        reload(true);
+    } catch (...) {
+        // Like a refresh after a write: the failure shows when the rows are
+        // read again.
+    }
+    --q->m_disableCount;
 }
 
 void Dataset::Impl::scheduleRefresh()
@@ -131,6 +170,7 @@ void Dataset::Impl::scheduleRefresh()
             refreshQueued = false;
             if (!q->isActive())
                 return;
+            stale = false;
             if (q->isEditing()) {
                 refreshPending = true;
                 return;
@@ -147,6 +187,7 @@ void Dataset::Impl::scheduleRefresh()
 
 void Dataset::append()
 {
+    d->freshen();
     d->checkActive();
     checkBrowseMode();
     d->checkCanModify();
@@ -158,6 +199,7 @@ void Dataset::append()
 
 void Dataset::insert()
 {
+    d->freshen();
     d->checkActive();
     checkBrowseMode();
     d->checkCanModify();
@@ -173,7 +215,6 @@ void Dataset::startNewRow(int pos)
     d->savedCur = d->cur;
     RowData r;
     r.serial = d->nextSerial++;
-    r.v.resize(d->width());
     if (pos == int(d->rows.size())) {
         d->rows.push_back(std::move(r));
         if (d->serialIndexValid)
@@ -203,6 +244,7 @@ void Dataset::startNewRow(int pos)
 
 void Dataset::edit()
 {
+    d->freshen();
     d->checkActive();
     if (isEditing())
         return;
@@ -213,7 +255,7 @@ void Dataset::edit()
     d->checkCanModify();
     if (beforeEdit)
         beforeEdit(*this);
-    d->editBuf = d->rows[size_t(d->cur)].v;
+    d->editBuf = d->rows[size_t(d->cur)].v.unpack(d->width());
     d->assigned.assign(d->editBuf.size(), 0);
     d->modified = false;
     d->editCalcValid = false;
@@ -247,10 +289,9 @@ void Dataset::Impl::doPost()
         ownInserts.insert(editBuf[size_t(idCol)].toLongLong());
 
     RowData& row = rows[size_t(cur)];
-    row.v = std::move(editBuf);
+    row.v = PackedRow(editBuf, size_t(nData));
     row.calcValid = false;
-    for (size_t i = size_t(nData + nCalc); i < row.v.size(); ++i)
-        row.v[i] = QVariant();   // keys may have changed: look up again
+    row.extra.clear();   // calculated again, and keys may have changed: looked up again
     editBuf.clear();
     assigned.clear();
     modified = false;
@@ -304,6 +345,7 @@ void Dataset::cancel()
 
 void Dataset::remove()
 {
+    d->freshen();
     d->checkActive();
     if (m_state == DatasetState::Insert) {
         cancel();
@@ -373,6 +415,11 @@ QString Dataset::baseTable() const
 void Dataset::setAutoRefresh(bool on)
 {
     d->autoRefresh = on;
+}
+
+void Dataset::setRefreshWhenRead(bool on)
+{
+    d->refreshWhenRead = on;
 }
 
 } // namespace lc

@@ -45,8 +45,10 @@ lc::TableDataset* TDM::makeDataset(const QString& name, const QString& table, lc
     auto* ds = new lc::TableDataset(table, this, m_db);
     ds->setObjectName(name);
     // A window that writes the table (or any statement) makes the shared
-    // dataset re-read it, keeping its current row.
+    // dataset re-read it, keeping its current row (when next read, or at once
+    // while a widget shows it).
     ds->setAutoRefresh(true);
+    ds->setRefreshWhenRead(true);
     *source = new lc::DataSource(ds, this);
     (*source)->setObjectName(sourceName);
     if (openAtStart)

@@ -4,9 +4,11 @@
 // number shown with its name, a colour id shown as its name, the drop-down
 // lists of manners, banks, regions, ...).
 //
-// The datasets stay open for the whole run. Each refreshes itself after any
-// dataset or statement of the program writes its table, so a row a window
-// adds shows at once in every drop-down and lookup. Lookups by key go through
+// The datasets stay open for the whole run. Each reads its table again after
+// any dataset or statement of the program writes it, so a row a window adds
+// shows in every drop-down and lookup: at once (when the event loop runs)
+// while a widget shows the dataset, otherwise when it is next read, so that a
+// save does not pay for re-reading lists nobody looks at. Lookups by key go through
 // an indexed query (the data layer), so a large goods table is not copied
 // into memory.
 #include "data/data_source.h"

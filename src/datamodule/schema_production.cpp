@@ -22,8 +22,9 @@ void registerProductionTables()
           memoCol("scgi_memo"),
           textCol("scgi_xuanze", 50)},
          {},
-         // Plans are read by number, and order lines find their plan by id.
-         {{"scgi_no"}, {"scgi_ourserial"}, {"scgi_dingdanid"}}});
+         // Plans are read by number, and order lines find their plan by id,
+         // an order its plan by the order number.
+         {{"scgi_no"}, {"scgi_ourserial"}, {"scgi_dingdanid"}, {"scgi_dingdanhao"}}});
 
     // The demand list of the material requirement window: products and
     // quantities, one list for the whole database.
@@ -43,6 +44,18 @@ void registerProductionTables()
           textCol("bili", 50, QStringLiteral("比例"))},
          {},
          {{"ourserial"}}});
+    // Work table of the production statistics: one row per product, refilled
+    // by each run; the grade is typed afterwards.
+    Schema::global().addTable(
+        {"temp_shenchan",
+         {textCol("t_ourserial", 30, QStringLiteral("货  号")),
+          floatCol("t_goodsnum", QStringLiteral("计划量")),
+          floatCol("t_ygoodsnum", QStringLiteral("入库量")),
+          floatCol("t_dingdan", QStringLiteral("订单量")),
+          floatCol("t_duanque", QStringLiteral("短缺量")),
+          textCol("t_memo", 100, QStringLiteral("等级"))},
+         {},
+         {}});
     // Production orders: one row per product of an order; the rows of one
     // order share its number.
     Schema::global().addTable({"gongxushengchan",

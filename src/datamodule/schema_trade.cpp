@@ -96,6 +96,21 @@ void registerTradeTables()
              << textCol("kdgd_yewuyuan", 50);
     s.addTable({"kaidangoodsdetail", delivery, {}, {{"kdgd_kdinno"}, {"kdgd_ourserial"}, {"kdgd_dingdanid"}}});
 
+    // Purchase orders: the order layouts, the plan number in place of the
+    // customer plan, and an amount column on the lines.
+    QList<Column> purchase = orderHeaderColumns();
+    purchase << textCol("seco_shengchandan", 50, QStringLiteral("生产单号"));
+    s.addTable({"caigou", purchase, {{"seco_no"}}, {}});
+    QList<Column> purchaseLine = orderLineColumns();
+    purchaseLine << textCol("scod_shengchandan", 50, QStringLiteral("生产单号"))
+                 << floatCol("scod_total", QStringLiteral("金额"));
+    s.addTable({"caigoudetail", purchaseLine, {}, {{"scod_secono"}, {"scod_ourserial"}, {"scod_state"}}});
+
+    // Purchase receipts: the delivery layouts; goods and supplier are read
+    // through the order line the receipt line points to.
+    s.addTable({"caigouruku", deliveryHeaderColumns(), {{"kdin_no"}}, {}});
+    s.addTable({"caigourukugoodsinfo", deliveryLineColumns(), {}, {{"kdgd_kdinno"}, {"kdgd_dingdanid"}}});
+
     // Order statistics: one row per goods of the last statistics run of
     // either order query (customer or purchase orders).
     s.addTable({"temp_dingdan",

@@ -252,6 +252,12 @@ protected:
     static bool confirmDelete();
     static void say(const QString& text);
 
+    // Insert lines after the refusals: by default one line per goods chosen
+    // in the goods picker (fillNewLine sets its columns). A kind whose lines
+    // are picked from elsewhere (receipt lines from open order lines) brings
+    // its own picker.
+    virtual void insertPicked();
+
     bool pageMayChange() override;
     void giveBack() override;
     void closeDatasets() override;
@@ -263,7 +269,6 @@ private:
     void buildListPage();
     void buildDetailPage();
     QWidget* buildCounterPanel(QWidget* parent);
-    void insertPicked();
     // A DataError of New that means the number was taken meanwhile.
     bool numberTaken(const QString& number) const;
 

@@ -1,6 +1,7 @@
 #include "trade/Formsalerecord.h"
 
 #include "masterdata/Formgoods.h"
+#include "production/FormShengchanJihualb.h"
 #include "trade/Formqdingdan.h"
 #include "reports/report_window.h"
 #include "ui/db_widgets.h"
@@ -107,8 +108,7 @@ void TfrmSaleRecord::print()
     report.preview();
 }
 
-// The plan-from-order window is not part of the program yet: the button
-// gives its refusals and opens nothing.
+// The plan of the order on show, made from its lines.
 void TfrmSaleRecord::SpeedButton3Click()
 {
     if (quantityEdit->text().trimmed().isEmpty()) {
@@ -124,6 +124,9 @@ void TfrmSaleRecord::SpeedButton3Click()
         lc::Dialogs::instance().message(QStringLiteral("此记录已经处于完成状态不能开生产计划单"));
         return;
     }
+    std::unique_ptr<TfrmShengchanJihualb> f(new TfrmShengchanJihualb(this));
+    f->Edit1->setText(T_SaleDetail->fieldByName(QStringLiteral("scod_secono"))->asString());
+    lc::Dialogs::instance().execModal(f.get());
 }
 
 void TfrmSaleRecord::s_chengpintianjiaClick()

@@ -71,8 +71,12 @@ BookingDocumentWindow::BookingDocumentWindow(const DocumentDescriptor& descripto
     : DocumentWindow(descriptor, parent), m_parts(parts)
 {
     lineEditorBox()->setObjectName(QStringLiteral("PanelLine"));
-    for (Dataset* d : {static_cast<Dataset*>(lines()), static_cast<Dataset*>(list())})
-        addGoodsDisplayFields(*d, descriptor.tables.lineGoodsColumn);
+    for (Dataset* d : {static_cast<Dataset*>(lines()), static_cast<Dataset*>(list())}) {
+        if (parts.lineFields)
+            parts.lineFields(*d);
+        addGoodsDisplayFields(*d, parts.goodsKeyField.isEmpty() ? descriptor.tables.lineGoodsColumn
+                                                                : parts.goodsKeyField);
+    }
 
     Q_Partner = new QueryDataset(this);
     Q_Partner->setObjectName(QStringLiteral("Q_Customer"));
@@ -156,7 +160,7 @@ void BookingDocumentWindow::buildLineEditors()
     amountEdit = lineEdit(QStringLiteral("DBEdit10"), kTotal, true);
     taxEdit = lineEdit(QStringLiteral("DBEdit11"), kTax, true);
     memoEdit = lineEdit(QStringLiteral("DBEdit4"), QStringLiteral("kdgd_memo"));
-    addEditor(0, 0, QStringLiteral("发货量"), shippedEdit);
+    addEditor(0, 0, m_parts.quantityCaption, shippedEdit);
     addEditor(0, 2, QStringLiteral("实收量"), acceptedEdit);
     addEditor(0, 4, QStringLiteral("单  价"), priceEdit);
     addEditor(0, 6, QStringLiteral("税  率"), rateEdit);
@@ -208,7 +212,7 @@ void BookingDocumentWindow::setLineEditorsVisible(bool visible)
 
 void BookingDocumentWindow::setHeaderVisible(bool visible)
 {
-    m_headerBox->setVisible(visible);
+    m_headerBox->setVisible(visible && !m_parts.partnerTable.isEmpty());
     for (QWidget* w : numberWidgets())
         w->setVisible(visible);
 }
@@ -225,8 +229,10 @@ double BookingDocumentWindow::totalAmount() const
 void BookingDocumentWindow::afterCreate()
 {
     Q_Partner->close();
-    Q_Partner->setSql(QStringLiteral("select * from %1").arg(m_parts.partnerTable));
-    Q_Partner->open();
+    if (!m_parts.partnerTable.isEmpty()) {
+        Q_Partner->setSql(QStringLiteral("select * from %1").arg(m_parts.partnerTable));
+        Q_Partner->open();
+    }
     m_lineEntry = true;
     setHeaderVisible(false);
     setLineEditorsVisible(false);
@@ -306,7 +312,7 @@ void BookingDocumentWindow::s_shishouliangClick()
 
 void BookingDocumentWindow::DBEdit12Change()
 {
-    if (!documentOpen())
+    if (!documentOpen() || m_parts.partnerTable.isEmpty())
         return;
     const Dialect& dialect = Q_Partner->database().dialect();
     QStringList conds;
@@ -452,7 +458,7 @@ void BookingDocumentWindow::saveLine()
         lines()->fieldByName(kTax)->setValue(QString::number(*tax, 'f', 4).toDouble());
     try {
         OwnPost posting(*this);
-        LineBooking::saveLine(*lines(), m_parts.stock);
+        bookLine(*lines());
     } catch (const StockError& e) {
         say(e.message());
         // A refused save gives the edit up: the line shows what is stored.
@@ -462,6 +468,16 @@ void BookingDocumentWindow::saveLine()
     }
     lines()->next();
     shippedEdit->setFocus();
+}
+
+void BookingDocumentWindow::bookLine(Dataset& line)
+{
+    LineBooking::saveLine(line, m_parts.stock);
+}
+
+void BookingDocumentWindow::removeLine(qint64 id)
+{
+    LineBooking::deleteLine(lines()->database(), m_parts.stock, descriptor().tables.lineTable, id);
 }
 
 void BookingDocumentWindow::deleteLine()
@@ -476,7 +492,7 @@ void BookingDocumentWindow::deleteLine()
         return;
     const qint64 id = lines()->fieldByName(QStringLiteral("id"))->asLargeInt();
     try {
-        LineBooking::deleteLine(lines()->database(), m_parts.stock, descriptor().tables.lineTable, id);
+        removeLine(id);
     } catch (const StockError& e) {
         say(e.message());
         return;

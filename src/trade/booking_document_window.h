@@ -7,10 +7,14 @@
 // quantity is 0 or empty, which moves no stock.
 //
 // Each window is a thin configuration: a BookingParts with its descriptor.
+// A purchase receipt differs in what its lines point to (an order line, not
+// goods): its parts add the fields read through the order line, and it
+// overrides the booking and removal of a line and the line picker.
 #include "masterdata/document_window.h"
 #include "services/line_booking.h"
 
 #include <QStringList>
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -22,12 +26,18 @@ class DbComboBox;
 
 struct BookingParts {
     StockRule stock;                                   // how a saved line moves stock
-    QString partnerTable;                              // "customer"
+    QString partnerTable;                              // "customer" ("" = the header names no partner)
     QStringList partnerSearchColumns;                  // "cust_company", "cust_no"
     QString partnerCaption;                            // "客户名称"
     QString headerPartnerColumn = QStringLiteral("kdin_custcomp");
     QString linePartnerColumn;                         // "kdgd_kehuming" ("" = none)
     QStringList operators;                             // the operator box's items
+    QString quantityCaption = QStringLiteral("发货量");  // the label of DBEdit3
+    // Fields added to the line and list datasets before the goods display
+    // fields (receipts: the order line's fields), and the field those goods
+    // fields are keyed by ("" = the descriptor's line goods column).
+    std::function<void(Dataset&)> lineFields;
+    QString goodsKeyField;
 };
 
 class BookingDocumentWindow : public DocumentWindow {
@@ -92,6 +102,13 @@ protected:
     void closeMore() override;
     void updateButtons() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Stores the current line (edit or insert) with its stock change, in one
+    // transaction; throws StockError for a refusal (default: LineBooking).
+    virtual void bookLine(Dataset& line);
+    // Removes the stored line `id` when its stored quantity allows it;
+    // throws StockError for a refusal (default: LineBooking).
+    virtual void removeLine(qint64 id);
 
     // The sum of the amounts of the lines on show.
     double totalAmount() const;

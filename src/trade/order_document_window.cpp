@@ -93,7 +93,7 @@ OrderDocumentWindow::OrderDocumentWindow(const DocumentDescriptor& descriptor, c
     s_weiwancheng = addFamilyTool(QStringLiteral("s_weiwancheng"), QStringLiteral("强制未完成"),
                                   QStyle::SP_DialogResetButton, [this] { s_weiwanchengClick(); });
 
-    bt_zhengji = addFamilyTool(QStringLiteral("bt_zhengji"), QStringLiteral("整机插入"), QStyle::SP_FileDialogNewFolder,
+    bt_zhengji = addFamilyTool(QStringLiteral("bt_zhengji"), parts.panelCaption, QStyle::SP_FileDialogNewFolder,
                                [this] { bt_zhengjiClick(); });
     buildHeader();
     buildLineEditors();
@@ -132,7 +132,7 @@ void OrderDocumentWindow::buildHeader()
         return e;
     };
     partnerOrderEdit = headerEdit(QStringLiteral("DBEdit1"), QStringLiteral("seco_duifangdingdan"),
-                                  QStringLiteral("客户订单"));
+                                  m_parts.partnerOrderCaption);
     partnerEdit = headerEdit(QStringLiteral("DBEdit11"), m_parts.headerPartnerColumn, m_parts.partnerCaption);
     partnerEdit->setMinimumWidth(200);
     planEdit = headerEdit(QStringLiteral("DBEdit12"), m_parts.headerPlanColumn, m_parts.planCaption);

@@ -1,5 +1,5 @@
 #pragma once
-// The order documents: customer orders here, purchase orders next. One
+// The order documents: customer orders and purchase orders. One
 // design for both twins: the same header and line layout (`seco_` header,
 // `scod_` lines), the shortfall and available-quantity rules of the order
 // lines (OrderLines, AvailableQuantity), the partner popup, the header save
@@ -37,6 +37,8 @@ struct OrderParts {
     QString headerPartnerColumn = QStringLiteral("seco_custcompany");
     QString headerPlanColumn;      // "seco_jihuadan" / "seco_shengchandan"
     QString planCaption;           // "计划单号"
+    QString partnerOrderCaption = QStringLiteral("客户订单");   // the label of DBEdit1
+    QString panelCaption = QStringLiteral("整机插入");         // bt_zhengji, which shows Panel2
     // Line column := header column, written into every line at the header
     // save and into each new line.
     QMap<QString, QString> headerCopies;
@@ -103,7 +105,8 @@ public slots:
     void DateTimePicker2Change();
     // One line per bill row of the machine (one level, BomExpansion), with
     // quantity = ratio x machines, under the same refusals as Insert lines.
-    void SpeedButton2Click();
+    // A kind whose Panel2 inserts lines from elsewhere overrides it.
+    virtual void SpeedButton2Click();
     // Loads the order `number` onto the detail page (the list's double
     // click, the order query's answer).
     void openOrder(const QString& number);
@@ -134,14 +137,14 @@ protected:
     DbEdit* lineEdit(const QString& objectName, const QString& field);
     void setDetailVisible(bool visible);
     int lineCount() const;
+    // The refusals Insert lines and the Panel2 inserts share; the text to
+    // show, or "".
+    QString lineInsertRefusal() const;
 
 private:
     void buildHeader();
     void buildLineEditors();
     void buildMachinePanel();
-    // The refusals Insert lines and the whole-machine insert share; the
-    // text to show, or "".
-    QString lineInsertRefusal() const;
     void setLineState(const QString& state);
 
     OrderParts m_parts;

@@ -156,9 +156,13 @@ TEST_P(DatabaseTest, TransactionRolledBackOnErrorLeavesNoTrace)
         Transaction tx;
         EXPECT_THROW(addGoods(QStringLiteral("G1"), QStringLiteral("重复"), 1), DataError);
         addGoods(QStringLiteral("G2"), QStringLiteral("螺母"), 3);
+        // Only the failed statement goes, also twice in a row.
+        EXPECT_THROW(addGoods(QStringLiteral("G2"), QStringLiteral("重复"), 1), DataError);
+        EXPECT_THROW(addGoods(QStringLiteral("G1"), QStringLiteral("重复"), 1), DataError);
+        addGoods(QStringLiteral("G3"), QStringLiteral("垫片"), 5);
         tx.commit();
     }
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM dt_goods")).toInt(), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM dt_goods")).toInt(), 3);
 }
 
 TEST_P(DatabaseTest, NestedTransactionsJoinTheOuterOne)

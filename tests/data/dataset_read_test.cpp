@@ -60,6 +60,34 @@ TEST_P(DatasetReadTest, CursorWalksLikeTheLoopsExpect)
     EXPECT_EQ(empty.fieldByName(QStringLiteral("GoodsNum"))->asFloat(), 0);
 }
 
+TEST_P(DatasetReadTest, ValuesOfEveryKindReadBackAsStored)
+{
+    const bool pg = GetParam() == lctest::Backend::PostgreSQL;
+    const QString memo(5000, QChar(0x4e2d));
+    db().execute(QStringLiteral("INSERT INTO dt_goods (ourserial, GoodsName, GoodsNum, catavalue, riqi, memo) "
+                                "VALUES (?, ?, ?, ?, ?, ?)"),
+                 {QStringLiteral("é-1"), QStringLiteral("螺丝"), 2.5, 42, QDate(2024, 3, 15), memo});
+    db().execute(QStringLiteral("INSERT INTO dt_goods (ourserial) VALUES ('空')"));
+    QueryDataset q;
+    q.setSql(QStringLiteral("SELECT ourserial, GoodsName, GoodsNum, catavalue, riqi, memo")
+             + (pg ? QStringLiteral(", CAST('2024-03-15 10:20:30' AS TIMESTAMP) AS t")
+                   : QString())
+             + QStringLiteral(" FROM dt_goods ORDER BY id"));
+    q.open();
+    ASSERT_EQ(q.rowCount(), 2);
+    EXPECT_EQ(text(q, "ourserial"), QStringLiteral("é-1"));
+    EXPECT_EQ(text(q, "GoodsName"), QStringLiteral("螺丝"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("GoodsNum"))->asFloat(), 2.5);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("catavalue"))->asInteger(), 42);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("riqi"))->asDate(), QDate(2024, 3, 15));
+    EXPECT_EQ(text(q, "memo"), memo);
+    if (pg)
+        EXPECT_EQ(q.fieldByName(QStringLiteral("t"))->value().toDateTime(), QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30)));
+    q.next();
+    for (const char* f : {"GoodsName", "GoodsNum", "catavalue", "riqi", "memo"})
+        EXPECT_TRUE(q.fieldByName(QString::fromLatin1(f))->isNull()) << f;
+}
+
 TEST_P(DatasetReadTest, LocateAndBookmarks)
 {
     addGoods(QStringLiteral("A1"), QStringLiteral("Bolt"), 5, 1);
@@ -254,6 +282,38 @@ TEST_P(DatasetReadTest, AutoRefreshFollowsWritesElsewhere)
     processEvents();
     EXPECT_EQ(plain.rowCount(), 3);
     EXPECT_TRUE(shared.isEmpty());
+}
+
+TEST_P(DatasetReadTest, AutoRefreshNobodyShowsWaitsUntilRead)
+{
+    for (const char* s : {"A", "B", "C"})
+        addGoods(QString::fromLatin1(s), QString::fromLatin1(s), 0);
+    TableDataset shared(QStringLiteral("dt_goods"));
+    shared.setAutoRefresh(true);
+    shared.setRefreshWhenRead(true);
+    shared.open();
+    shared.locate(QStringLiteral("ourserial"), QStringLiteral("B"));
+    db().execute(QStringLiteral("UPDATE dt_goods SET GoodsName = '新' WHERE ourserial = 'B'"));
+    db().execute(QStringLiteral("INSERT INTO dt_goods (ourserial) VALUES ('0')"));
+    db().execute(QStringLiteral("DELETE FROM dt_goods WHERE ourserial = 'C'"));
+    processEvents();
+    // Read now: the writes show, and the current row stays.
+    EXPECT_EQ(text(shared, "GoodsName"), QStringLiteral("新"));
+    EXPECT_EQ(text(shared, "ourserial"), QStringLiteral("B"));
+    EXPECT_EQ(shared.rowCount(), 3);
+
+    // Editing after a write starts from the stored row.
+    db().execute(QStringLiteral("UPDATE dt_goods SET GoodsNum = 7 WHERE ourserial = 'B'"));
+    shared.edit();
+    EXPECT_EQ(shared.fieldByName(QStringLiteral("GoodsNum"))->asFloat(), 7.0);
+    shared.cancel();
+
+    // Once something listens, the event loop brings the next write.
+    QSignalSpy resets(&shared, &Dataset::dataReset);
+    db().execute(QStringLiteral("INSERT INTO dt_goods (ourserial) VALUES ('D')"));
+    processEvents();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(shared.rowCount(), 4);
 }
 
 TEST_P(DatasetReadTest, ControlsCanBeSilencedDuringLoops)

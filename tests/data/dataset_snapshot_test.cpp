@@ -42,10 +42,16 @@ protected:
 
     // Leaves the datasets unused for longer than they keep a statement open,
     // without running the event loop (so only a write can make them let go).
-    void stayIdle()
+    void stayIdle() { std::this_thread::sleep_for(std::chrono::milliseconds(650)); }
+
+    // PostgreSQL: whether a connection of this test other than the main one
+    // sits in an open transaction (the read connection holding a snapshot).
+    bool readerHoldsTransaction()
     {
-        if (sqlite())
-            std::this_thread::sleep_for(std::chrono::milliseconds(650));
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                          "AND pid <> pg_backend_pid() AND state LIKE 'idle in transaction%'"))
+                   .toInt()
+            > 0;
     }
 
     // A write of this process to a table no query here reads.
@@ -215,21 +221,135 @@ TEST_P(DatasetSnapshotTest, LoopThatWritesWhatItReadsSeesEveryRowOnce)
 
 TEST_P(DatasetSnapshotTest, EventLoopLetsAnIdleStatementGo)
 {
-    if (!sqlite())
-        GTEST_SKIP() << "PostgreSQL results are read whole when they open";
     fillLines(1000);
     QueryDataset q;
     q.setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
     q.open();
+    EXPECT_LT(q.rowCount(), 1000);
     // Another user's writes are not told to this process: only time lets go.
     auto other = lctest::openSecond(db());
     other->execute(QStringLiteral("UPDATE dt_lines SET goin_goodsnum = -5 WHERE id = 1"));
-    EXPECT_FALSE(logFullyCopiedBack());
+    if (sqlite())
+        EXPECT_FALSE(logFullyCopiedBack());
+    else
+        EXPECT_TRUE(readerHoldsTransaction());
     QTest::qWait(1200);
     other->execute(QStringLiteral("UPDATE dt_lines SET goin_goodsnum = -5 WHERE id = 2"));
-    EXPECT_TRUE(logFullyCopiedBack());
+    if (sqlite())
+        EXPECT_TRUE(logFullyCopiedBack());
+    else
+        EXPECT_FALSE(readerHoldsTransaction()) << "an idle list keeps a transaction open";
     EXPECT_EQ(q.recordCount(), 1000);
     EXPECT_EQ(numbers(q), expectedNumbers(0, 1000));
+}
+
+TEST_P(DatasetSnapshotTest, HalfReadListHidesNoLaterSaveFromARefresh)
+{
+    // One list stays half read while this desk saves: a list opened or
+    // refreshed afterwards shows the save.
+    fillLines(300);
+    QueryDataset held;
+    held.setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
+    held.open();
+    ASSERT_TRUE(held.canFetchMore());
+    QueryDataset list;
+    list.setSql(QStringLiteral("SELECT * FROM dt_lines WHERE goin_ourserial = ? ORDER BY id"), {QStringLiteral("G7")});
+    list.open();
+    EXPECT_TRUE(list.isEmpty());
+    db().execute(QStringLiteral("INSERT INTO dt_lines (goin_no, goin_ourserial, goin_goodsnum) VALUES (?, ?, ?)"),
+                 {QStringLiteral("N1"), QStringLiteral("G7"), 1});
+    list.refresh();
+    EXPECT_EQ(numbers(list), QStringList{QStringLiteral("N1")});
+    EXPECT_EQ(held.recordCount(), 300);   // it reads on in the snapshot it started in
+}
+
+TEST_P(DatasetSnapshotTest, ParametersAreBoundNotWrittenIntoTheStatement)
+{
+    fillLines(100);
+    struct Case {
+        QString sql;
+        QVariantList params;
+        int rows;
+    };
+    const Case cases[] = {
+        // A mark inside quotes or a comment is text, not a parameter.
+        {QStringLiteral("SELECT * FROM dt_lines WHERE goin_no <> '?' /* ? */ AND goin_ourserial = ? -- ?\n"
+                        "ORDER BY id"),
+         {QStringLiteral("G1")}, 50},
+        {QStringLiteral("SELECT * FROM dt_lines WHERE goin_ourserial = ? OR goin_no = ?"),
+         {QStringLiteral("G0' OR 'a' = 'a"), QStringLiteral("L000003")}, 1},
+        {QStringLiteral("SELECT * FROM dt_lines WHERE goin_goodsnum > ? ORDER BY goin_no DESC"), {6.5}, 93},
+    };
+    for (const Case& c : cases) {
+        QueryDataset q;
+        q.setSql(c.sql, c.params);
+        q.open();
+        EXPECT_EQ(q.recordCount(), c.rows) << qPrintable(c.sql);
+    }
+}
+
+TEST_P(DatasetSnapshotTest, StatementFailingMidwayLeavesOtherListsReadable)
+{
+    if (sqlite())
+        GTEST_SKIP() << "SQLite divides by zero without an error";
+    fillLines(100);
+    QueryDataset held;
+    held.setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
+    held.open();
+    ASSERT_TRUE(held.canFetchMore());
+    QueryDataset bad;
+    bad.setSql(QStringLiteral("SELECT * FROM dt_lines WHERE 100 / (goin_goodsnum - 60) > ? ORDER BY id"), {-1000});
+    EXPECT_THROW(
+        {
+            bad.open();
+            bad.recordCount();
+        },
+        DataError);
+    EXPECT_EQ(held.recordCount(), 100);
+    EXPECT_EQ(numbers(held), expectedNumbers(0, 100));
+    // The read connection is usable again.
+    QueryDataset after;
+    after.setSql(QStringLiteral("SELECT * FROM dt_lines WHERE goin_goodsnum >= ?"), {90});
+    after.open();
+    EXPECT_EQ(after.recordCount(), 10);
+}
+
+TEST_P(DatasetSnapshotTest, HalfReadListDoesNotHoldUpALockOfItsTable)
+{
+    if (sqlite())
+        GTEST_SKIP() << "SQLite has no table locks";
+    fillLines(300);
+    QueryDataset held;
+    held.setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
+    held.open();
+    ASSERT_TRUE(held.canFetchMore());
+    db().exec(QStringLiteral("SET lock_timeout = '3s'"));
+    {
+        Transaction tx;
+        EXPECT_NO_THROW(db().exec(QStringLiteral("LOCK TABLE dt_lines IN ACCESS EXCLUSIVE MODE")));
+        tx.commit();
+    }
+    EXPECT_EQ(held.recordCount(), 300);
+}
+
+TEST_P(DatasetSnapshotTest, LostReadConnectionIsMadeAgain)
+{
+    if (sqlite())
+        GTEST_SKIP() << "SQLite reads a file";
+    fillLines(300);
+    {
+        QueryDataset first;
+        first.setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
+        first.open();
+    }
+    db().scalar(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                               "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    QueryDataset q;
+    q.setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
+    q.open();
+    EXPECT_LT(q.rowCount(), 300);
+    EXPECT_TRUE(readerHoldsTransaction());
+    EXPECT_EQ(q.recordCount(), 300);
 }
 
 LC_BOTH_BACKENDS(DatasetSnapshotTest);

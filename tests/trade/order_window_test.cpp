@@ -1,6 +1,7 @@
 // The customer-order window: the order's life cycle (New, header, lines,
 // save with shortfall and available quantity, delete of the last line,
 // close) and the number that is never handed out twice.
+#include "production/FormShengchanJihualb.h"
 #include "trade/Formsalerecord.h"
 #include "trade_window_fixture.h"
 #include "ui/page_control.h"
@@ -131,6 +132,34 @@ TEST_P(OrderWindowTest, OlderOrderKeepsItsHeaderAndTheCounter)
     EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontract WHERE seco_no = '000001'"), 1);
     // Neither header on show at close is the window's: nothing is given back.
     EXPECT_EQ(counter("KHDD"), 3);
+}
+
+// The plan button opens the plan of the order on show, made from its lines.
+TEST_P(OrderWindowTest, PlanButtonPlansTheOrderOnShow)
+{
+    addGoods("P1", 0.0);
+    TfrmSaleRecord w;
+    const QString order = newOrder(w, "A");
+    pickGoods({"P1"});
+    click(w.s_charuhang);
+    saveQuantity(w, "8");
+    dialogs->answerModal([&](QWidget* win) -> int {
+        auto* f = qobject_cast<TfrmShengchanJihualb*>(win);
+        EXPECT_NE(f, nullptr);
+        if (!f)
+            return lc::ModalCancel;
+        EXPECT_EQ(f->Edit1->text(), order);
+        EXPECT_EQ(f->Q_SaleDetaillb->recordCount(), 1);
+        EXPECT_EQ(f->DBEdit1->text(), "8");
+        click(f->Button1);
+        return lc::ModalCancel;
+    });
+    click(w.SpeedButton3);
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM shengchangoodsinfo WHERE scgi_dingdanhao = ? AND scgi_goodsnum = 8",
+                    {order}),
+              1);
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
 }
 
 TEST_P(OrderWindowTest, WholeMachineInsertOfATwoComponentProduct)

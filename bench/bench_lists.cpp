@@ -1,0 +1,600 @@
+// Lists and stock saves as an office runs them (100k goods, 1M stock-out
+// lines), on SQLite and on PostgreSQL, each beside plain SQL doing the same
+// work in the same run. PostgreSQL is used when LC_PG_HOST / LC_PG_PORT name a
+// server (scripts/start-postgres); without them only SQLite runs.
+//
+//   GoodsList/Plain          the goods list statement with colour and unit
+//                            joined in, limited to its first 30 rows (QSqlQuery)
+//   GoodsList/Dataset        the list's dataset alone (statement and lookups),
+//                            opened and its first 30 rows read
+//   GoodsList/Window         the goods master's list reopened, its first 30
+//                            rows produced by the grid's model (the window's
+//                            bound widgets show the first row too)
+//   StockOutList/Plain       the finished-goods stock-out lines with goods
+//                            name, goodsspec, colour and unit joined in, limited
+//                            to the first 40 rows
+//   StockOutList/Dataset     the list's dataset alone, lookups included
+//   StockOutList/Window      the stock-out window's list reopened, first 40
+//                            rows from the grid's model (lookups included)
+//   StockOutList/PlainAll    every line read by plain SQL
+//   StockOutList/WindowLast  the window's list reopened and moved to its last row
+//   StockSave/Plain          a line's quantity saved with its stock change by
+//                            prepared statements in one transaction
+//   StockSave/DataModule     the same through a line dataset and the stock
+//                            service, with the data module open
+//   StockSave/InTurn         both in turn, each timed: the ratio unswayed by
+//                            the machine's load changing between benchmarks
+//
+// Each save lets the event loop run once, as the program does between a
+// user's actions. rss_MB is what the process holds more after opening (or
+// reading) than before. At the end the medians and their ratio to the plain
+// figure are printed.
+#include "datamodule/Datamodal.h"
+#include "bench_support.h"
+#include "data/database.h"
+#include "masterdata/Formgoods.h"
+#include "services/stock_movement.h"
+#include "stock/Formoutstock.h"
+#include "ui/db_grid.h"
+#include "ui/dialogs.h"
+
+#include <QApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <cstdio>
+#include <fstream>
+#include <malloc.h>
+#include <map>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kGoods = 100000;
+constexpr int kLines = 1000000;   // ten to a document
+constexpr int kGoodsPage = 30;
+constexpr int kLinePage = 40;
+constexpr int kRepetitions = 5;
+
+// Milliseconds per iteration of each repetition, by benchmark name.
+std::map<std::string, std::vector<std::pair<double, double>>> g_times;
+std::vector<std::string> g_order;
+std::string g_current;   // the benchmark running
+
+void fail(const QString& what)
+{
+    std::fprintf(stderr, "bench: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+void run(const QString& sql)
+{
+    QSqlQuery q(lc::Database::instance().connection());
+    if (!q.exec(sql))
+        fail(sql.left(80) + QStringLiteral(": ") + q.lastError().text());
+}
+
+// Resident memory of the process in MB, after giving freed memory back.
+double residentMb()
+{
+    malloc_trim(0);
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The data, made by the engine itself in a few statements.
+void generate(bool pg)
+{
+    auto from = [&](int count) {
+        return pg ? QStringLiteral(" FROM generate_series(0::bigint, %1) AS s(i)").arg(count - 1)
+                  : QStringLiteral(" FROM s");
+    };
+    auto with = [&](int count) {
+        return pg ? QString()
+                  : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < %1) ")
+                        .arg(count - 1);
+    };
+    auto padded = [&](const QString& expr) {
+        return pg ? QStringLiteral("lpad((%1)::text, 6, '0')").arg(expr) : QStringLiteral("printf('%06d', %1)").arg(expr);
+    };
+    const QString day = pg ? QStringLiteral("DATE '2024-03-15'") : QStringLiteral("'2024-03-15'");
+    run(pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    for (int i = 1; i <= 20; ++i)
+        run(QStringLiteral("INSERT INTO color (Color_Cn) VALUES ('颜色%1')").arg(i));
+    for (int i = 1; i <= 10; ++i)
+        run(QStringLiteral("INSERT INTO unit (unit_cn) VALUES ('单位%1')").arg(i));
+    run(QStringLiteral("INSERT INTO goodsdetail (ourserial, catavalue, goodsnamecn, goodsspec, goodscolor, uniten, "
+                       "GoodsNum, mininum, biggestnum, cgoodsprice, goodsprice, packing) ")
+        + with(kGoods)
+        + QStringLiteral("SELECT 'G' || %1, 1 + i % 3, '商品' || i || '号', '规格' || (i % 97), 1 + i % 20, "
+                         "1 + i % 10, 1000000, 10, 2000, (i % 1000) / 10.0, (i % 2000) / 10.0, '纸箱'")
+              .arg(padded(QStringLiteral("(i * 7919) % 100000")))
+        + from(kGoods));
+    run(QStringLiteral("INSERT INTO chukugoods (ckgo_no, ckgo_date, ckgo_yaohuodanwei) ") + with(kLines / 10)
+        + QStringLiteral("SELECT %1, %2, '客户' || (i % 50)").arg(padded(QStringLiteral("i + 1")), day)
+        + from(kLines / 10));
+    run(QStringLiteral("INSERT INTO chukugoodsinfo (goin_no, goin_ourserial, goin_goodsnum, goin_goodsweight, "
+                       "goin_riqi, goin_chukufangshi) ")
+        + with(kLines)
+        + QStringLiteral("SELECT %1, 'G' || %2, 1 + i % 50, 1 + i % 50, %3, '销售出库'")
+              .arg(padded(QStringLiteral("i / 10 + 1")), padded(QStringLiteral("(i * 7919) % 100000")), day)
+        + from(kLines));
+    run(QStringLiteral("UPDATE Serial SET Seri_Num = %1 WHERE seri_cata = 'CK'").arg(kLines / 10 + 1));
+    run(QStringLiteral("COMMIT"));
+    run(pg ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
+    if (!pg)
+        run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+double median(std::vector<double> v);
+
+// Runs `f` once per iteration, timed; the mean is kept for the summary
+// (with the number of iterations: the runs that find that number first are
+// left out of the summary).
+template <typename F>
+void timed(benchmark::State& state, F&& f)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f(state);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    if (state.iterations() > 0)
+        g_times[g_current].push_back({double(state.iterations()), total / double(state.iterations())});
+}
+
+int readPlain(const QString& sql, int page)
+{
+    QSqlQuery q(lc::Database::instance().connection());
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        fail(q.lastError().text());
+    return lcbench::readPage(q, page);
+}
+
+// Reads every field of the first `page` rows of `d` (lookups included).
+int readRows(lc::Dataset& d, int page)
+{
+    const int rows = std::min(page, d.rowCount());
+    for (int r = 0; r < rows; ++r)
+        for (int f = 0; f < d.fieldCount(); ++f)
+            benchmark::DoNotOptimize(d.valueAt(r, f));
+    return rows;
+}
+
+std::unique_ptr<TDM> g_dm;
+
+// ---- the goods master's list ------------------------------------------------
+
+const QString kGoodsPlain = QStringLiteral(
+    "select g.*, c.Color_Cn, u.unit_cn from goodsdetail g left join color c on c.id = g.goodscolor "
+    "left join unit u on u.id = g.uniten order by g.ourserial");
+
+void goodsPlain(benchmark::State& state)
+{
+    timed(state, [](benchmark::State& s) {
+        if (readPlain(kGoodsPlain + QStringLiteral(" limit %1").arg(kGoodsPage), kGoodsPage) != kGoodsPage)
+            s.SkipWithError("fewer goods than a page");
+    });
+}
+
+void goodsWindow(benchmark::State& state)
+{
+    auto* w = new TfrmGoods;
+    w->show();
+    QApplication::processEvents();
+    w->Q_List->close();
+    const double before = residentMb();
+    w->Q_List->open();
+    lcbench::readPage(w->DBGrid1->model(), kGoodsPage);
+    state.counters["rss_MB"] = residentMb() - before;
+    timed(state, [&](benchmark::State& s) {
+        w->Q_List->close();
+        w->Q_List->open();
+        if (lcbench::readPage(w->DBGrid1->model(), kGoodsPage) != kGoodsPage)
+            s.SkipWithError("the list shows fewer rows than a page");
+    });
+    delete w;
+}
+
+// The goods master's list dataset alone (its statement and lookups, no
+// widgets): the data layer's part of opening the window's list.
+void goodsDataset(benchmark::State& state)
+{
+    lc::QueryDataset list;
+    list.setSql(QStringLiteral("select * from goodsdetail order by ourserial"));
+    list.addLookupField(QStringLiteral("colorcn"), QStringLiteral("goodscolor"), g_dm->T_Color, QStringLiteral("ID"),
+                        QStringLiteral("Color_Cn"));
+    list.addLookupField(QStringLiteral("unitcn"), QStringLiteral("uniten"), g_dm->T_Unit, QStringLiteral("ID"),
+                        QStringLiteral("unit_cn"));
+    timed(state, [&](benchmark::State& s) {
+        list.close();
+        list.open();
+        if (readRows(list, kGoodsPage) != kGoodsPage)
+            s.SkipWithError("the list has fewer rows than a page");
+    });
+}
+
+// ---- the finished-goods stock-out list --------------------------------------
+
+const QString kLinesPlain = QStringLiteral(
+    "select l.*, g.goodsnamecn, g.goodsspec, g.uniten, g.goodscolor, u.unit_cn, c.Color_Cn "
+    "from chukugoodsinfo l left join goodsdetail g on g.ourserial = l.goin_ourserial "
+    "left join unit u on u.id = g.uniten left join color c on c.id = g.goodscolor "
+    "order by l.goin_no desc");
+
+void linesPlain(benchmark::State& state)
+{
+    timed(state, [](benchmark::State& s) {
+        if (readPlain(kLinesPlain + QStringLiteral(" limit %1").arg(kLinePage), kLinePage) != kLinePage)
+            s.SkipWithError("fewer lines than a page");
+    });
+}
+
+void linesWindow(benchmark::State& state)
+{
+    auto* w = new TfrmOutStock;
+    w->show();
+    QApplication::processEvents();
+    lc::QueryDataset* list = w->Q_GoodsInfolb;
+    list->close();
+    const double before = residentMb();
+    list->open();
+    lcbench::readPage(w->DBGrid1->model(), kLinePage);
+    state.counters["rss_MB"] = residentMb() - before;
+    timed(state, [&](benchmark::State& s) {
+        list->close();
+        list->open();
+        if (lcbench::readPage(w->DBGrid1->model(), kLinePage) != kLinePage)
+            s.SkipWithError("the list shows fewer rows than a page");
+    });
+    w->FormClose();
+    delete w;
+}
+
+// The stock-out list's dataset alone, with the goods' name, goodsspec, unit
+// and colour looked up through the data module as the window does.
+void linesDataset(benchmark::State& state)
+{
+    lc::QueryDataset list;
+    list.setSql(QStringLiteral("select * from chukugoodsinfo order by goin_no desc"));
+    for (const char* name : {"goodsnamecn", "goodsspec", "uniten", "goodscolor"})
+        list.addLookupField(QString::fromLatin1(name), QStringLiteral("goin_ourserial"), g_dm->T_GoodsDetail,
+                            QStringLiteral("ourserial"), QString::fromLatin1(name));
+    list.addLookupField(QStringLiteral("unitcn"), QStringLiteral("uniten"), g_dm->T_Unit, QStringLiteral("id"),
+                        QStringLiteral("unit_cn"));
+    list.addLookupField(QStringLiteral("colorcn"), QStringLiteral("goodscolor"), g_dm->T_Color, QStringLiteral("ID"),
+                        QStringLiteral("Color_Cn"));
+    timed(state, [&](benchmark::State& s) {
+        list.close();
+        list.open();
+        if (readRows(list, kLinePage) != kLinePage)
+            s.SkipWithError("the list has fewer rows than a page");
+    });
+}
+
+void linesPlainAll(benchmark::State& state)
+{
+    timed(state, [](benchmark::State& s) {
+        const int n = readPlain(QStringLiteral("select * from chukugoodsinfo order by goin_no desc"), INT_MAX);
+        if (n != kLines)
+            s.SkipWithError("not every line was read");
+    });
+}
+
+void linesWindowLast(benchmark::State& state)
+{
+    auto* w = new TfrmOutStock;
+    lc::QueryDataset* list = w->Q_GoodsInfolb;
+    double grown = 0;
+    timed(state, [&](benchmark::State& s) {
+        s.PauseTiming();
+        list->close();
+        const double before = residentMb();
+        s.ResumeTiming();
+        list->open();
+        list->last();
+        if (list->recNo() != kLines)
+            s.SkipWithError("the last row is not the millionth");
+        s.PauseTiming();
+        grown = std::max(grown, residentMb() - before);
+        s.ResumeTiming();
+    });
+    state.counters["rss_MB"] = grown;
+    list->close();
+    w->FormClose();
+    delete w;
+}
+
+// ---- saving a line's quantity -----------------------------------------------
+
+// Line `id` (1-based) of the generated lines and its goods number.
+QString goodsOfLine(qint64 id)
+{
+    return QStringLiteral("G%1").arg(int(((id - 1) * 7919) % kGoods), 6, 10, QLatin1Char('0'));
+}
+
+// The plain statements of a save, prepared once.
+class PlainSave {
+public:
+    PlainSave()
+        : m_c(lc::Database::instance().connection()), m_stored(m_c), m_stock(m_c), m_line(m_c)
+    {
+        const bool pg = lc::Database::instance().driver() == lc::Driver::PostgreSQL;
+        m_stored.prepare(QStringLiteral("SELECT COALESCE(goin_goodsnum, 0) FROM chukugoodsinfo WHERE id = ? AND goin_ourserial = ?")
+                         + (pg ? QStringLiteral(" FOR UPDATE") : QString()));
+        m_stock.prepare("UPDATE goodsdetail SET GoodsNum = COALESCE(GoodsNum, 0) + ? WHERE ourserial = ? "
+                        "AND COALESCE(GoodsNum, 0) + ? >= 0");
+        m_line.prepare("UPDATE chukugoodsinfo SET goin_goodsnum = ?, goin_goodsweight = ? WHERE id = ?");
+    }
+    void save(qint64 id, double qty)
+    {
+        const QString goods = goodsOfLine(id);
+        m_c.transaction();
+        m_stored.addBindValue(id);
+        m_stored.addBindValue(goods);
+        m_stored.exec();
+        const double was = m_stored.next() ? m_stored.value(0).toDouble() : 0;
+        m_stored.finish();
+        const double delta = was - qty;   // stock out: more out, less in stock
+        m_stock.addBindValue(delta);
+        m_stock.addBindValue(goods);
+        m_stock.addBindValue(delta);
+        m_stock.exec();
+        m_line.addBindValue(qty);
+        m_line.addBindValue(qty);
+        m_line.addBindValue(id);
+        m_line.exec();
+        m_c.commit();
+    }
+
+private:
+    QSqlDatabase m_c;
+    QSqlQuery m_stored, m_stock, m_line;
+};
+
+// The same save through a document's line dataset and the stock service,
+// with the data module open.
+class DatasetSave {
+public:
+    DatasetSave()
+    {
+        m_lines.setSql(QStringLiteral("SELECT * FROM chukugoodsinfo WHERE goin_no = ?"), {QStringLiteral("000500")});
+        m_lines.open();
+        m_lines.setRecNo(3);
+    }
+    void save(double qty)
+    {
+        m_lines.edit();
+        m_lines.fieldByName("goin_goodsnum")->setValue(qty);
+        m_lines.fieldByName("goin_goodsweight")->setValue(qty);
+        benchmark::DoNotOptimize(lc::StockMovement::saveLine(m_lines, m_rule));
+    }
+
+private:
+    lc::QueryDataset m_lines;
+    const lc::StockRule m_rule = lc::StockRule::stockOut();
+};
+
+void savePlain(benchmark::State& state)
+{
+    PlainSave plain;
+    int i = 0;
+    timed(state, [&](benchmark::State&) {
+        plain.save(4242, double(5 + (++i % 2)));
+        QApplication::processEvents();
+    });
+}
+
+void saveDataModule(benchmark::State& state)
+{
+    DatasetSave lines;
+    int i = 0;
+    timed(state, [&](benchmark::State&) {
+        lines.save(double(5 + (++i % 2)));
+        QApplication::processEvents();
+    });
+}
+
+// Both saves in turn, each timed on its own, so that the ratio does not
+// follow changes of the machine's load between two benchmarks: x_plain is
+// the data module's time over the plain statements' time.
+void saveInTurn(benchmark::State& state)
+{
+    PlainSave plain;
+    DatasetSave lines;
+    std::vector<double> plainUs, datasetUs;
+    int i = 0;
+    for (auto _ : state) {
+        const double qty = double(5 + (++i % 2));
+        const auto t0 = std::chrono::steady_clock::now();
+        plain.save(4242, qty);
+        QApplication::processEvents();
+        const auto t1 = std::chrono::steady_clock::now();
+        lines.save(qty);
+        QApplication::processEvents();
+        const auto t2 = std::chrono::steady_clock::now();
+        plainUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        datasetUs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    }
+    const double p = median(plainUs), d = median(datasetUs);
+    state.counters["plain_us"] = p;
+    state.counters["datamodule_us"] = d;
+    state.counters["x_plain"] = p > 0 ? d / p : 0;
+}
+
+// The engines, in the order their benchmarks run; each is opened (and its
+// data made) when its first benchmark starts.
+struct Engine {
+    QString name;
+    lc::ConnectionSettings settings;
+    bool generated = false;
+};
+std::vector<Engine> g_engines;
+int g_open = -1;
+
+void useEngine(int index)
+{
+    if (g_open == index)
+        return;
+    if (g_dm) {
+        g_dm->close();
+        g_dm.reset();
+    }
+    lc::Database::instance().close();
+    Engine& e = g_engines[size_t(index)];
+    lc::Database::instance().open(e.settings);
+    if (!e.generated) {
+        std::fprintf(stderr, "%s: generating %d goods and %d stock-out lines...\n", qPrintable(e.name), kGoods, kLines);
+        generate(e.settings.driver == lc::Driver::PostgreSQL);
+        e.generated = true;
+    }
+    g_dm = std::make_unique<TDM>(e.settings);
+    g_dm->open();
+    g_open = index;
+}
+
+void registerAll()
+{
+    for (int e = 0; e < int(g_engines.size()); ++e) {
+        auto add = [e](const char* name, void (*f)(benchmark::State&)) {
+            const std::string full = std::string(name) + "/" + g_engines[size_t(e)].name.toStdString();
+            g_order.push_back(full);
+            return benchmark::RegisterBenchmark(full.c_str(),
+                                                [f, full, e](benchmark::State& state) {
+                                                    useEngine(e);
+                                                    g_current = full;
+                                                    f(state);
+                                                })
+                ->Repetitions(kRepetitions)
+                ->ReportAggregatesOnly(true);
+        };
+        add("GoodsList/Plain", goodsPlain)->Unit(benchmark::kMillisecond);
+        add("GoodsList/Dataset", goodsDataset)->Unit(benchmark::kMillisecond);
+        add("GoodsList/Window", goodsWindow)->Unit(benchmark::kMillisecond);
+        add("StockOutList/Plain", linesPlain)->Unit(benchmark::kMillisecond);
+        add("StockOutList/Dataset", linesDataset)->Unit(benchmark::kMillisecond);
+        add("StockOutList/Window", linesWindow)->Unit(benchmark::kMillisecond);
+        add("StockOutList/PlainAll", linesPlainAll)->Unit(benchmark::kMillisecond)->Iterations(1);
+        add("StockOutList/WindowLast", linesWindowLast)->Unit(benchmark::kMillisecond)->Iterations(1);
+        add("StockSave/Plain", savePlain)->Unit(benchmark::kMicrosecond);
+        add("StockSave/DataModule", saveDataModule)->Unit(benchmark::kMicrosecond);
+        add("StockSave/InTurn", saveInTurn)->Unit(benchmark::kMicrosecond);
+    }
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The median of the final runs' times (those with the most iterations).
+double finalMedian(const std::vector<std::pair<double, double>>& runs)
+{
+    double most = 0;
+    for (const auto& r : runs)
+        most = std::max(most, r.first);
+    std::vector<double> times;
+    for (const auto& r : runs) {
+        if (r.first == most)
+            times.push_back(r.second);
+    }
+    return median(times);
+}
+
+void summary()
+{
+    std::printf("\n%-36s %12s %10s\n", "median per iteration", "ms", "x plain");
+    for (const std::string& name : g_order) {
+        if (g_times[name].empty())
+            continue;
+        const double m = finalMedian(g_times[name]);
+        std::string plain = name;
+        for (const char* kind : {"/WindowLast/", "/Window/", "/Dataset/", "/DataModule/"}) {
+            const auto at = plain.find(kind);
+            if (at != std::string::npos)
+                plain.replace(at, std::strlen(kind), kind == std::string("/WindowLast/") ? "/PlainAll/" : "/Plain/");
+        }
+        const double p = finalMedian(g_times[plain]);
+        if (plain != name && p > 0)
+            std::printf("%-36s %12.3f %9.1fx\n", name.c_str(), m, m / p);
+        else
+            std::printf("%-36s %12.3f\n", name.c_str(), m);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    lcbench::offscreenByDefault();
+    QApplication app(argc, argv);
+    lc::registerBusinessSchema();
+    lc::ScriptedDialogs dialogs([](const QString& f) { std::fprintf(stderr, "dialog: %s\n", qPrintable(f)); });
+
+    QTemporaryDir dir;
+    {
+        Engine e;
+        e.name = QStringLiteral("SQLite");
+        e.settings.driver = lc::Driver::SQLite;
+        e.settings.filePath = dir.filePath(QStringLiteral("bench_lists.sqlite"));
+        g_engines.push_back(e);
+    }
+    QString pgName;
+    if (!qEnvironmentVariableIsEmpty("LC_PG_HOST")) {
+        Engine e;
+        e.name = QStringLiteral("PostgreSQL");
+        e.settings.driver = lc::Driver::PostgreSQL;
+        e.settings.host = qEnvironmentVariable("LC_PG_HOST");
+        e.settings.port = qEnvironmentVariableIntValue("LC_PG_PORT");
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
+        admin.setHostName(e.settings.host);
+        admin.setPort(e.settings.port);
+        admin.setDatabaseName(e.settings.database);
+        admin.setUserName(e.settings.user);
+        admin.setPassword(e.settings.password);
+        if (!admin.open())
+            fail(admin.lastError().text());
+        pgName = QStringLiteral("lc_bench_%1").arg(QCoreApplication::applicationPid());
+        QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(pgName, e.settings.user));
+        e.settings.database = pgName;
+        g_engines.push_back(e);
+    } else {
+        std::fprintf(stderr, "LC_PG_HOST is not set: the PostgreSQL benchmarks are left out\n");
+    }
+
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_dm) {
+        g_dm->close();
+        g_dm.reset();
+    }
+    lc::Database::instance().close();
+    if (!pgName.isEmpty()) {
+        {
+            QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("bench_admin"));
+            QSqlQuery drop(admin);
+            if (!drop.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgName)))
+                std::fprintf(stderr, "bench: %s is left: %s\n", qPrintable(pgName), qPrintable(drop.lastError().text()));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
+    }
+    summary();
+    return 0;
+}

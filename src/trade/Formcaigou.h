@@ -1,0 +1,38 @@
+#pragma once
+// 采购入库单 (purchase receipts, counter "CGRK"): a booking window on
+// caigouruku / caigourukugoodsinfo. Each line receives one open purchase-order
+// line picked in TfrmSearchGoods2; its save raises the stock by the accepted
+// quantity (no lower limit) and the order line's shortfall by the received
+// quantity, closing the order line once nothing is owed (ReceiptBooking).
+// The accepted quantity always follows the received one here.
+// Modal: auto* f = new TfrmCaigou(owner); lc::Dialogs::instance().execModal(f); delete f;
+#include "trade/booking_document_window.h"
+
+class TfrmCaigou : public lc::BookingDocumentWindow {
+    Q_OBJECT
+public:
+    explicit TfrmCaigou(QWidget* parent = nullptr);
+
+    lc::QueryDataset* Q_KaidanInfo = nullptr;           // the receipt header
+    lc::QueryDataset* Q_KaidanGoodsdetail = nullptr;    // the lines of the receipt on show
+    lc::QueryDataset* Q_KaidanGoodsdetaillb = nullptr;  // every receipt line (list page)
+    lc::TableDataset* T_Company = nullptr;              // own company, read when printing
+    QLabel* Label15 = nullptr;                          // the stock of the current line's goods
+
+    // A receipt of this many lines or more is not printed.
+    static constexpr int kMaxPrintLines = 24;
+
+protected:
+    void insertPicked() override;
+    void fillNewLine(lc::Dataset& line, const QString& number, const QString& goods) override;
+    void bookLine(lc::Dataset& line) override;
+    void removeLine(qint64 id) override;
+    void lineScrolled() override;
+    void documentOpened() override;
+    void beforeInsertLines() override;
+    void print() override;
+    void closeMore() override;
+
+private:
+    void hideAccepted();
+};
