@@ -34,6 +34,8 @@
 #include "stock/Formtchuku.h"
 #include "trade/Formcaigou.h"
 #include "trade/Formcaigourecord.h"
+#include "trade/Formqcaigou.h"
+#include "trade/Formqcaigourecord.h"
 #include "trade/Formqdingdan.h"
 #include "trade/Formqkaidan.h"
 #include "trade/Formsale.h"
@@ -145,6 +147,8 @@ void registerProgramWindows()
     add<TfrmCaigou>("TfrmCaigou");
     add<TfrmQDingdan>("TfrmQDingdan");
     add<TfrmQKaidan>("TfrmQKaidan");
+    add<TfrmQCaigouRecord>("TfrmQCaigouRecord");
+    add<TfrmQCaigou>("TfrmQCaigou");
 }
 
 int openModal(const QString& className, QWidget* owner, const OpenOptions& options)
