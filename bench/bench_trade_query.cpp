@@ -18,10 +18,17 @@
 //   nothing ticked: the work table emptied and refilled in one transaction
 //   and its rows read back with the goods fields through the window's
 //   Q_tempdingdan (the report preview itself left out).
+// - BM_PurchaseOrderQuery_PlainFirstPage / BM_PurchaseOrderQueryWindow_...:
+//   TfrmQCaigouRecord over 1M purchase-order lines (caigoudetail).
+// - BM_ReceiptQuery_PlainFirstPage / BM_ReceiptQueryWindow_QueryFirstPage:
+//   TfrmQCaigou over 1M receipt lines (caigourukugoodsinfo), each joined to
+//   the purchase-order line it receives.
 #include "bench_support.h"
 #include "datamodule/Datamodal.h"
 #include "data/database.h"
 #include "services/order_statistics.h"
+#include "trade/Formqcaigou.h"
+#include "trade/Formqcaigourecord.h"
 #include "trade/Formqdingdan.h"
 #include "trade/Formqkaidan.h"
 #include "ui/dialogs.h"
@@ -70,15 +77,21 @@ void generate(lc::Database& db)
         goods.addBindValue(100.0 + i % 13);
         goods.exec();
     }
+    for (int i = 0; i < kCustomers; ++i)
+        q.exec(QStringLiteral("INSERT INTO supplier (supp_no, supp_company, supp_addr, supp_phone) "
+                              "VALUES ('%1', '供应商%1', '地址%1', '电话%1')")
+                   .arg(i));
+    for (const char* table : {"sellcontractdetail", "caigoudetail"}) {
     QSqlQuery order(c);
-    order.prepare("INSERT INTO sellcontractdetail (scod_secono, scod_ourserial, scod_kehuming, scod_kdanhao, "
+    order.prepare(QStringLiteral("INSERT INTO %1 (scod_secono, scod_ourserial, scod_kehuming, scod_kdanhao, "
                   "scod_kaidanriqi, scod_deadline, scod_state, scod_dingdannum, scod_goodsnum, memon) "
-                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(QString::fromLatin1(table)));
+    const bool purchase = QLatin1String(table) == QLatin1String("caigoudetail");
     for (int n = 0; n < kLines; ++n) {
         const QDate day = QDate(2024, 1, 1).addDays(n % 365);
         order.addBindValue(QStringLiteral("%1").arg(n / 8 + 1, 6, 10, QLatin1Char('0')));
         order.addBindValue(goodsNumber(int((qint64(n) * 7919) % kGoods)));
-        order.addBindValue(QStringLiteral("客户%1").arg(n % kCustomers));
+        order.addBindValue((purchase ? QStringLiteral("供应商%1") : QStringLiteral("客户%1")).arg(n % kCustomers));
         order.addBindValue(QStringLiteral("KD%1").arg(n / 8));
         order.addBindValue(day.toString(QStringLiteral("yyyy-MM-dd")));
         order.addBindValue(day.addDays(20).toString(QStringLiteral("yyyy-MM-dd")));
@@ -87,6 +100,23 @@ void generate(lc::Database& db)
         order.addBindValue(n % 11 == 0 ? QVariant() : QVariant(-double(n % 40)));
         order.addBindValue(QStringLiteral("备注%1").arg(n % 100));
         order.exec();
+    }
+    }
+    // Receipt lines, each receiving one purchase-order line (ids 1..kLines).
+    QSqlQuery receipt(c);
+    receipt.prepare("INSERT INTO caigourukugoodsinfo (kdgd_kdinno, kdgd_dingdanid, kdgd_riqi, kdgd_goodsnum, "
+                    "kdgd_ssgoodsnum, kdgd_price, kdgd_total, kdgd_memo) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    for (int n = 0; n < kLines; ++n) {
+        const QDate day = QDate(2024, 1, 1).addDays(n % 365);
+        receipt.addBindValue(QStringLiteral("%1-%2").arg(day.toString(QStringLiteral("yyyyMMdd"))).arg(n / 5 + 1, 6, 10, QLatin1Char('0')));
+        receipt.addBindValue(QString::number(1 + int((qint64(n) * 4999) % kLines)));
+        receipt.addBindValue(day.toString(QStringLiteral("yyyy-MM-dd")));
+        receipt.addBindValue(double(1 + n % 30));
+        receipt.addBindValue(double(1 + n % 30));
+        receipt.addBindValue(2.5);
+        receipt.addBindValue(2.5 * double(1 + n % 30));
+        receipt.addBindValue(QStringLiteral("备注%1").arg(n % 100));
+        receipt.exec();
     }
     QSqlQuery line(c);
     line.prepare("INSERT INTO kaidangoodsdetail (kdgd_kdinno, kdgd_ourserial, kdgd_kehuming, kdgd_riqi, "
@@ -163,6 +193,39 @@ void BM_DeliveryQueryWindow_QueryFirstPage(benchmark::State& state)
     windowFirstPage(state, w);
 }
 BENCHMARK(BM_DeliveryQueryWindow_QueryFirstPage)->Unit(benchmark::kMillisecond);
+
+void BM_PurchaseOrderQuery_PlainFirstPage(benchmark::State& state)
+{
+    plainFirstPage(state, QStringLiteral("select * from caigoudetail join goodsdetail on "
+                                         "caigoudetail.scod_ourserial = goodsdetail.ourserial "
+                                         "where (catavalue <> -1) order by scod_secono"));
+}
+BENCHMARK(BM_PurchaseOrderQuery_PlainFirstPage)->Unit(benchmark::kMillisecond);
+
+void BM_PurchaseOrderQueryWindow_QueryFirstPage(benchmark::State& state)
+{
+    TfrmQCaigouRecord w;
+    w.checkBox(QStringLiteral("czhuangtai"))->setChecked(false);
+    windowFirstPage(state, w);
+}
+BENCHMARK(BM_PurchaseOrderQueryWindow_QueryFirstPage)->Unit(benchmark::kMillisecond);
+
+void BM_ReceiptQuery_PlainFirstPage(benchmark::State& state)
+{
+    plainFirstPage(state, QStringLiteral(
+        "select * from caigourukugoodsinfo "
+        "join caigoudetail on caigourukugoodsinfo.kdgd_dingdanid = cast(caigoudetail.id as varchar(30)) "
+        "join goodsdetail on caigoudetail.scod_ourserial = goodsdetail.ourserial "
+        "where (catavalue <> -1) order by kdgd_kdinno desc"));
+}
+BENCHMARK(BM_ReceiptQuery_PlainFirstPage)->Unit(benchmark::kMillisecond);
+
+void BM_ReceiptQueryWindow_QueryFirstPage(benchmark::State& state)
+{
+    TfrmQCaigou w;
+    windowFirstPage(state, w);
+}
+BENCHMARK(BM_ReceiptQueryWindow_QueryFirstPage)->Unit(benchmark::kMillisecond);
 
 void BM_OrderStatistics_PlainGroupedSql(benchmark::State& state)
 {
