@@ -38,6 +38,10 @@
 #include "stock/Formtchuku.h"
 #include "trade/Formcaigou.h"
 #include "trade/Formcaigourecord.h"
+#include "trade/Formqcaigou.h"
+#include "trade/Formqcaigourecord.h"
+#include "trade/Formqdingdan.h"
+#include "trade/Formqkaidan.h"
 #include "trade/Formsale.h"
 #include "trade/Formsalerecord.h"
 #include "ui/dialogs.h"
@@ -152,6 +156,11 @@ void registerProgramWindows()
     // Purchasing.
     add<TfrmCaigouRecord>("TfrmCaigouRecord");
     add<TfrmCaigou>("TfrmCaigou");
+    // Trade queries.
+    add<TfrmQDingdan>("TfrmQDingdan");
+    add<TfrmQKaidan>("TfrmQKaidan");
+    add<TfrmQCaigouRecord>("TfrmQCaigouRecord");
+    add<TfrmQCaigou>("TfrmQCaigou");
     // Settlement and vouchers.
     add<TfrmFYJiezhang>("TfrmFYJiezhang");
     add<TfrmFCYJiezhang>("TfrmFCYJiezhang");

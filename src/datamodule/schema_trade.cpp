@@ -110,6 +110,16 @@ void registerTradeTables()
     // through the order line the receipt line points to.
     s.addTable({"caigouruku", deliveryHeaderColumns(), {{"kdin_no"}}, {}});
     s.addTable({"caigourukugoodsinfo", deliveryLineColumns(), {}, {{"kdgd_kdinno"}, {"kdgd_dingdanid"}}});
+
+    // Order statistics: one row per goods of the last statistics run of
+    // either order query (customer or purchase orders).
+    s.addTable({"temp_dingdan",
+                {textCol("t_ourserial", 30, QStringLiteral("货   号")),
+                 floatCol("t_dingdannum", QStringLiteral("订单量")),
+                 floatCol("t_goodsnum", QStringLiteral("短缺量")),
+                 floatCol("t_ygoodsnum")},
+                {},
+                {{"t_ourserial"}}});
 }
 
 } // namespace lc::schema_detail

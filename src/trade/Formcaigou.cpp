@@ -5,6 +5,7 @@
 #include "datamodule/Datamodal.h"
 #include "reports/report_window.h"
 #include "services/receipt_booking.h"
+#include "trade/Formqcaigou.h"
 #include "trade/Formsearchgoods2.h"
 #include "ui/db_grid.h"
 #include "ui/db_widgets.h"
@@ -259,4 +260,17 @@ void TfrmCaigou::print()
     report.setLabel(QStringLiteral("QRLabel33"), lc::MoneyToChineseCapitals(totalAmount()));
     report.setLabel(QStringLiteral("QRLabel38"), DBComboBox1->text());
     report.preview();
+}
+
+QWidget* TfrmCaigou::createQueryWindow()
+{
+    return new TfrmQCaigou(this);
+}
+
+void TfrmCaigou::runQuery()
+{
+    std::unique_ptr<QWidget> w(createQueryWindow());
+    if (lc::Dialogs::instance().execModal(w.get()) != 1)
+        return;
+    loadDocument(static_cast<TfrmQCaigou*>(w.get())->Edit1->text());
 }

@@ -32,6 +32,10 @@ protected:
     void beforeInsertLines() override;
     void print() override;
     void closeMore() override;
+    // The receipt query TfrmQCaigou; the receipt it hands back (its hidden
+    // Edit1, result 1) is loaded here.
+    QWidget* createQueryWindow() override;
+    void runQuery() override;
 
 private:
     void hideAccepted();

@@ -5,6 +5,7 @@
 #include "reports/report_window.h"
 #include "services/purchase_from_plan.h"
 #include "services/receipt_booking.h"
+#include "trade/Formqcaigourecord.h"
 #include "ui/db_grid.h"
 #include "ui/db_widgets.h"
 #include "ui/dialogs.h"
@@ -357,4 +358,9 @@ void TfrmCaigouRecord::print()
         T_Company->open();
     lc::ReportWindow report(QStringLiteral("TfrmRCaigouRecord"), this);
     report.preview();
+}
+
+QWidget* TfrmCaigouRecord::createQueryWindow()
+{
+    return new TfrmQCaigouRecord(this);
 }

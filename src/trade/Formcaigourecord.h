@@ -41,6 +41,8 @@ public slots:
 
 protected:
     void print() override;
+    // The purchase-order query TfrmQCaigouRecord.
+    QWidget* createQueryWindow() override;
     void afterCreate() override;
     void closeMore() override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,6 +3,7 @@
 #include "common/money.h"
 #include "datamodule/Datamodal.h"
 #include "reports/report_window.h"
+#include "trade/Formqkaidan.h"
 #include "ui/db_widgets.h"
 #include "ui/dialogs.h"
 #include "ui/exception_handler.h"
@@ -136,4 +137,9 @@ void TfrmSale::print()
     report.setLabel(QStringLiteral("QRLabel33"), lc::MoneyToChineseCapitals(totalAmount()));
     report.setLabel(QStringLiteral("QRLabel38"), DBComboBox1->text());
     report.preview();
+}
+
+QWidget* TfrmSale::createQueryWindow()
+{
+    return new TfrmQKaidan(this);
 }

@@ -23,4 +23,6 @@ protected:
     // line is unsaved).
     void print() override;
     void closeMore() override;
+    // The delivery query TfrmQKaidan.
+    QWidget* createQueryWindow() override;
 };

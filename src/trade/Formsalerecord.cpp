@@ -2,6 +2,7 @@
 
 #include "masterdata/Formgoods.h"
 #include "production/FormShengchanJihualb.h"
+#include "trade/Formqdingdan.h"
 #include "reports/report_window.h"
 #include "ui/db_widgets.h"
 #include "ui/dialogs.h"
@@ -132,4 +133,9 @@ void TfrmSaleRecord::s_chengpintianjiaClick()
 {
     std::unique_ptr<TfrmGoods> f(new TfrmGoods(this));
     lc::Dialogs::instance().execModal(f.get());
+}
+
+QWidget* TfrmSaleRecord::createQueryWindow()
+{
+    return new TfrmQDingdan(this);
 }

@@ -22,4 +22,6 @@ public slots:
 protected:
     // Prints the lines of the order on show (refused while a line is unsaved).
     void print() override;
+    // The order query TfrmQDingdan.
+    QWidget* createQueryWindow() override;
 };

@@ -18,10 +18,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace lc {
@@ -732,7 +734,14 @@ void OrderDocumentWindow::runQuery()
         say(kUnsavedLine);
         return;
     }
-    DocumentWindow::runQuery();
+    // The order query hands a chosen order back in its hidden Edit1 and
+    // closes with result 1; that order is then opened here.
+    std::unique_ptr<QWidget> w(createQueryWindow());
+    if (!w || Dialogs::instance().execModal(w.get()) != 1)
+        return;
+    const auto* chosen = w->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    if (chosen)
+        openOrder(chosen->text());
 }
 
 bool OrderDocumentWindow::eventFilter(QObject* watched, QEvent* event)

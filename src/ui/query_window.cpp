@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -107,13 +108,18 @@ QueryWindow::QueryWindow(QueryWindowDescriptor descriptor, QWidget* parent)
     SpeedButton2 = new QPushButton(QStringLiteral("预 览"), GroupBox1);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
     SpeedButton2->setAutoDefault(false);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(SpeedButton1);
-    buttons->addWidget(SpeedButton2);
-    buttons->addStretch();
+    m_buttons = new QVBoxLayout;
+    m_buttons->addWidget(SpeedButton1);
+    m_buttons->addWidget(SpeedButton2);
+    m_buttons->addStretch();
+    auto* left = new QVBoxLayout;
+    left->addLayout(m_criteriaGrid);
+    if (QWidget* orders = buildOrders())
+        left->addWidget(orders);
+    left->addStretch();
     auto* boxLayout = new QHBoxLayout(GroupBox1);
-    boxLayout->addLayout(m_criteriaGrid, 1);
-    boxLayout->addLayout(buttons);
+    boxLayout->addLayout(left, 1);
+    boxLayout->addLayout(m_buttons);
 
     DBGrid1 = new DbGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -181,10 +187,20 @@ void QueryWindow::buildCriteria()
             auto* h = new QHBoxLayout(pair);
             h->setContentsMargins(0, 0, 0, 0);
             h->addWidget(picker(c.inputName), 1);
-            auto* label = new QLabel(c.toCaption, pair);
-            h->addWidget(label);
+            QLabel* label = nullptr;
+            if (c.toCheckName.isEmpty()) {
+                label = new QLabel(c.toCaption, pair);
+                h->addWidget(label);
+            } else {
+                auto* toCheck = new QCheckBox(c.toCaption, pair);
+                toCheck->setObjectName(c.toCheckName);
+                toCheck->setChecked(c.checked);
+                m_checks.insert(c.toCheckName, toCheck);
+                h->addWidget(toCheck);
+            }
             QDateEdit* to = picker(c.toName);
-            label->setBuddy(to);
+            if (label)
+                label->setBuddy(to);
             h->addWidget(to, 1);
             m_criteriaGrid->addWidget(pair, row, col + 1);
             continue;
@@ -196,6 +212,52 @@ void QueryWindow::buildCriteria()
     }
     for (int i = 0; i < perRow; ++i)
         m_criteriaGrid->setColumnStretch(i * 2 + 1, 1);
+}
+
+QWidget* QueryWindow::buildOrders()
+{
+    if (m_desc.orders.isEmpty())
+        return nullptr;
+    auto* row = new QWidget(GroupBox1);
+    row->setObjectName(QStringLiteral("RadioGroup1"));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < m_desc.orders.size(); ++i) {
+        auto* b = new QRadioButton(m_desc.orders[i].caption, row);
+        b->setObjectName(m_desc.orders[i].name);
+        b->setChecked(i == m_desc.checkedOrder);
+        m_orders << b;
+        h->addWidget(b);
+    }
+    h->addStretch();
+    return row;
+}
+
+QString QueryWindow::orderBy() const
+{
+    for (int i = 0; i < m_orders.size(); ++i) {
+        if (m_orders[i]->isChecked())
+            return m_desc.orders[i].orderBy;
+    }
+    return m_desc.orderBy;
+}
+
+QRadioButton* QueryWindow::orderButton(const QString& name) const
+{
+    for (QRadioButton* b : m_orders) {
+        if (b->objectName() == name)
+            return b;
+    }
+    return nullptr;
+}
+
+QPushButton* QueryWindow::addButton(const QString& objectName, const QString& text)
+{
+    auto* b = new QPushButton(text, GroupBox1);
+    b->setObjectName(objectName);
+    b->setAutoDefault(false);
+    m_buttons->insertWidget(m_buttons->count() - 1, b);
+    return b;
 }
 
 int QueryWindow::nextCriteriaRow() const
@@ -224,12 +286,13 @@ QComboBox* QueryWindow::itemsBox(const QString& name) const
     return qobject_cast<DbLookupComboBox*>(box) ? nullptr : box;
 }
 
-Criteria QueryWindow::criteria() const
+Criteria QueryWindow::criteria(const QHash<QString, QString>& otherColumns) const
 {
     Criteria c(m_result->database().dialect());
     if (!m_desc.fixedCondition.isEmpty())
         c.condition(m_desc.fixedCondition, m_desc.fixedParams);
-    for (const QueryCriterion& k : m_desc.criteria) {
+    for (QueryCriterion k : m_desc.criteria) {
+        k.column = otherColumns.value(k.checkName, k.column);
         const QCheckBox* check = checkBox(k.checkName);
         if (!check || !check->isChecked())
             continue;
@@ -244,6 +307,8 @@ Criteria QueryWindow::criteria() const
             c.equals(k.column, comboBox(k.inputName)->keyValue());
             break;
         case QueryInput::DateRange:
+            if (!k.toCheckName.isEmpty() && !checkBox(k.toCheckName)->isChecked())
+                break;
             c.dateRange(k.column, dateEdit(k.inputName)->date(), dateEdit(k.toName)->date());
             break;
         }

@@ -22,6 +22,10 @@
 // a parameter: quotes, '%' and '_' match themselves. A date range includes
 // both end days; a start after the end finds nothing.
 //
+// A window may offer a choice of order as radio buttons (orders): the
+// checked one orders the result. Buttons of its own go below the base's two
+// (addButton).
+//
 // Hooks for what a descriptor cannot say: addCriteria() (conditions of
 // inputs a window adds itself), orderBy() (an order the user chooses),
 // afterQuery() (statistics, colours), preview() (the window's report).
@@ -45,6 +49,8 @@ class QGridLayout;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
 
 namespace lc {
 
@@ -74,6 +80,10 @@ struct QueryCriterion {
     // DateRange: the to-date picker and the label before it.
     QString toName;
     QString toCaption;
+    // DateRange: when set, a second check box (captioned toCaption) stands
+    // before the to-date instead of the label, and the range applies only
+    // while both boxes are ticked.
+    QString toCheckName;
     bool checked = false;   // ticked when the window opens
 
     static QueryCriterion text(const QString& check, const QString& caption, const QString& input,
@@ -101,6 +111,13 @@ struct QueryLookup {
     QString label;          // display label ("" = the name)
 };
 
+// One choice of order: a radio button and the order it gives.
+struct QueryOrder {
+    QString name;       // object name of the radio button ("riqi")
+    QString caption;    // "开单日期降序"
+    QString orderBy;    // "scod_kaidanriqi desc"
+};
+
 struct QueryWindowDescriptor {
     QString instanceName;   // the window's object name; reports bind by it
     QString caption;
@@ -112,7 +129,9 @@ struct QueryWindowDescriptor {
     QString select;
     QString fixedCondition; // always applied (joins, hidden rows); "" = none
     QVariantList fixedParams;
-    QString orderBy;        // "" = none
+    QString orderBy;        // "" = none; used while no order choice is checked
+    QList<QueryOrder> orders;       // radio buttons under the criteria; none = no choice
+    int checkedOrder = 0;           // the one checked when the window opens
     QList<QueryLookup> lookups;
     QList<DbGridColumn> columns;    // of the result grid DBGrid1
     QList<QueryCriterion> criteria; // in the box, top to bottom
@@ -144,10 +163,15 @@ public:
     QDateEdit* dateEdit(const QString& name) const;
     DbLookupComboBox* comboBox(const QString& name) const;   // a list's drop-down
     QComboBox* itemsBox(const QString& name) const;          // a drop-down of fixed items
+    // An order choice's radio button by its object name.
+    QRadioButton* orderButton(const QString& name) const;
 
     // The condition of the ticked criteria and the fixed one, as the next
     // query would use it.
-    Criteria criteria() const;
+    Criteria criteria() const { return criteria({}); }
+    // The same with some criteria comparing another column (check box
+    // name -> column), for a statistic that filters its own way.
+    Criteria criteria(const QHash<QString, QString>& otherColumns) const;
 
     // Handlers.
     void SpeedButton1Click();   // run the query
@@ -158,8 +182,8 @@ protected:
     // Conditions of inputs a window adds itself, after the ticked criteria.
     virtual void addCriteria(Criteria& criteria) const { Q_UNUSED(criteria); }
     // The order of the result (" order by " is added); the descriptor's by
-    // default, a window with an order choice returns its own.
-    virtual QString orderBy() const { return m_desc.orderBy; }
+    // default, or the checked order choice's.
+    virtual QString orderBy() const;
     // Runs after each query that opened.
     virtual void afterQuery() {}
     // Shows the window's report over the result (modal preview).
@@ -169,18 +193,23 @@ protected:
     // that adds inputs of its own; the next free row.
     QGridLayout* criteriaLayout() const { return m_criteriaGrid; }
     int nextCriteriaRow() const;
+    // A button of the window's own, below the base's buttons.
+    QPushButton* addButton(const QString& objectName, const QString& text);
 
     void showEvent(QShowEvent* e) override;
     void done(int result) override;
 
 private:
     void buildCriteria();
+    QWidget* buildOrders();
     QueryWindowDescriptor m_desc;
     QueryDataset* m_result;
     DataSource* m_source;
     QGridLayout* m_criteriaGrid = nullptr;
     QHash<QString, QCheckBox*> m_checks;
     QHash<QString, QWidget*> m_inputs;
+    QList<QRadioButton*> m_orders;
+    QVBoxLayout* m_buttons = nullptr;
     bool m_placed = false;
 };
 
