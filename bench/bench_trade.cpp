@@ -126,7 +126,7 @@ void BM_OrderWindow_OpenAndFirstPage(benchmark::State& state)
 BENCHMARK(BM_OrderWindow_OpenAndFirstPage)->Unit(benchmark::kMillisecond);
 
 // The same page with what the window's list shows beside the line: the
-// goods' name, specification, colour and unit, and the plan number.
+// goods' name, size (规格), colour and unit, and the plan number.
 void BM_OrderList_PlainWithNames(benchmark::State& state)
 {
     plainFirstPage(state, QStringLiteral("select l.*, g.goodsnamecn, g.goodsspec, c.Color_Cn, u.unit_cn, p.scgi_no "

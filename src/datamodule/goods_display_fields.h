@@ -1,5 +1,5 @@
 #pragma once
-// The display fields of a goods: name, specification, colour, unit and
+// The display fields of a goods: name, size (规格), colour, unit and
 // trademark, looked up through the data module's shared datasets. Declared
 // here once for every dataset that shows them.
 #include "data/dataset.h"

@@ -1,7 +1,7 @@
 #pragma once
 // 生产结构: the production parameters kept on each goods row (outputs per
 // mould, shift and hour, product and material weights, cost and sales
-// price, production remark). Finds goods by number, name and specification
+// price, production remark). Finds goods by number, name and size (规格)
 // and edits the current row in place; a save writes only the columns the
 // window changed, so the stock other windows write meanwhile stays.
 //

@@ -65,7 +65,7 @@ public:
     lc::DbGrid* DBGrid2;
     lc::DbEdit* DBEdit4;         // plan number
     lc::DbEdit* DBEdit3;         // name
-    lc::DbEdit* DBEdit7;         // specification
+    lc::DbEdit* DBEdit7;         // size (规格)
     lc::DbEdit* DBEdit8;         // colour
     lc::DbEdit* DBEdit9;         // unit
     lc::DbEdit* DBEdit1;         // planned quantity

@@ -33,7 +33,7 @@ struct SettlementFilter {
     std::optional<QString> party;     // the order line's party, leading/trailing blanks ignored
     std::optional<QString> goods;     // goods number
     std::optional<QString> name;      // goods name
-    std::optional<QString> spec;      // specification
+    std::optional<QString> spec;      // size (规格)
     std::optional<QVariant> category; // goods category id
     std::optional<QDate> from, to;    // line date, both days included
     std::optional<QString> state;     // settlement state, blanks ignored

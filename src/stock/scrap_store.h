@@ -2,7 +2,7 @@
 // What the two scrap-store documents (Tfrmqtrukubf, TfrmOutStockbf) share:
 // their lines move the stock of the scrap store's goods table
 // `goodsdetailbf`, while the goods are picked from the finished goods of the
-// main goods table (whose names and specifications the lines show). A goods
+// main goods table (whose names and sizes (规格) the lines show). A goods
 // number that has no row in the scrap store could be neither saved nor
 // deleted on a line, so such goods are refused when the lines are inserted.
 #include "data/dataset.h"

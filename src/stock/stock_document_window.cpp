@@ -403,7 +403,7 @@ StockInWindow::StockInWindow(const DocumentDescriptor& descriptor, const StockLi
     DS_Supplier = new DataSource(Q_Supplier, this);
     DS_Supplier->setObjectName(QStringLiteral("DS_Supplier"));
 
-    // Name, specification, colour and unit of the line's goods.
+    // Name, size (规格), colour and unit of the line's goods.
     addEditor(0, 0, QStringLiteral("名  称"), lineEdit(QStringLiteral("DBEdit2"), QStringLiteral("goodsnamecn")));
     addEditor(0, 2, QStringLiteral("规  格"), lineEdit(QStringLiteral("DBEdit6"), QStringLiteral("goodsspec")));
     addEditor(0, 4, QStringLiteral("颜色"), lineEdit(QStringLiteral("DBEdit7"), QStringLiteral("colorcn")));

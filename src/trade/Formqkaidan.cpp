@@ -18,7 +18,7 @@ lc::QueryWindowDescriptor deliveryQuery()
     d.caption = QStringLiteral("送货单查询");
     d.resultName = QStringLiteral("Q_Kaidan");
     d.sourceName = QStringLiteral("DS_Kaidan");
-    // Every column of the line, with the goods' name, specification and
+    // Every column of the line, with the goods' name, size (规格) and
     // unit and the customer's address and phone beside it (a line keeps its
     // place when its goods or customer is missing).
     d.select = QStringLiteral(

@@ -47,7 +47,7 @@ TEST_P(SettlementTest, FiltersListLinesOnlyThroughTheirOrderLine)
         {"goods right-trimmed", f([](auto& x) { x.goods = QStringLiteral("G1  "); }), {"L1", "L2", "L4", "L8"}},
         {"goods with a leading blank", f([](auto& x) { x.goods = QStringLiteral(" G1"); }), {}},
         {"name", f([](auto& x) { x.name = QStringLiteral("Bolt"); }), {"L3", "L9"}},
-        {"specification", f([](auto& x) { x.spec = QStringLiteral("m8"); }), {"L3", "L9"}},
+        {"size (规格)", f([](auto& x) { x.spec = QStringLiteral("m8"); }), {"L3", "L9"}},
         {"category", f([](auto& x) { x.category = 2; }), {"L3", "L9"}},
         {"dates, both ends included",
          f([](auto& x) { x.from = QDate(2024, 3, 5); x.to = QDate(2024, 3, 31); }), {"L2", "L3", "L4", "L9"}},

@@ -376,7 +376,7 @@ TEST_P(ProductionTest, ProductionParametersKeepStockWrittenMeanwhile)
         {"a%b", "", false, {"AB1", "AXB2"}},   // % is a wildcard
         {"_", "", false, {"AB1", "AXB2", "C_3"}},
         {"", "pUMP", false, {"C_3"}},
-        {"", "", true, {"AB1", "C_3"}},         // no specification: not found
+        {"", "", true, {"AB1", "C_3"}},         // no size (规格): not found
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
