@@ -13,6 +13,8 @@
 //   colours, units and plan numbers joined in plain SQL.
 // - BM_*Window_FormCreateAndFirstPage: the window's opening step on a built
 //   window (its datasets, no widgets) and the list grid's first page.
+// - BM_*Window_FormCreateColdNames: the same with the lookup sources' rows
+//   forgotten first (as after a change to the goods), so the names are read.
 // - BM_DeliveryList_Plain / BM_DeliveryWindow_OpenAndFirstPage: the same for
 //   the delivery list (the last line of every note) and TfrmSale;
 //   BM_DeliveryList_PlainByHeader is the statement the window uses (read
@@ -161,6 +163,36 @@ void BM_DeliveryWindow_FormCreateAndFirstPage(benchmark::State& state)
     formCreate<TfrmSale>(state);
 }
 BENCHMARK(BM_DeliveryWindow_FormCreateAndFirstPage)->Unit(benchmark::kMillisecond);
+
+// The same with the names not yet known, as when a window is first opened
+// or after the goods were changed: the lookup sources' rows read again.
+template <class Window>
+void formCreateCold(benchmark::State& state)
+{
+    auto w = std::make_unique<Window>();
+    lc::Database& db = lc::Database::instance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char* t : {"goodsdetail", "color", "unit", "goodsmark", "shengchangoodsinfo", "customer"})
+            db.notifyTableChanged(QString::fromLatin1(t));
+        state.ResumeTiming();
+        w->FormCreate();
+        benchmark::DoNotOptimize(lcbench::readPage(w->DBGrid1->model(), kPage));
+    }
+    w->FormClose();
+}
+
+void BM_OrderWindow_FormCreateColdNames(benchmark::State& state)
+{
+    formCreateCold<TfrmSaleRecord>(state);
+}
+BENCHMARK(BM_OrderWindow_FormCreateColdNames)->Unit(benchmark::kMillisecond);
+
+void BM_DeliveryWindow_FormCreateColdNames(benchmark::State& state)
+{
+    formCreateCold<TfrmSale>(state);
+}
+BENCHMARK(BM_DeliveryWindow_FormCreateColdNames)->Unit(benchmark::kMillisecond);
 
 void BM_DeliveryList_Plain(benchmark::State& state)
 {

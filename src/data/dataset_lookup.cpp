@@ -158,7 +158,11 @@ QVariant Dataset::Impl::lookupAt(const Field* f, int r)
         if (v.isValid() && !v.isNull()) {
             const QString key = keyText(v, ix.keyTypes.front());
             if (!key.isNull()) {
-                const auto it = ix.map.constFind(key);
+                auto it = ix.map.constFind(key);
+                if (it == ix.map.constEnd() && !sd.lookup.snapshot) {
+                    prefetchLookups(ls, ix, sd, r, key);
+                    it = ix.map.constFind(key);
+                }
                 row = it != ix.map.constEnd() ? it.value() : sd.lookupRow(ix, QVariantList{std::move(v)});
             }
         }
@@ -316,13 +320,7 @@ int Dataset::Impl::lookupRow(LookupCache::Index& ix, const QVariantList& keyValu
     const QString table = tableForLookup();
     if (table.isEmpty())
         return -1;
-    if (int(lookup.rows.size()) >= kLookupCacheLimit || ix.map.size() >= kLookupCacheLimit) {
-        // Start again; rows remembered by lookup fields are void with the new generation.
-        lookup.rows.clear();
-        for (auto& other : lookup.indexes)
-            other->map.clear();
-        ++lookup.generation;
-    }
+    limitLookupCache();
     QStringList conds;
     QVariantList params;
     const QStringList parts = keyValues.size() == 1 ? QStringList{key} : key.split(QChar(0x1f));
@@ -330,18 +328,7 @@ int Dataset::Impl::lookupRow(LookupCache::Index& ix, const QVariantList& keyValu
         conds << ix.keyColumns.at(i) + QStringLiteral(" = ?");
         params << keyParam(parts.at(i), ix.keyTypes.at(i));
     }
-    if (q->m_filtered) {
-        for (const FilterCondition& c : q->m_filter) {
-            if (!sqltext::isIdentifier(c.field))
-                continue;
-            if (!c.value.isValid() || c.value.isNull()) {
-                conds << c.field + QStringLiteral(" IS NULL");
-            } else {
-                conds << c.field + QStringLiteral(" = ?");
-                params << c.value;
-            }
-        }
-    }
+    conds << lookupFilter(params);
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY id")
                             .arg(table, conds.join(QStringLiteral(" AND ")));
     QSqlQuery& qq = runPrepared(*q->m_db, sql, params);
@@ -357,6 +344,121 @@ int Dataset::Impl::lookupRow(LookupCache::Index& ix, const QVariantList& keyValu
     qq.finish();
     ix.map.insert(key, found);
     return found;
+}
+
+void Dataset::Impl::limitLookupCache()
+{
+    bool full = int(lookup.rows.size()) >= kLookupCacheLimit;
+    for (const auto& ix : std::as_const(lookup.indexes))
+        full = full || ix->map.size() >= kLookupCacheLimit;
+    if (!full)
+        return;
+    // Start again; rows remembered by lookup fields are void with the new generation.
+    lookup.rows.clear();
+    for (auto& other : lookup.indexes) {
+        other->map.clear();
+        other->asked.clear();
+    }
+    ++lookup.generation;
+}
+
+// The dataset's own filter as conditions of a query by key.
+QStringList Dataset::Impl::lookupFilter(QVariantList& params) const
+{
+    QStringList conds;
+    if (!q->m_filtered)
+        return conds;
+    for (const FilterCondition& c : q->m_filter) {
+        if (!sqltext::isIdentifier(c.field))
+            continue;
+        if (!c.value.isValid() || c.value.isNull()) {
+            conds << c.field + QStringLiteral(" IS NULL");
+        } else {
+            conds << c.field + QStringLiteral(" = ?");
+            params << c.value;
+        }
+    }
+    return conds;
+}
+
+// Reads the rows of several keys of a one-column text or whole-number index in
+// one query, each key's first row by id as a query for that key alone finds
+// it. Keys no row holds exactly are left to the query for one key.
+void Dataset::Impl::lookupRows(LookupCache::Index& ix, const QStringList& keys)
+{
+    const QString table = tableForLookup();
+    if (table.isEmpty() || lookup.snapshot || ix.keyPos.size() != 1 || keys.isEmpty())
+        return;
+    limitLookupCache();
+    const ColumnType type = ix.keyTypes.first();
+    QSet<QString> wanted;
+    QStringList marks;
+    QVariantList params;
+    for (const QString& k : keys) {
+        ix.asked.insert(k);
+        if (ix.map.contains(k) || wanted.contains(k))
+            continue;
+        wanted.insert(k);
+        marks << QStringLiteral("?");
+        params << keyParam(k, type);
+    }
+    if (wanted.isEmpty())
+        return;
+    QStringList conds{ix.keyColumns.first() + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')')};
+    conds << lookupFilter(params);
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY id")
+                            .arg(table, conds.join(QStringLiteral(" AND ")));
+    QSqlQuery& qq = runPrepared(*q->m_db, sql, params);
+    const int keyPos = ix.keyPos.first();
+    while (qq.next()) {
+        std::vector<QVariant> vals(size_t(lookup.columns.size()));
+        const int n = std::min(int(vals.size()), qq.record().count());
+        for (int i = 0; i < n; ++i)
+            vals[size_t(i)] = normalizeValue(qq.value(i), lookup.types[i]);
+        if (keyPos >= n)
+            break;
+        const QString k = keyText(vals[size_t(keyPos)], type);
+        if (k.isNull() || !wanted.contains(k) || ix.map.contains(k))
+            continue;
+        lookup.rows.push_back(std::move(vals));
+        ix.map.insert(k, int(lookup.rows.size()) - 1);
+    }
+    qq.finish();
+}
+
+void Dataset::Impl::prefetchLookups(const Field::LookupState& ls, LookupCache::Index& ix, Impl& source, int r,
+                                    const QString& key)
+{
+    constexpr int kBefore = 16;
+    constexpr int kAfter = 48;
+    if (ls.keyFields.size() != 1 || ix.keyTypes.size() != 1 || ix.asked.contains(key))
+        return;
+    const ColumnType type = ix.keyTypes.first();
+    if (type != ColumnType::Integer && type != ColumnType::Text)
+        return;
+    // Keys read without running calculations: stored fields, or lookups of stored fields.
+    const Field* kf = ls.keyFields.front();
+    if (kf->m_kind == FieldKind::Calculated)
+        return;
+    if (kf->m_kind == FieldKind::Lookup) {
+        const Field::LookupState& inner = *kf->m_lookupState;
+        if (!inner.plainKeys || inner.keyFields.empty())
+            return;
+    }
+    QStringList keys{key};
+    QSet<QString> seen{key};
+    const int last = std::min(int(rows.size()), r + kAfter);
+    for (int rr = std::max(0, r - kBefore); rr < last; ++rr) {
+        if (rr == r || editingRow(rr))
+            continue;
+        const QString k = keyText(cell(kf, rr), type);
+        if (k.isNull() || seen.contains(k) || ix.map.contains(k) || ix.asked.contains(k))
+            continue;
+        seen.insert(k);
+        keys << k;
+    }
+    if (keys.size() > 1)
+        source.lookupRows(ix, keys);
 }
 
 Field* Dataset::addLookupField(const QString& name, const QString& keyFields, Dataset* source,

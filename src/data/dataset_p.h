@@ -65,6 +65,7 @@ struct LookupCache {
         QList<int> keyPos;        // positions in the cached rows
         QList<ColumnType> keyTypes;
         QHash<QString, int> map;  // key text -> cached row, -1 = no row
+        QSet<QString> asked;      // keys already asked for in a batch
     };
     quint64 generation = 1;
     bool layoutKnown = false;
@@ -303,6 +304,13 @@ struct Dataset::Impl : SnapshotHolder {
     void ensureLookupLayout();
     std::shared_ptr<LookupCache::Index> lookupIndex(const QString& keyFields);
     int lookupRow(LookupCache::Index& ix, const QVariantList& keyValues);
+    void lookupRows(LookupCache::Index& ix, const QStringList& keys);
+    void limitLookupCache();
+    QStringList lookupFilter(QVariantList& params) const;
+    // Before the query for one key: the keys of the rows around r not cached
+    // yet, read together in one query.
+    void prefetchLookups(const Field::LookupState& ls, LookupCache::Index& ix, Impl& source, int r,
+                         const QString& key);
     QString tableForLookup() const;
 };
 

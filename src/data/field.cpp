@@ -42,11 +42,29 @@ QDate parseDate(const QString& text)
     return {};
 }
 
+QDateTime parseDateTimeText(const QString& s);
+
 QDateTime parseDateTime(const QString& text)
 {
     const QString s = text.trimmed();
     if (s.isEmpty())
         return {};
+    // Making a local date-time asks the C library for the time zone every
+    // time; stored values repeat (lines of one note share their time), so
+    // the texts read last are remembered.
+    thread_local QHash<QString, QDateTime> recent;
+    const auto it = recent.constFind(s);
+    if (it != recent.constEnd())
+        return it.value();
+    QDateTime dt = parseDateTimeText(s);
+    if (recent.size() >= 256)
+        recent.clear();
+    recent.insert(s, dt);
+    return dt;
+}
+
+QDateTime parseDateTimeText(const QString& s)
+{
     // The stored form "yyyy-MM-dd hh:mm:ss" without the general parser.
     if (s.size() == 19 && s.at(13) == QLatin1Char(':') && s.at(16) == QLatin1Char(':')) {
         const QDate d = parseDate(s);

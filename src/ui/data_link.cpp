@@ -7,6 +7,7 @@ FieldDataLink::FieldDataLink(QObject* parent) : QObject(parent) {}
 
 void FieldDataLink::setDataSource(Dataset* dataset, const QString& fieldName)
 {
+    m_shownOnScroll = false;
     for (const auto& c : m_connections)
         disconnect(c);
     m_connections.clear();
@@ -24,17 +25,25 @@ void FieldDataLink::attach()
     Dataset* ds = m_dataset;
     // One open, close or refresh shows the field once: on its dataReset.
     m_connections << connect(ds, &Dataset::dataReset, this, [this] {
+        m_shownOnScroll = false;
         m_state = m_dataset ? m_dataset->state() : DatasetState::Inactive;
         reload();
         emit activeChanged(isActive());
     });
-    m_connections << connect(ds, &Dataset::scrolled, this, [this] { reload(); });
+    m_connections << connect(ds, &Dataset::scrolled, this, [this] {
+        reload();
+        m_shownOnScroll = true;
+    });
     m_connections << connect(ds, &Dataset::recordChanged, this, [this](Field* f) { recordChanged(f); });
     m_connections << connect(ds, &Dataset::stateChanged, this, [this](DatasetState s) { stateChanged(s); });
     // Runs inside the dataset's post (or move): an error here stops the post.
-    m_connections << connect(ds, &Dataset::updateRecord, this, [this] { updateRecord(); });
+    m_connections << connect(ds, &Dataset::updateRecord, this, [this] {
+        m_shownOnScroll = false;
+        updateRecord();
+    });
     m_connections << connect(ds, &QObject::destroyed, this, [this] {
         m_dataset = nullptr;
+        m_shownOnScroll = false;
         m_connections.clear();
         m_state = DatasetState::Inactive;
         reload();
@@ -43,6 +52,7 @@ void FieldDataLink::attach()
 
 void FieldDataLink::stateChanged(DatasetState s)
 {
+    m_shownOnScroll = false;
     const DatasetState before = m_state;
     m_state = s;
     if (s == before || before == DatasetState::Inactive || s == DatasetState::Inactive) {
@@ -85,7 +95,9 @@ bool FieldDataLink::edit()
 
 void FieldDataLink::recordChanged(Field* f)
 {
-    if (m_writing)
+    const bool shown = m_shownOnScroll && !f;
+    m_shownOnScroll = false;
+    if (m_writing || shown)
         return;
     Field* mine = field();
     // A lookup or calculated field may change with any other field.

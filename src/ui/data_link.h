@@ -71,6 +71,9 @@ private:
     bool m_modified = false;
     bool m_widgetReadOnly = false;
     bool m_writing = false;
+    // Shown on `scrolled`: the whole-record notice the dataset sends right
+    // after it needs no second showing. Any other notice clears it.
+    bool m_shownOnScroll = false;
     QList<QMetaObject::Connection> m_connections;
 };
 

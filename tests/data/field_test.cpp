@@ -266,6 +266,70 @@ TEST_P(FieldTest, LookupFieldsIncludingChainsAndMissingKeys)
               QStringLiteral("成品"));
 }
 
+// Many rows, read from the end first and then from the start: each row shows
+// its own key's row, also beside keys no row holds (one only by case).
+TEST_P(FieldTest, LookupsOverManyRowsShowEachRowsOwnKey)
+{
+    goods->fieldByName(QStringLiteral("GoodsName"))->setValue(QStringLiteral("甲"));
+    goods->post();
+    const QStringList cataNames{QStringLiteral("成品"), QStringLiteral("半成品"), QStringLiteral("材料")};
+    for (int i = 0; i < 90; ++i)
+        addGoods(QStringLiteral("S%1").arg(i), QStringLiteral("名%1").arg(i), 0, 1 + i % 3);
+    TableDataset cata(QStringLiteral("dt_cata"));
+    cata.open();
+
+    QStringList names;
+    QStringList cataOf;
+    for (int i = 0; i < 200; ++i) {
+        QVariant key;
+        QString name;
+        QString cataName;
+        switch (i % 6) {
+        case 0:
+            break;   // no key
+        case 1:
+            key = QStringLiteral("g");
+            break;
+        case 2:
+            key = QStringLiteral("Z%1").arg(i);
+            break;
+        case 3:
+            key = QStringLiteral("G");
+            name = QStringLiteral("甲");
+            break;
+        default: {
+            const int n = (i * 13) % 90;
+            key = QStringLiteral("S%1").arg(n);
+            name = QStringLiteral("名%1").arg(n);
+            cataName = cataNames.at(n % 3);
+        }
+        }
+        db().execute(QStringLiteral("INSERT INTO dt_lines (goin_no, goin_ourserial) VALUES ('N', ?)"), {key});
+        names << name;
+        cataOf << cataName;
+    }
+    QueryDataset lines;
+    lines.setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
+    Field* name = lines.addLookupField(QStringLiteral("goodsname"), QStringLiteral("goin_ourserial"), goods.get(),
+                                       QStringLiteral("ourserial"), QStringLiteral("GoodsName"));
+    lines.addLookupField(QStringLiteral("cata"), QStringLiteral("goin_ourserial"), goods.get(),
+                         QStringLiteral("ourserial"), QStringLiteral("catavalue"));
+    Field* cataName = lines.addLookupField(QStringLiteral("cataname"), QStringLiteral("cata"), &cata,
+                                           QStringLiteral("id"), QStringLiteral("cata_name"));
+    lines.open();
+    lines.last();
+    ASSERT_EQ(lines.rowCount(), 200);
+    QList<int> order;
+    for (int r = 199; r >= 100; --r)
+        order << r;
+    for (int r = 0; r < 100; ++r)
+        order << r;
+    for (int r : order) {
+        EXPECT_EQ(lines.textAt(r, cataName->index()), cataOf.at(r)) << r;
+        EXPECT_EQ(lines.textAt(r, name->index()), names.at(r)) << r;
+    }
+}
+
 TEST_P(FieldTest, CalculatedFieldsFollowTheRow)
 {
     goods->post();
