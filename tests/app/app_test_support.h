@@ -1,8 +1,9 @@
 #pragma once
-// Shared by the shell's tests: the window-test fixture (a fresh SQLite
-// database with the business schema, an open data module, scripted dialogs,
-// pictures when SHOT_DIR is set) with a recorded "end the program" instead
-// of the real one and users added directly.
+// Shared by the shell's tests: the window-test fixture (a fresh database
+// with the business schema, an open data module, scripted dialogs, pictures
+// when SHOT_DIR is set) with a recorded "end the program" instead of the
+// real one and users added directly. AppTest runs on SQLite; AppFixture over
+// lctest::DbTest runs on both drivers.
 #include "app/password.h"
 #include "app/program_end.h"
 #include "app/window_factories.h"
@@ -15,11 +16,14 @@ namespace apptest {
 
 using lctest::shot;
 
-class AppTest : public lctest::WindowTest {
+template <class Base>
+class AppFixture : public lctest::WindowFixture<Base> {
 protected:
     void SetUp() override
     {
-        lctest::WindowTest::SetUp();
+        lctest::WindowFixture<Base>::SetUp();
+        if (this->IsSkipped())
+            return;
         lc::app::superUserAttempt() = 1;
         lc::app::clearWindowFactories();
         previousHook = lc::app::setEndProgramHook([this] { ++programEnds; });
@@ -28,20 +32,20 @@ protected:
     {
         lc::app::setEndProgramHook(previousHook);
         lc::app::clearWindowFactories();
-        lctest::WindowTest::TearDown();
+        lctest::WindowFixture<Base>::TearDown();
     }
 
     // Adds a user row as user management stores it.
     void addUser(const QString& name, const QString& password, int rights)
     {
-        db().execute(QStringLiteral("insert into staff (user_Name, user_Pwd, user_Pri) values (?, ?, ?)"),
+        this->db().execute(QStringLiteral("insert into staff (user_Name, user_Pwd, user_Pri) values (?, ?, ?)"),
                      {name, Encrypt(password), rights});
     }
 
     // "name|scrambled password|rights" of every user, in table order.
     QStringList users()
     {
-        QSqlQuery q = db().exec(QStringLiteral("select user_Name, user_Pwd, user_Pri from staff order by id"));
+        QSqlQuery q = this->db().exec(QStringLiteral("select user_Name, user_Pwd, user_Pri from staff order by id"));
         QStringList r;
         while (q.next())
             r << q.value(0).toString() + "|" + q.value(1).toString() + "|"
@@ -52,5 +56,7 @@ protected:
     std::function<void()> previousHook;
     int programEnds = 0;
 };
+
+class AppTest : public AppFixture<lctest::SqliteTest> {};
 
 } // namespace apptest

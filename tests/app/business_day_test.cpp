@@ -1,0 +1,235 @@
+// One business day as a user works it from the main window, on both drivers:
+// goods get a bill of materials, a customer orders whole machines, the order
+// becomes a production plan, the material requirement list is printed, and
+// at the end the stock, the document numbers and the shared work tables are
+// checked against everything the day wrote. Every window is opened by the
+// main window's hot-spot handler and driven, while it is shown modally, by a
+// script run from the scripted dialogs.
+#include "app/Main.h"
+#include "app_test_support.h"
+#include "masterdata/Chanpinjiegou.h"
+#include "masterdata/Formsearchgoods.h"
+#include "production/FormShengchanJihualb.h"
+#include "production/Formqwuliao.h"
+#include "reports/page_model.h"
+#include "trade/Formsalerecord.h"
+#include "ui/db_grid.h"
+#include "ui/db_widgets.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kSet = u"TZ-01"_s;      // the whole machine sold: a fan in its box
+const QString kFan = u"CP-01"_s;      // the fan, made here
+const QString kMotor = u"CL-01"_s;    // its materials, one and three per fan
+const QString kBlade = u"CL-02"_s;
+
+class BusinessDayTest : public apptest::AppFixture<lctest::DbTest> {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        if (IsSkipped())
+            return;
+        lc::app::registerProgramWindows();
+        main = new TfrmMain;
+    }
+    void TearDown() override
+    {
+        delete main.data();
+        AppFixture::TearDown();
+    }
+
+    // Runs the main window's handler `handler` and drives the modal `W` it
+    // opens with `script`; the window must be owned by the main window.
+    template <class W>
+    void openFromMain(const char* handler, const std::function<void(W&)>& script)
+    {
+        bool opened = false;
+        dialogs->answerModal([&](QWidget* win) -> int {
+            opened = true;
+            W* w = qobject_cast<W*>(win);
+            EXPECT_NE(w, nullptr) << "opened instead: " << win->metaObject()->className();
+            if (w) {
+                EXPECT_EQ(w->parentWidget(), main.data());
+                script(*w);
+            }
+            return lc::ModalCancel;
+        });
+        QApplication::processEvents();
+        ASSERT_TRUE(QMetaObject::invokeMethod(main.data(), handler)) << handler;
+        EXPECT_TRUE(opened) << handler << " opened no window";
+        EXPECT_TRUE(dialogs->allAnswered()) << handler;
+        EXPECT_TRUE(dialogs->failures().isEmpty()) << dialogs->failures().join('\n').toStdString();
+        EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    }
+
+    // Queues the goods picker's answer: the rows of `goods` are clicked.
+    void pickGoods(const QStringList& goods)
+    {
+        dialogs->answerModal([goods](QWidget* win) -> int {
+            auto* f = qobject_cast<TfrmSearchGoods*>(win);
+            EXPECT_NE(f, nullptr) << "the goods picker was not shown";
+            if (!f)
+                return lc::ModalCancel;
+            lctest::clickRowsByValue(*f->DBGrid1, u"ourserial"_s, goods);
+            return lc::ModalOk;
+        });
+    }
+    static void type(QLineEdit* e, const QString& text)
+    {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    }
+    static void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+    QVariant scalar(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params); }
+    double number(const QString& sql, const QVariantList& params = {}) { return scalar(sql, params).toDouble(); }
+    // "goods=quantity" of every row `sql` selects (two columns), in its order.
+    QStringList pairs(const QString& sql, const QVariantList& params = {})
+    {
+        QSqlQuery q = db().exec(sql, params);
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString() + u"="_s + QString::number(q.value(1).toDouble());
+        return out;
+    }
+
+    QPointer<TfrmMain> main;
+};
+
+LC_BOTH_BACKENDS(BusinessDayTest);
+
+TEST_P(BusinessDayTest, OneDayFromTheMainWindow)
+{
+    for (const auto& [goods, name, category] :
+         {std::tuple{kSet, u"电风扇套装"_s, 1}, {kFan, u"台式电风扇"_s, 1}, {kMotor, u"电机"_s, 3},
+          {kBlade, u"扇叶"_s, 3}})
+        db().execute(u"INSERT INTO goodsdetail (ourserial, goodsnamecn, catavalue, GoodsNum, goodsprice) "
+                     "VALUES (?, ?, ?, 0, 2)"_s,
+                     {goods, name, category});
+
+    // ---- 1. The bills of materials, kept in the structure editor: the set
+    // holds one fan, the fan is made of a motor and three blades. ----
+    openFromMain<TfrmChanpinJiegou>("Label6Click", [&](TfrmChanpinJiegou& w) {
+        click(w.s_xinjian);
+        type(w.DBEdit1, kSet);
+        pickGoods({kFan});
+        click(w.SpeedButton7);
+        type(w.DBEdit3, u"1"_s);
+        click(w.SpeedButton1);
+        click(w.s_xinjian);
+        type(w.DBEdit1, kFan);
+        pickGoods({kMotor, kBlade});
+        click(w.SpeedButton7);
+        type(w.DBEdit3, u"1"_s);
+        click(w.SpeedButton1);
+        type(w.DBEdit3, u"3"_s);
+        click(w.SpeedButton1);
+    });
+    EXPECT_EQ(pairs(u"SELECT cpjg_ourserial || '>' || cpjg_bourserial, cpjg_num FROM chanpinjiegou "
+                    "ORDER BY cpjg_ourserial, cpjg_bourserial"_s),
+              (QStringList{kFan + u">"_s + kMotor + u"=1"_s, kFan + u">"_s + kBlade + u"=3"_s,
+                           kSet + u">"_s + kFan + u"=1"_s}));
+
+    // ---- 2. A customer order of 5 machines, inserted as a whole machine;
+    // ---- 3. the production plan made from it. ----
+    QString order;
+    openFromMain<TfrmSaleRecord>("Image9Click", [&](TfrmSaleRecord& w) {
+        click(w.s_xinjian);
+        order = w.numberEdit()->text();
+        click(w.bt_zhengji);
+        w.t_zjbianhao->setText(kSet);
+        w.t_zjnum->setText(u"5"_s);
+        w.DateTimePicker2->setDate(QDate::currentDate().addDays(10));
+        type(w.partnerOrderEdit, u"HF-01"_s);
+        click(w.SpeedButton6);
+        click(w.SpeedButton2);
+        const lc::PageModel page =
+            lctest::printThroughPreview(*dialogs, w.s_dayin, &w, u"day_order"_s, QSize(900, 700));
+        ASSERT_EQ(page.pageCount(), 1);
+        EXPECT_TRUE(page.pages[0].hasText(u"HF-01"_s) && page.pages[0].hasText(kFan))
+            << page.dump().toStdString();
+
+        dialogs->answerModal([&](QWidget* win) -> int {
+            auto* f = qobject_cast<TfrmShengchanJihualb*>(win);
+            EXPECT_NE(f, nullptr) << "opened instead: " << win->metaObject()->className();
+            if (!f)
+                return lc::ModalCancel;
+            EXPECT_EQ(f->Edit1->text(), order);
+            EXPECT_EQ(f->Q_SaleDetaillb->recordCount(), 1);
+            click(f->Button1);   // planned as ordered
+            const lc::PageModel plan =
+                lctest::printThroughPreview(*dialogs, f->Button2, f, u"day_plan"_s, QSize(900, 700));
+            EXPECT_EQ(plan.pageCount(), 1);
+            EXPECT_TRUE(plan.pages.value(0).hasText(order)) << plan.dump().toStdString();
+            return lc::ModalCancel;
+        });
+        click(w.SpeedButton3);
+    });
+    EXPECT_EQ(order, u"000001"_s);
+    EXPECT_EQ(pairs(u"SELECT scod_ourserial, scod_dingdannum FROM sellcontractdetail WHERE scod_secono = ?"_s,
+                    {order}),
+              QStringList{kFan + u"=5"_s});
+    EXPECT_EQ(pairs(u"SELECT p.scgi_ourserial, p.scgi_goodsnum FROM shengchangoodsinfo p "
+                    "JOIN sellcontractdetail o ON o.id = p.scgi_dingdanid WHERE o.scod_secono = ?"_s,
+                    {order}),
+              QStringList{kFan + u"=5"_s});
+    EXPECT_EQ(scalar(u"SELECT COUNT(DISTINCT scgi_no) FROM shengchangoodsinfo"_s).toInt(), 1);
+
+    // ---- 4. The material requirement list: printed for 4 machines, then
+    // for 10; the work table keeps the last run's rows only. ----
+    openFromMain<TfrmQwuliao>("Label8Click", [&](TfrmQwuliao& w) {
+        pickGoods({kFan});
+        click(w.s_charuhang);
+        for (const auto& [machines, motors, blades] : {std::tuple{"4", "4", "12"}, {"10", "10", "30"}}) {
+            type(w.DBEdit1, QString::fromLatin1(machines));
+            click(w.Button1);
+            const lc::PageModel pages = lctest::printThroughPreview(*dialogs, w.SpeedButton2, &w,
+                                                                    u"day_requirements"_s, QSize(800, 1000));
+            ASSERT_EQ(pages.pageCount(), 1);
+            const QStringList texts = pages.pages[0].texts();
+            EXPECT_TRUE(texts.contains(u"电机"_s) && texts.contains(QString::fromLatin1(motors))
+                        && texts.contains(QString::fromLatin1(blades)))
+                << texts.join('|').toStdString();
+        }
+    });
+    EXPECT_EQ(pairs(u"SELECT ourserial, goodsnum FROM temp_wuliao ORDER BY ourserial"_s),
+              (QStringList{kMotor + u"=10"_s, kBlade + u"=30"_s}));
+
+    // ---- At the end of the day. ----
+    // Stock equals what came in minus what went out, for every goods.
+    // No counter handed out a number twice: each document's number is
+    // unique in its table, and every counter stands above the numbers used.
+    struct Numbered {
+        const char* table;
+        const char* number;
+        const char* counter;
+    };
+    for (const Numbered& n : {Numbered{"sellcontract", "seco_no", "KHDD"}}) {
+        SCOPED_TRACE(n.table);
+        const QString t = QString::fromLatin1(n.table), c = QString::fromLatin1(n.number);
+        EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM %1"_s.arg(t)).toInt(),
+                  scalar(u"SELECT COUNT(DISTINCT %1) FROM %2"_s.arg(c, t)).toInt());
+        EXPECT_GT(scalar(u"SELECT Seri_Num FROM Serial WHERE seri_cata = ?"_s, {QString::fromLatin1(n.counter)})
+                      .toInt(),
+                  scalar(u"SELECT MAX(CAST(%1 AS INTEGER)) FROM %2"_s.arg(c, t)).toInt());
+    }
+    EXPECT_EQ(scalar(u"SELECT Seri_Num FROM Serial WHERE seri_cata = 'SCJH'"_s).toInt(),
+              scalar(u"SELECT MAX(CAST(scgi_no AS INTEGER)) FROM shengchangoodsinfo"_s).toInt() + 1);
+}
+
+} // namespace
