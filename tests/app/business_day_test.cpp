@@ -7,17 +7,22 @@
 // script run from the scripted dialogs.
 #include "app/Main.h"
 #include "app_test_support.h"
+#include "common/money.h"
 #include "masterdata/Chanpinjiegou.h"
 #include "masterdata/Formsearchgoods.h"
 #include "production/FormShengchanJihualb.h"
 #include "production/Formqwuliao.h"
 #include "reports/page_model.h"
+#include "trade/Formcaigou.h"
+#include "trade/Formcaigourecord.h"
 #include "trade/Formsalerecord.h"
+#include "trade/Formsearchgoods2.h"
 #include "ui/db_grid.h"
 #include "ui/db_widgets.h"
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPointer>
@@ -35,6 +40,7 @@ const QString kSet = u"TZ-01"_s;      // the whole machine sold: a fan in its bo
 const QString kFan = u"CP-01"_s;      // the fan, made here
 const QString kMotor = u"CL-01"_s;    // its materials, one and three per fan
 const QString kBlade = u"CL-02"_s;
+const QString kSupplier = u"余姚精工"_s;
 
 class BusinessDayTest : public apptest::AppFixture<lctest::DbTest> {
 protected:
@@ -88,11 +94,46 @@ protected:
             return lc::ModalOk;
         });
     }
+    // Queues the order-line picker's answer: the purchase order lines of
+    // these goods are clicked.
+    void pickOrderLines(const QStringList& goods)
+    {
+        QStringList ids;
+        for (const QString& g : goods)
+            ids << scalar(u"SELECT id FROM caigoudetail WHERE scod_ourserial = ?"_s, {g}).toString();
+        dialogs->answerModal([ids](QWidget* win) -> int {
+            auto* f = qobject_cast<TfrmSearchGoods2*>(win);
+            EXPECT_NE(f, nullptr) << "the order-line picker was not shown";
+            if (!f)
+                return lc::ModalCancel;
+            lctest::clickRowsByValue(*f->DBGrid1, u"id"_s, ids);
+            return lc::ModalOk;
+        });
+    }
+    // Types the received quantity of the line for `goods` and saves it.
+    void receive(TfrmCaigou& w, const QString& goods, const QString& qty)
+    {
+        const QString id = scalar(u"SELECT id FROM caigoudetail WHERE scod_ourserial = ?"_s, {goods}).toString();
+        ASSERT_TRUE(w.Q_KaidanGoodsdetail->locate(u"kdgd_dingdanid"_s, id)) << goods.toStdString();
+        type(w.shippedEdit, qty);
+        click(w.Button1);
+    }
+    QString lineState(const QString& goods)
+    {
+        return scalar(u"SELECT scod_state FROM caigoudetail WHERE scod_ourserial = ?"_s, {goods}).toString();
+    }
+    double stockOf(const QString& goods)
+    {
+        return number(u"SELECT GoodsNum FROM goodsdetail WHERE ourserial = ?"_s, {goods});
+    }
+    // Types into `e` as a user would, replacing its text: one key event
+    // carrying the text (Chinese text has no keys).
     static void type(QLineEdit* e, const QString& text)
     {
         e->setFocus();
         e->selectAll();
-        QTest::keyClicks(e, text);
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(e, &press);
     }
     static void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
@@ -121,6 +162,7 @@ TEST_P(BusinessDayTest, OneDayFromTheMainWindow)
         db().execute(u"INSERT INTO goodsdetail (ourserial, goodsnamecn, catavalue, GoodsNum, goodsprice) "
                      "VALUES (?, ?, ?, 0, 2)"_s,
                      {goods, name, category});
+    db().execute(u"INSERT INTO supplier (supp_no, supp_company) VALUES ('000001', ?)"_s, {kSupplier});
 
     // ---- 1. The bills of materials, kept in the structure editor: the set
     // holds one fan, the fan is made of a motor and three blades. ----
@@ -210,6 +252,52 @@ TEST_P(BusinessDayTest, OneDayFromTheMainWindow)
     EXPECT_EQ(pairs(u"SELECT ourserial, goodsnum FROM temp_wuliao ORDER BY ourserial"_s),
               (QStringList{kMotor + u"=10"_s, kBlade + u"=30"_s}));
 
+    // ---- 5. A purchase order from the plan: the fan's materials. ----
+    const QString plan = scalar(u"SELECT MIN(scgi_no) FROM shengchangoodsinfo"_s).toString();
+    openFromMain<TfrmCaigouRecord>("Image10Click", [&](TfrmCaigouRecord& w) {
+        click(w.s_xinjian);
+        type(w.partnerOrderEdit, u"CG-01"_s);
+        type(w.partnerEdit, u"精工"_s);
+        lctest::clickRowsByValue(*w.DBGrid3, u"supp_company"_s, {kSupplier});
+        click(w.SpeedButton6);
+        click(w.bt_zhengji);
+        w.DateTimePicker2->setDate(QDate::currentDate().addDays(5));
+        lctest::clickRowsByValue(*w.DBGrid4, u"scgi_no"_s, {plan});
+        click(w.SpeedButton2);
+        const lc::PageModel page =
+            lctest::printThroughPreview(*dialogs, w.s_dayin, &w, u"day_purchase"_s, QSize(800, 900));
+        EXPECT_TRUE(page.pages.value(0).hasText(kSupplier)) << page.dump().toStdString();
+    });
+    EXPECT_EQ(pairs(u"SELECT scod_ourserial, scod_dingdannum FROM caigoudetail WHERE scod_kehuming = ? "
+                    "AND scod_state = '未完成' ORDER BY scod_ourserial"_s,
+                    {kSupplier}),
+              (QStringList{kMotor + u"=5"_s, kBlade + u"=15"_s}));
+
+    // ---- 6. Two receipts: first all blades and 2 motors, then the other 3
+    // motors; each order line closes when it is received in full. ----
+    openFromMain<TfrmCaigou>("Image12Click", [&](TfrmCaigou& w) {
+        click(w.s_xinjian);
+        pickOrderLines({kMotor, kBlade});
+        click(w.s_charuhang);
+        receive(w, kMotor, u"2"_s);
+        receive(w, kBlade, u"15"_s);
+    });
+    EXPECT_EQ(lineState(kMotor), u"未完成"_s);
+    EXPECT_EQ(lineState(kBlade), u"完成"_s);
+    openFromMain<TfrmCaigou>("Image12Click", [&](TfrmCaigou& w) {
+        click(w.s_xinjian);
+        pickOrderLines({kMotor});
+        click(w.s_charuhang);
+        receive(w, kMotor, u"3"_s);
+        const lc::PageModel page =
+            lctest::printThroughPreview(*dialogs, w.s_dayin, &w, u"day_receipt"_s, QSize(800, 900));
+        const double amount = number(u"SELECT scod_price FROM caigoudetail WHERE scod_ourserial = ?"_s, {kMotor}) * 3;
+        EXPECT_TRUE(page.pages.value(0).hasText(lc::MoneyToChineseCapitals(amount))) << page.dump().toStdString();
+    });
+    EXPECT_EQ(lineState(kMotor), u"完成"_s);
+    EXPECT_EQ(stockOf(kMotor), 5.0);
+    EXPECT_EQ(stockOf(kBlade), 15.0);
+
     // ---- At the end of the day. ----
     // Stock equals what came in minus what went out, for every goods.
     // No counter handed out a number twice: each document's number is
@@ -219,7 +307,8 @@ TEST_P(BusinessDayTest, OneDayFromTheMainWindow)
         const char* number;
         const char* counter;
     };
-    for (const Numbered& n : {Numbered{"sellcontract", "seco_no", "KHDD"}}) {
+    for (const Numbered& n : {Numbered{"sellcontract", "seco_no", "KHDD"}, {"caigou", "seco_no", "CGDD"},
+                              {"caigouruku", "kdin_no", "CGRK"}}) {
         SCOPED_TRACE(n.table);
         const QString t = QString::fromLatin1(n.table), c = QString::fromLatin1(n.number);
         EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM %1"_s.arg(t)).toInt(),
