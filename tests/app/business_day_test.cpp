@@ -12,9 +12,12 @@
 #include "masterdata/Formsearchgoods.h"
 #include "production/FormShengchanJihualb.h"
 #include "production/Formqwuliao.h"
+#include "stock/Formchuku.h"
+#include "stock/Formqtruku.h"
 #include "reports/page_model.h"
 #include "trade/Formcaigou.h"
 #include "trade/Formcaigourecord.h"
+#include "trade/Formsale.h"
 #include "trade/Formsalerecord.h"
 #include "trade/Formsearchgoods2.h"
 #include "ui/db_grid.h"
@@ -41,6 +44,7 @@ const QString kFan = u"CP-01"_s;      // the fan, made here
 const QString kMotor = u"CL-01"_s;    // its materials, one and three per fan
 const QString kBlade = u"CL-02"_s;
 const QString kSupplier = u"余姚精工"_s;
+const QString kCustomer = u"杭州东兴"_s;
 
 class BusinessDayTest : public apptest::AppFixture<lctest::DbTest> {
 protected:
@@ -163,6 +167,7 @@ TEST_P(BusinessDayTest, OneDayFromTheMainWindow)
                      "VALUES (?, ?, ?, 0, 2)"_s,
                      {goods, name, category});
     db().execute(u"INSERT INTO supplier (supp_no, supp_company) VALUES ('000001', ?)"_s, {kSupplier});
+    db().execute(u"INSERT INTO customer (cust_no, cust_company) VALUES ('000001', ?)"_s, {kCustomer});
 
     // ---- 1. The bills of materials, kept in the structure editor: the set
     // holds one fan, the fan is made of a motor and three blades. ----
@@ -298,8 +303,66 @@ TEST_P(BusinessDayTest, OneDayFromTheMainWindow)
     EXPECT_EQ(stockOf(kMotor), 5.0);
     EXPECT_EQ(stockOf(kBlade), 15.0);
 
+    // ---- 7. The materials of 4 fans issued by the bill of materials from
+    // the materials stock-out (its batch panel's button is hidden: its
+    // handler opens the panel); the 4 fans made go into stock. ----
+    openFromMain<TfrmChuku>("Image8Click", [&](TfrmChuku& w) {
+        click(w.s_xinjian);
+        ASSERT_TRUE(QMetaObject::invokeMethod(&w, "SpeedButton2Click"));
+        type(w.Edit3, kFan);
+        type(w.Edit4, u"4"_s);
+        click(w.Button3);
+        EXPECT_EQ(w.Q_GoodsInfo->recordCount(), 2);
+    });
+    EXPECT_EQ(stockOf(kMotor), 1.0);
+    EXPECT_EQ(stockOf(kBlade), 3.0);
+    openFromMain<Tfrmqtruku>("Image5Click", [&](Tfrmqtruku& w) {
+        click(w.s_xinjian);
+        pickGoods({kFan});
+        click(w.s_charuhang);
+        ASSERT_TRUE(w.Q_GoodsInfo->locate(u"goin_ourserial"_s, kFan));
+        type(w.quantityEdit(), u"4"_s);
+        click(w.Button1);
+    });
+    EXPECT_EQ(stockOf(kFan), 4.0);
+
+    // ---- 8. A delivery note of 3 fans against stock, printed with the
+    // amount in capitals. ----
+    openFromMain<TfrmSale>("Image11Click", [&](TfrmSale& w) {
+        click(w.s_xinjian);
+        type(w.partnerEdit, u"东兴"_s);
+        lctest::clickRowsByValue(*w.DBGrid3, u"cust_company"_s, {kCustomer});
+        click(w.SpeedButton6);
+        pickGoods({kFan});
+        click(w.s_charuhang);
+        ASSERT_TRUE(w.Q_KaidanGoodsdetail->locate(u"kdgd_ourserial"_s, kFan));
+        type(w.shippedEdit, u"3"_s);
+        click(w.Button1);
+        const lc::PageModel page =
+            lctest::printThroughPreview(*dialogs, w.s_dayin, &w, u"day_delivery"_s, QSize(800, 900));
+        ASSERT_EQ(page.pageCount(), 1);
+        EXPECT_TRUE(page.pages[0].hasText(lc::MoneyToChineseCapitals(6.0))) << page.dump().toStdString();
+        EXPECT_TRUE(page.pages[0].hasText(kCustomer));
+    });
+    EXPECT_EQ(stockOf(kFan), 1.0);
+    EXPECT_EQ(scalar(u"SELECT kdgd_kehuming FROM kaidangoodsdetail"_s).toString(), kCustomer);
+
     // ---- At the end of the day. ----
     // Stock equals what came in minus what went out, for every goods.
+    const QString moved = u"SELECT g.ourserial, COALESCE(g.GoodsNum, 0) - COALESCE(("
+                          "SELECT SUM(q) FROM ("
+                          "SELECT goin_ourserial AS s, goin_goodsnum AS q FROM crukugoodsinfo "
+                          "UNION ALL SELECT goin_ourserial, goin_goodsnum FROM rukugoodsinfoqt "
+                          "UNION ALL SELECT goin_ourserial, goin_goodsnum FROM brukugoodsinfo "
+                          "UNION ALL SELECT d.scod_ourserial, r.kdgd_ssgoodsnum FROM caigourukugoodsinfo r "
+                          "JOIN caigoudetail d ON CAST(d.id AS VARCHAR(20)) = r.kdgd_dingdanid "
+                          "UNION ALL SELECT goin_ourserial, -goin_goodsnum FROM cchukugoodsinfo "
+                          "UNION ALL SELECT goin_ourserial, -goin_goodsnum FROM chukugoodsinfo "
+                          "UNION ALL SELECT goin_ourserial, -goin_goodsnum FROM bchukugoodsinfo "
+                          "UNION ALL SELECT goin_ourserial, -goin_goodsnum FROM tchukugoodsinfo "
+                          "UNION ALL SELECT kdgd_ourserial, -kdgd_ssgoodsnum FROM kaidangoodsdetail"
+                          ") m WHERE m.s = g.ourserial), 0) FROM goodsdetail g ORDER BY g.ourserial"_s;
+    EXPECT_EQ(pairs(moved), (QStringList{kMotor + u"=0"_s, kBlade + u"=0"_s, kFan + u"=0"_s, kSet + u"=0"_s}));
     // No counter handed out a number twice: each document's number is
     // unique in its table, and every counter stands above the numbers used.
     struct Numbered {
