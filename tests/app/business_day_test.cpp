@@ -8,6 +8,8 @@
 #include "app/Main.h"
 #include "app_test_support.h"
 #include "common/money.h"
+#include "finance/Formfcyjiezhang.h"
+#include "finance/Formqjiezhang.h"
 #include "masterdata/Chanpinjiegou.h"
 #include "masterdata/Formsearchgoods.h"
 #include "production/FormShengchanJihualb.h"
@@ -24,6 +26,7 @@
 #include "ui/db_widgets.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -346,6 +349,39 @@ TEST_P(BusinessDayTest, OneDayFromTheMainWindow)
     });
     EXPECT_EQ(stockOf(kFan), 1.0);
     EXPECT_EQ(scalar(u"SELECT kdgd_kehuming FROM kaidangoodsdetail"_s).toString(), kCustomer);
+
+    // ---- 9. The supplier's receipt lines priced and settled, with the
+    // statistics of the settlement shown and printed. ----
+    openFromMain<TfrmFCYJiezhang>("Image25Click", [&](TfrmFCYJiezhang& w) {
+        w.ckehu->setChecked(true);
+        w.ekehu->setText(kSupplier);
+        click(w.Button1);
+        EXPECT_EQ(w.Q_KaidanGoodsdetail->recordCount(), 3);
+        w.Edit1->setText(u"3"_s);
+        click(w.Button5);
+        QStringList seen;
+        dialogs->answerModal([&](QWidget* win) -> int {
+            auto* s = qobject_cast<TfrmQJiezhang*>(win);
+            EXPECT_NE(s, nullptr) << "opened instead: " << win->metaObject()->className();
+            if (!s)
+                return lc::ModalCancel;
+            for (s->Q_tempjiezhang->first(); !s->Q_tempjiezhang->eof(); s->Q_tempjiezhang->next())
+                seen << s->Q_tempjiezhang->fieldByName(u"goodsnamecn"_s)->asString() + u"@"_s
+                            + s->Q_tempjiezhang->fieldByName(u"t_price"_s)->asString();
+            const lc::PageModel pages =
+                lctest::printThroughPreview(*dialogs, s->Button2, s, u"day_settlement"_s, QSize(900, 700));
+            EXPECT_EQ(pages.pageCount(), 1);
+            EXPECT_TRUE(pages.pages.value(0).hasText(u"电机"_s)) << pages.dump().toStdString();
+            return lc::ModalCancel;
+        });
+        click(w.Button3);
+        seen.sort();
+        EXPECT_EQ(seen, (QStringList{u"扇叶@3"_s, u"电机@3"_s}));
+        click(w.Button6);
+        EXPECT_TRUE(w.Q_KaidanGoodsdetail->isEmpty());
+    });
+    EXPECT_EQ(pairs(u"SELECT kdgd_state, SUM(kdgd_total) FROM caigourukugoodsinfo GROUP BY kdgd_state"_s),
+              QStringList{u"已结=60"_s});
 
     // ---- At the end of the day. ----
     // Stock equals what came in minus what went out, for every goods.
