@@ -9,12 +9,14 @@
 #include "app_test_support.h"
 #include "common/money.h"
 #include "finance/Formfcyjiezhang.h"
+#include "finance/Formpiaojudayin.h"
 #include "finance/Formqjiezhang.h"
 #include "masterdata/Chanpinjiegou.h"
 #include "masterdata/Formsearchgoods.h"
 #include "production/FormShengchanJihualb.h"
 #include "production/Formqwuliao.h"
 #include "stock/Formchuku.h"
+#include "stock/Formqcangkutongji.h"
 #include "stock/Formqtruku.h"
 #include "reports/page_model.h"
 #include "trade/Formcaigou.h"
@@ -164,7 +166,7 @@ LC_BOTH_BACKENDS(BusinessDayTest);
 TEST_P(BusinessDayTest, OneDayFromTheMainWindow)
 {
     for (const auto& [goods, name, category] :
-         {std::tuple{kSet, u"电风扇套装"_s, 1}, {kFan, u"台式电风扇"_s, 1}, {kMotor, u"电机"_s, 3},
+         {std::tuple{kSet, u"电风扇套装"_s, 1}, {kFan, u"台式电风扇"_s, 32}, {kMotor, u"电机"_s, 3},
           {kBlade, u"扇叶"_s, 3}})
         db().execute(u"INSERT INTO goodsdetail (ourserial, goodsnamecn, catavalue, GoodsNum, goodsprice) "
                      "VALUES (?, ?, ?, 0, 2)"_s,
@@ -382,6 +384,55 @@ TEST_P(BusinessDayTest, OneDayFromTheMainWindow)
     });
     EXPECT_EQ(pairs(u"SELECT kdgd_state, SUM(kdgd_total) FROM caigourukugoodsinfo GROUP BY kdgd_state"_s),
               QStringList{u"已结=60"_s});
+
+    // ---- 10. The payment voucher for the settled 60, saved, then opened
+    // from the list and printed with the amount in capitals. ----
+    openFromMain<TfrmPiaojuDayin>("N12Click", [&](TfrmPiaojuDayin& w) {
+        click(w.ToolButton1);
+        EXPECT_EQ(w.DBEdit5->text(), u"000001"_s);
+        type(w.findChild<lc::DbEdit*>(u"DBEdit1"_s), kSupplier);
+        type(w.findChild<lc::DbEdit*>(u"DBEdit4"_s), u"货款"_s);
+        type(w.DBEdit3, u"60"_s);
+        click(w.ToolButton3);
+    });
+    openFromMain<TfrmPiaojuDayin>("N12Click", [&](TfrmPiaojuDayin& w) {
+        ASSERT_EQ(lctest::clickRowsByValue(*w.DBGrid1, u"lkpz_no"_s, {u"000001"_s}), 1);
+        w.voucherList()->fetchAll();
+        const int row = w.voucherList()->recNo() - 1;
+        QTest::mouseDClick(w.DBGrid1->viewport(), Qt::LeftButton, {},
+                           w.DBGrid1->visualRect(w.DBGrid1->model()->index(row, 0)).center());
+        const lc::PageModel page =
+            lctest::printThroughPreview(*dialogs, w.ToolButton13, &w, u"day_voucher"_s, QSize(900, 700));
+        ASSERT_EQ(page.pageCount(), 1);
+        EXPECT_TRUE(page.pages[0].hasText(lc::MoneyToChineseCapitals(60.0))) << page.dump().toStdString();
+    });
+    EXPECT_EQ(pairs(u"SELECT lkpz_lkr, lkpz_num FROM lkpz"_s), QStringList{kSupplier + u"=60"_s});
+
+    // ---- 11. The monthly closing of both halves of the warehouse (the fan
+    // is of the finished goods' category). ----
+    openFromMain<TfrmQCangkutongji>("Image15Click", [&](TfrmQCangkutongji& w) {
+        const QDate today = QDate::currentDate();
+        const QDate first(today.year(), today.month(), 1);
+        w.DateTimePicker1->setDate(first);
+        w.DateTimePicker3->setDate(first.addMonths(1).addDays(-1));
+        w.DateTimePicker2->setDate(first);
+        w.DateTimePicker4->setDate(first.addMonths(1).addDays(-1));
+        click(w.Button3);
+        click(w.Button5);
+        EXPECT_EQ(dialogs->messages(), (QStringList{u"提交成功"_s, u"提交成功"_s}));
+        dialogs->clearShown();
+        const lc::PageModel pages =
+            lctest::printThroughPreview(*dialogs, w.Button1, &w, u"day_closing"_s, QSize(800, 900));
+        EXPECT_TRUE(pages.pages.value(0).texts(lc::ReportBandType::Detail).contains(u"台式电风扇"_s))
+            << pages.dump().toStdString();
+    });
+    const QString month = QDate::currentDate().toString(u"yyyy-MM"_s);
+    EXPECT_EQ(pairs(u"SELECT ourserial, ruku_num FROM temp_crknum WHERE cz_month = ? AND ruku_num <> 0"_s, {month}),
+              QStringList{kFan + u"=4"_s});
+    EXPECT_EQ(pairs(u"SELECT ourserial, chuku_num FROM temp_ccrknum WHERE cz_month = ? AND chuku_num <> 0 "
+                    "ORDER BY ourserial"_s,
+                    {month}),
+              (QStringList{kMotor + u"=4"_s, kBlade + u"=12"_s}));
 
     // ---- At the end of the day. ----
     // Stock equals what came in minus what went out, for every goods.
