@@ -450,25 +450,40 @@ TEST_P(BusinessDayTest, OneDayFromTheMainWindow)
                           "UNION ALL SELECT kdgd_ourserial, -kdgd_ssgoodsnum FROM kaidangoodsdetail"
                           ") m WHERE m.s = g.ourserial), 0) FROM goodsdetail g ORDER BY g.ourserial"_s;
     EXPECT_EQ(pairs(moved), (QStringList{kMotor + u"=0"_s, kBlade + u"=0"_s, kFan + u"=0"_s, kSet + u"=0"_s}));
-    // No counter handed out a number twice: each document's number is
-    // unique in its table, and every counter stands above the numbers used.
+    // No counter handed out a number twice: the day's documents of each kind
+    // carry the numbers 1..n once each, and the counter stands at n + 1.
     struct Numbered {
         const char* table;
-        const char* number;
+        const char* number;   // the running part of the document number
         const char* counter;
+        int documents;
     };
-    for (const Numbered& n : {Numbered{"sellcontract", "seco_no", "KHDD"}, {"caigou", "seco_no", "CGDD"},
-                              {"caigouruku", "kdin_no", "CGRK"}}) {
+    for (const Numbered& n : {Numbered{"sellcontract", "seco_no", "KHDD", 1}, {"shengchangoodsinfo", "scgi_no", "SCJH", 1},
+                              {"caigou", "seco_no", "CGDD", 1}, {"caigouruku", "kdin_no", "CGRK", 2},
+                              {"cchukugoods", "ckgo_no", "CCK", 1}, {"rukugoodsqt", "rkgo_no", "QTRK", 1},
+                              {"kaidaninfo", "SUBSTR(kdin_no, 10)", "XSHT", 1}, {"lkpz", "lkpz_no", "LKPZ", 1}}) {
         SCOPED_TRACE(n.table);
-        const QString t = QString::fromLatin1(n.table), c = QString::fromLatin1(n.number);
-        EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM %1"_s.arg(t)).toInt(),
-                  scalar(u"SELECT COUNT(DISTINCT %1) FROM %2"_s.arg(c, t)).toInt());
-        EXPECT_GT(scalar(u"SELECT Seri_Num FROM Serial WHERE seri_cata = ?"_s, {QString::fromLatin1(n.counter)})
-                      .toInt(),
-                  scalar(u"SELECT MAX(CAST(%1 AS INTEGER)) FROM %2"_s.arg(c, t)).toInt());
+        const QString table = QString::fromLatin1(n.table), number = QString::fromLatin1(n.number);
+        QSqlQuery q = db().exec(u"SELECT COUNT(DISTINCT %1), MIN(CAST(%1 AS INTEGER)), MAX(CAST(%1 AS INTEGER)) "
+                                "FROM %2"_s.arg(number, table));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), n.documents);
+        EXPECT_EQ(q.value(1).toInt(), 1);
+        EXPECT_EQ(q.value(2).toInt(), n.documents);
+        EXPECT_EQ(scalar(u"SELECT Seri_Num FROM Serial WHERE seri_cata = ?"_s, {QString::fromLatin1(n.counter)}).toInt(),
+                  n.documents + 1);
     }
-    EXPECT_EQ(scalar(u"SELECT Seri_Num FROM Serial WHERE seri_cata = 'SCJH'"_s).toInt(),
-              scalar(u"SELECT MAX(CAST(scgi_no AS INTEGER)) FROM shengchangoodsinfo"_s).toInt() + 1);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM lkpz"_s).toInt(), 1);
+
+    // The shared work tables hold the rows of the day's last runs only: the
+    // requirement list (checked above) and the settlement statistics; the
+    // statistics that were not run hold nothing.
+    EXPECT_EQ(pairs(u"SELECT t_custcomp || ' ' || t_ourserial, t_goodsnum FROM temp_jiezhang "
+                    "WHERE t_price = 3 ORDER BY t_ourserial"_s),
+              (QStringList{kSupplier + u" "_s + kMotor + u"=5"_s, kSupplier + u" "_s + kBlade + u"=15"_s}));
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM temp_jiezhang"_s).toInt(), 2);
+    for (const char* table : {"temp_dingdan", "temp_shenchan"})
+        EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM "_s + QString::fromLatin1(table)).toInt(), 0) << table;
 }
 
 } // namespace
