@@ -7,6 +7,8 @@
 #include "app/password.h"
 #include "app/program_end.h"
 #include "app/window_factories.h"
+#include "masterdata/Formsearchgoods.h"
+#include "ui/db_grid.h"
 #include "window_test.h"
 
 #include <QSqlQuery>
@@ -40,6 +42,20 @@ protected:
     {
         this->db().execute(QStringLiteral("insert into staff (user_Name, user_Pwd, user_Pri) values (?, ?, ?)"),
                      {name, Encrypt(password), rights});
+    }
+
+    // Queues the goods picker's answer: the rows of `goods` are clicked in
+    // its grid (the later ones with Ctrl) and OK is given.
+    void pickGoods(const QStringList& goods)
+    {
+        this->dialogs->answerModal([goods](QWidget* w) -> int {
+            auto* f = qobject_cast<TfrmSearchGoods*>(w);
+            EXPECT_NE(f, nullptr) << "the goods picker was not shown";
+            if (!f)
+                return lc::ModalCancel;
+            lctest::clickRowsByValue(*f->DBGrid1, QStringLiteral("ourserial"), goods);
+            return lc::ModalOk;
+        });
     }
 
     // "name|scrambled password|rights" of every user, in table order.

@@ -59,17 +59,6 @@ protected:
         (main->*handler)();
         EXPECT_TRUE(opened);
     }
-    void pickGoods(const QStringList& goods)
-    {
-        dialogs->answerModal([goods](QWidget* w) -> int {
-            auto* f = qobject_cast<TfrmSearchGoods*>(w);
-            EXPECT_NE(f, nullptr) << "the picker was not shown";
-            if (!f)
-                return lc::ModalCancel;
-            lctest::clickRowsByValue(*f->DBGrid1, QStringLiteral("ourserial"), goods);
-            return lc::ModalOk;
-        });
-    }
     static void type(QLineEdit* e, const QString& text)
     {
         e->selectAll();

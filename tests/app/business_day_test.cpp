@@ -91,18 +91,6 @@ protected:
         EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
     }
 
-    // Queues the goods picker's answer: the rows of `goods` are clicked.
-    void pickGoods(const QStringList& goods)
-    {
-        dialogs->answerModal([goods](QWidget* win) -> int {
-            auto* f = qobject_cast<TfrmSearchGoods*>(win);
-            EXPECT_NE(f, nullptr) << "the goods picker was not shown";
-            if (!f)
-                return lc::ModalCancel;
-            lctest::clickRowsByValue(*f->DBGrid1, u"ourserial"_s, goods);
-            return lc::ModalOk;
-        });
-    }
     // Queues the order-line picker's answer: the purchase order lines of
     // these goods are clicked.
     void pickOrderLines(const QStringList& goods)
