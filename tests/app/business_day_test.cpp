@@ -1,10 +1,15 @@
 // One business day as a user works it from the main window, on both drivers:
-// goods get a bill of materials, a customer orders whole machines, the order
-// becomes a production plan, the material requirement list is printed, and
-// at the end the stock, the document numbers and the shared work tables are
-// checked against everything the day wrote. Every window is opened by the
-// main window's hot-spot handler and driven, while it is shown modally, by a
-// script run from the scripted dialogs.
+// goods get their bills of materials, a customer orders whole machines, the
+// order becomes a production plan, the material requirement list is printed,
+// the plan's materials are ordered from a supplier and received in two parts
+// (the order lines close), the materials of the fans made are issued by the
+// bill and the fans stocked and delivered, the receipts are settled with the
+// supplier, a payment voucher is printed and the month is closed. Each
+// printed document's pages are checked where a step prints. At the end the
+// stock, the document numbers and the shared work tables are checked against
+// everything the day wrote. Every window is opened by the main window's
+// hot-spot handler (hidden ones through their handler slots) and driven,
+// while it is shown modally, by a script run from the scripted dialogs.
 #include "app/Main.h"
 #include "app_test_support.h"
 #include "common/money.h"
@@ -15,10 +20,10 @@
 #include "masterdata/Formsearchgoods.h"
 #include "production/FormShengchanJihualb.h"
 #include "production/Formqwuliao.h"
+#include "reports/page_model.h"
 #include "stock/Formchuku.h"
 #include "stock/Formqcangkutongji.h"
 #include "stock/Formqtruku.h"
-#include "reports/page_model.h"
 #include "trade/Formcaigou.h"
 #include "trade/Formcaigourecord.h"
 #include "trade/Formsale.h"
@@ -446,10 +451,11 @@ TEST_P(BusinessDayTest, OneDayFromTheMainWindow)
         const char* counter;
         int documents;
     };
-    for (const Numbered& n : {Numbered{"sellcontract", "seco_no", "KHDD", 1}, {"shengchangoodsinfo", "scgi_no", "SCJH", 1},
-                              {"caigou", "seco_no", "CGDD", 1}, {"caigouruku", "kdin_no", "CGRK", 2},
-                              {"cchukugoods", "ckgo_no", "CCK", 1}, {"rukugoodsqt", "rkgo_no", "QTRK", 1},
-                              {"kaidaninfo", "SUBSTR(kdin_no, 10)", "XSHT", 1}, {"lkpz", "lkpz_no", "LKPZ", 1}}) {
+    const Numbered kinds[] = {{"sellcontract", "seco_no", "KHDD", 1},  {"shengchangoodsinfo", "scgi_no", "SCJH", 1},
+                              {"caigou", "seco_no", "CGDD", 1},        {"caigouruku", "kdin_no", "CGRK", 2},
+                              {"cchukugoods", "ckgo_no", "CCK", 1},    {"rukugoodsqt", "rkgo_no", "QTRK", 1},
+                              {"kaidaninfo", "SUBSTR(kdin_no, 10)", "XSHT", 1}, {"lkpz", "lkpz_no", "LKPZ", 1}};
+    for (const Numbered& n : kinds) {
         SCOPED_TRACE(n.table);
         const QString table = QString::fromLatin1(n.table), number = QString::fromLatin1(n.number);
         QSqlQuery q = db().exec(u"SELECT COUNT(DISTINCT %1), MIN(CAST(%1 AS INTEGER)), MAX(CAST(%1 AS INTEGER)) "
@@ -458,8 +464,8 @@ TEST_P(BusinessDayTest, OneDayFromTheMainWindow)
         EXPECT_EQ(q.value(0).toInt(), n.documents);
         EXPECT_EQ(q.value(1).toInt(), 1);
         EXPECT_EQ(q.value(2).toInt(), n.documents);
-        EXPECT_EQ(scalar(u"SELECT Seri_Num FROM Serial WHERE seri_cata = ?"_s, {QString::fromLatin1(n.counter)}).toInt(),
-                  n.documents + 1);
+        const QString counter = QString::fromLatin1(n.counter);
+        EXPECT_EQ(scalar(u"SELECT Seri_Num FROM Serial WHERE seri_cata = ?"_s, {counter}).toInt(), n.documents + 1);
     }
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM lkpz"_s).toInt(), 1);
 
