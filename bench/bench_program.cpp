@@ -20,6 +20,13 @@
 //   Query/<class>/...     a query window's 查 询 pressed with nothing ticked
 //                         and the first page of its result read
 //   QueryPlain/<class>    the statement the query left in its grid, first page
+//   Closing/<half>/...    the monthly closing of March by the stock closing
+//                         service (its rows deleted again after each run)
+//   ClosingPlain/<half>   the same rows filed by one INSERT ... SELECT with
+//                         the grouped sums, in a transaction
+//
+//   WindowEmpty/..., QueryEmpty/...  the same on the empty database: the part
+//                         of opening that does not depend on the data
 //
 // rss_MB is the peak resident memory of the process during the work over what
 // it held before (the peak is reset through /proc/self/clear_refs). At the
@@ -31,6 +38,7 @@
 #include "data/database.h"
 #include "data/dataset.h"
 #include "datamodule/Datamodal.h"
+#include "services/stock_closing.h"
 #include "ui/db_grid.h"
 #include "ui/dialogs.h"
 #include "ui/query_window.h"
@@ -147,9 +155,10 @@ void generate(bool pg)
     fill(pg, "goodsdetail",
          "ourserial, catavalue, goodsnamecn, goodsspec, goodscolor, uniten, GoodsNum, mininum, biggestnum, "
          "cgoodsprice, goodsprice, packing",
-         QStringLiteral("'G' || %1, 1 + i % 3, '商品' || i || '号', '规格' || (i % 97), 1 + i % 20, 1 + i % 10, "
+         QStringLiteral("'G' || %1, CASE WHEN i % 3 = 0 THEN %2 ELSE i % 3 END, '商品' || i || '号', '规格' || (i % 97), 1 + i % 20, 1 + i % 10, "
                         "1000000, 10, 2000, (i % 1000) / 10.0, (i % 2000) / 10.0, '纸箱'")
-             .arg(padded(QStringLiteral("i"))),
+             .arg(padded(QStringLiteral("i")))
+             .arg(lc::kClosingFinishedGoodsCategory),
          kGoods);
     // Finished goods G000000..G000999 made of ten materials each.
     fill(pg, "chanpinjiegou", "cpjg_ourserial, cpjg_bourserial, cpjg_num, cpjg_xuhao",
@@ -274,6 +283,19 @@ void useEngine(int index)
     g_dm = std::make_unique<TDM>(e.full);
     g_dm->open();
     g_open = index;
+}
+
+// The empty database of engine `index` open with the data module.
+void useEmpty(int index)
+{
+    if (g_open == -2 - index)
+        return;
+    closeAll();
+    const Engine& e = g_engines[size_t(index)];
+    lc::Database::instance().open(e.empty);
+    g_dm = std::make_unique<TDM>(e.empty);
+    g_dm->open();
+    g_open = -2 - index;
 }
 
 // ---- timing -------------------------------------------------------------------
@@ -473,6 +495,70 @@ void windowPlain(benchmark::State& state, const std::string& name, const std::st
     }
 }
 
+// ---- the monthly closing ------------------------------------------------------
+
+const QDate kFrom(2024, 3, 1), kTo(2024, 3, 31);
+
+// The closing of one half by the service; the month's rows are deleted again
+// after each run (not timed).
+void closing(benchmark::State& state, const std::string& name, lc::ClosingHalf half)
+{
+    const QString month = lc::StockClosing::monthKey(kFrom);
+    for (auto _ : state) {
+        const double before = startPeak();
+        int rows = 0;
+        const double ms = timeMs([&] { rows = lc::StockClosing::close(lc::Database::instance(), half, kFrom, kTo).rows; });
+        record(state, name, ms, peakMb() - before);
+        state.counters["rows"] = rows;
+        lc::StockClosing::remove(lc::Database::instance(), half, month);
+    }
+}
+
+// The same rows filed by one set-based statement in a transaction.
+void closingPlain(benchmark::State& state, const std::string& name, lc::ClosingHalf half)
+{
+    const lc::ClosingTables tables = lc::closingTables(half);
+    const QString month = lc::StockClosing::monthKey(kFrom);
+    // In the statement's order: the month, each table's dates, the category.
+    QVariantList params{month};
+    auto sums = [&](const QStringList& lineTables) {
+        QStringList parts;
+        for (const QString& t : lineTables) {
+            parts << QStringLiteral("SELECT goin_ourserial, goin_goodsnum FROM %1 WHERE goin_riqi >= ? AND goin_riqi <= ?").arg(t);
+            params << kFrom << kTo;
+        }
+        return QStringLiteral("(SELECT goin_ourserial AS s, SUM(goin_goodsnum) AS n FROM (%1) x GROUP BY goin_ourserial)")
+            .arg(parts.join(QStringLiteral(" UNION ALL ")));
+    };
+    const QString in = sums(tables.stockIn), out = sums(tables.stockOut);
+    params << lc::kClosingFinishedGoodsCategory;
+    const QString sql = QStringLiteral(
+        "INSERT INTO %1 (ourserial, ruku_num, chuku_num, skucun_num, bkucun_num, cz_month) "
+        "SELECT g.ourserial, COALESCE(i.n, 0), COALESCE(o.n, 0), "
+        "COALESCE(g.GoodsNum, 0) - COALESCE(i.n, 0) + COALESCE(o.n, 0), COALESCE(g.GoodsNum, 0), ? "
+        "FROM goodsdetail g LEFT JOIN %2 i ON i.s = g.ourserial LEFT JOIN %3 o ON o.s = g.ourserial "
+        "WHERE g.catavalue %4 ?")
+                            .arg(tables.workTable, in, out,
+                                 half == lc::ClosingHalf::FinishedGoods ? QStringLiteral("=") : QStringLiteral("<>"));
+    for (auto _ : state) {
+        const double before = startPeak();
+        const double ms = timeMs([&] {
+            QSqlDatabase c = lc::Database::instance().connection();
+            c.transaction();
+            QSqlQuery q(c);
+            if (!q.prepare(sql))
+                fail(q.lastError().text());
+            for (const QVariant& p : params)
+                q.addBindValue(p);
+            if (!q.exec())
+                fail(q.lastError().text());
+            c.commit();
+        });
+        record(state, name, ms, peakMb() - before);
+        run(QStringLiteral("DELETE FROM %1 WHERE cz_month = '%2'").arg(tables.workTable, month));
+    }
+}
+
 // ---- registration and summary -------------------------------------------------
 
 bool isQueryWindow(const QString& className)
@@ -491,12 +577,16 @@ void registerAll(const QStringList& classes, const QStringList& queries)
 {
     for (int e = 0; e < int(g_engines.size()); ++e) {
         const std::string engine = g_engines[size_t(e)].name.toStdString();
-        auto add = [&](const std::string& name, std::function<void(benchmark::State&)> f, bool large = true) {
+        // where: 1 the large database, 0 the empty one, -1 neither (the
+        // benchmark opens what it needs).
+        auto add = [&](const std::string& name, std::function<void(benchmark::State&)> f, int where = 1) {
             g_order.push_back(name);
             benchmark::RegisterBenchmark(name.c_str(),
-                                         [f, e, large](benchmark::State& state) {
-                                             if (large)
+                                         [f, e, where](benchmark::State& state) {
+                                             if (where == 1)
                                                  useEngine(e);
+                                             else if (where == 0)
+                                                 useEmpty(e);
                                              f(state);
                                          })
                 ->UseManualTime()
@@ -505,22 +595,34 @@ void registerAll(const QStringList& classes, const QStringList& queries)
         };
         const std::string empty = "Startup/Empty/" + engine, full = "Startup/Full/" + engine,
                           plain = "Startup/Plain/" + engine;
-        add(empty, [=](benchmark::State& s) { startup(s, empty, e, false); }, false);
+        add(empty, [=](benchmark::State& s) { startup(s, empty, e, false); }, -1);
         // The large database is made before its first start-up.
         add(full, [=](benchmark::State& s) {
             useEngine(e);
             startup(s, full, e, true);
-        }, false);
+        }, -1);
         add(plain, [=](benchmark::State& s) {
             useEngine(e);
             startupPlain(s, plain, e);
-        }, false);
+        }, -1);
+        for (const auto& [half, label] : {std::pair{lc::ClosingHalf::FinishedGoods, "FinishedGoods"},
+                                          std::pair{lc::ClosingHalf::MaterialsAndSemiFinished, "Materials"}}) {
+            const std::string c = std::string("Closing/") + label + "/" + engine;
+            const std::string p = std::string("ClosingPlain/") + label + "/" + engine;
+            const lc::ClosingHalf h = half;
+            add(c, [=](benchmark::State& s) { closing(s, c, h); });
+            add(p, [=](benchmark::State& s) { closingPlain(s, p, h); });
+        }
         for (const QString& c : classes) {
             for (const bool query : {false, true}) {
                 if (query && !queries.contains(c))
                     continue;
                 const std::string w = (query ? "Query/" : "Window/") + c.toStdString() + "/" + engine;
                 const std::string p = (query ? "QueryPlain/" : "WindowPlain/") + c.toStdString() + "/" + engine;
+                // The same on the empty database: what opening costs
+                // without data (widgets, the statement prepared).
+                const std::string x = (query ? "QueryEmpty/" : "WindowEmpty/") + c.toStdString() + "/" + engine;
+                add(x, [=](benchmark::State& s) { window(s, x, c, query); }, 0);
                 add(w, [=](benchmark::State& s) { window(s, w, c, query); });
                 add(p, [=](benchmark::State& s) { windowPlain(s, p, w); });
             }
@@ -538,14 +640,15 @@ double median(std::vector<double> v)
 
 void summary()
 {
-    std::printf("\n%-58s %10s %8s %9s\n", "median", "ms", "x plain", "rss_MB");
+    std::printf("\n%-50s %10s %10s %9s %10s %9s\n", "median", "ms", "plain ms", "x plain", "empty ms", "rss_MB");
     for (const std::string& name : g_order) {
         const auto it = g_figures.find(name);
-        if (it == g_figures.end() || name.find("Plain/") != std::string::npos)
+        if (it == g_figures.end() || name.find("Plain/") != std::string::npos
+            || (name.find("Empty/") != std::string::npos && name.rfind("Startup/", 0) != 0))
             continue;
         const double m = median(it->second.ms);
         std::string plain = name;
-        for (const char* kind : {"Window/", "Query/"}) {
+        for (const char* kind : {"Window/", "Query/", "Closing/"}) {
             if (plain.rfind(kind, 0) == 0)
                 plain = std::string(kind).substr(0, std::string(kind).size() - 1) + "Plain/" + plain.substr(std::strlen(kind));
         }
@@ -553,10 +656,15 @@ void summary()
             plain = "Startup/Plain/" + name.substr(name.rfind('/') + 1);
         const auto p = g_figures.find(plain);
         const double pm = p != g_figures.end() ? median(p->second.ms) : 0;
-        if (pm > 0)
-            std::printf("%-58s %10.2f %7.1fx %9.1f   (plain %.2f ms)\n", name.c_str(), m, m / pm, it->second.rssMb, pm);
-        else
-            std::printf("%-58s %10.2f %8s %9.1f\n", name.c_str(), m, "-", it->second.rssMb);
+        std::string emptyName = name;
+        for (const char* kind : {"Window/", "Query/"}) {
+            if (emptyName.rfind(kind, 0) == 0)
+                emptyName = std::string(kind).substr(0, std::strlen(kind) - 1) + "Empty/" + name.substr(std::strlen(kind));
+        }
+        const auto x = g_figures.find(emptyName);
+        const double xm = emptyName != name && x != g_figures.end() ? median(x->second.ms) : -1;
+        std::printf("%-50s %10.2f %10.3f %8.1fx %10.2f %9.1f\n", name.c_str(), m, pm, pm > 0 ? m / pm : 0.0, xm,
+                    it->second.rssMb);
     }
 }
 
