@@ -12,11 +12,12 @@
 //                         the login window shown, on an empty database
 //   Startup/Full/...      the same on the large database
 //   Startup/Plain/...     a new connection and the data module's statements
-//                         (each shared table in id order, first page read)
+//                         (each shared table in id order, limited to its
+//                         first page)
 //   Window/<class>/...    the window built by its factory, shown, and the
 //                         first page of its first grid read
 //   WindowPlain/<class>   that grid's own statement read with QSqlQuery,
-//                         first page
+//                         limited to its first page
 //   Query/<class>/...     a query window's 查 询 pressed with nothing ticked
 //                         and the first page of its result read
 //   QueryPlain/<class>    the statement the query left in its grid, first page
@@ -316,10 +317,12 @@ double timeMs(F&& f)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-int readPlain(const QString& sql, const QVariantList& params, int page)
+int readPlain(QString sql, const QVariantList& params, int page)
 {
     QSqlQuery q(lc::Database::instance().connection());
     q.setForwardOnly(true);
+    // Only the first page is asked for, as a list asks for it.
+    sql += QStringLiteral(" LIMIT %1").arg(page);
     if (!q.prepare(sql))
         fail(sql.left(120) + QStringLiteral(": ") + q.lastError().text());
     for (const QVariant& p : params)
@@ -384,7 +387,7 @@ void startupPlain(benchmark::State& state, const std::string& name, int engine)
                 for (const char* table : kStartupTables) {
                     QSqlQuery q(db);
                     q.setForwardOnly(true);
-                    if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(table))))
+                    if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY id LIMIT %2").arg(QLatin1String(table)).arg(kPage)))
                         fail(q.lastError().text());
                     lcbench::readPage(q, kPage);
                 }
@@ -668,6 +671,17 @@ void summary()
     }
 }
 
+// The statements of the windows and queries that took longer than `ms`.
+void slowStatements(double ms)
+{
+    for (const auto& [name, figure] : g_figures) {
+        const auto st = g_statements.find(name);
+        if (st == g_statements.end() || median(figure.ms) < ms)
+            continue;
+        std::printf("\n%s (%.0f ms):\n  %s\n", name.c_str(), median(figure.ms), qPrintable(st->second.sql));
+    }
+}
+
 lc::ConnectionSettings pgDatabase(const QString& name)
 {
     lc::ConnectionSettings s;
@@ -752,5 +766,6 @@ int main(int argc, char** argv)
         QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
     }
     summary();
+    slowStatements(50);
     return result;
 }
