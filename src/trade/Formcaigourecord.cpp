@@ -6,6 +6,7 @@
 #include "services/purchase_from_plan.h"
 #include "services/receipt_booking.h"
 #include "trade/Formqcaigourecord.h"
+#include "ui/edit_helpers.h"
 #include "ui/db_grid.h"
 #include "ui/db_widgets.h"
 #include "ui/dialogs.h"
@@ -253,17 +254,9 @@ void TfrmCaigouRecord::DBEdit14Change()
 
 void TfrmCaigouRecord::DBEdit14Click()
 {
-    if (Panel3->isVisible()) {
-        Panel3->hide();
-        return;
-    }
-    if (!Q_Customer1->isActive())
+    if (!Panel3->isVisible() && !Q_Customer1->isActive())
         Q_Customer1->open();
-    const QPoint below = DBEdit14->mapTo(TabSheet2, QPoint(0, DBEdit14->height()));
-    Panel3->move(std::max(0, std::min(below.x(), TabSheet2->width() - Panel3->width())),
-                 std::max(0, below.y() - Panel3->height() - DBEdit14->height()));
-    Panel3->raise();
-    Panel3->show();
+    lc::togglePopupAt(Panel3, DBEdit14, TabSheet2, true);
 }
 
 void TfrmCaigouRecord::DBGrid5CellClick()

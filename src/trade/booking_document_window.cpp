@@ -2,6 +2,7 @@
 
 #include "datamodule/Datamodal.h"
 #include "datamodule/goods_display_fields.h"
+#include "ui/edit_helpers.h"
 #include "ui/db_grid.h"
 #include "ui/db_widgets.h"
 #include "ui/dialogs.h"
@@ -330,14 +331,7 @@ void BookingDocumentWindow::DBEdit12Change()
 
 void BookingDocumentWindow::DBEdit12Click()
 {
-    if (DBGrid3->isVisible()) {
-        DBGrid3->hide();
-        return;
-    }
-    const QPoint below = partnerEdit->mapTo(TabSheet2, QPoint(0, partnerEdit->height()));
-    DBGrid3->move(std::max(0, std::min(below.x(), TabSheet2->width() - DBGrid3->width())), below.y());
-    DBGrid3->raise();
-    DBGrid3->show();
+    togglePopupAt(DBGrid3, partnerEdit, TabSheet2);
 }
 
 void BookingDocumentWindow::DBGrid3CellClick()

@@ -453,14 +453,7 @@ void OrderDocumentWindow::DBEdit11Change()
 
 void OrderDocumentWindow::DBEdit11Click()
 {
-    if (partnerPanel->isVisible()) {
-        partnerPanel->hide();
-        return;
-    }
-    const QPoint below = partnerEdit->mapTo(TabSheet2, QPoint(0, partnerEdit->height()));
-    partnerPanel->move(std::max(0, std::min(below.x(), TabSheet2->width() - partnerPanel->width())), below.y());
-    partnerPanel->raise();
-    partnerPanel->show();
+    togglePopupAt(partnerPanel, partnerEdit, TabSheet2);
 }
 
 void OrderDocumentWindow::DBGrid3CellClick()

@@ -1,8 +1,23 @@
 #include "ui/edit_helpers.h"
 #include "ui/dialogs.h"
 #include <QPointer>
+#include <algorithm>
 
 namespace lc {
+
+void togglePopupAt(QWidget* popup, QWidget* edit, QWidget* page, bool above)
+{
+    if (popup->isVisible()) {
+        popup->hide();
+        return;
+    }
+    const QPoint below = edit->mapTo(page, QPoint(0, edit->height()));
+    const int x = std::max(0, std::min(below.x(), page->width() - popup->width()));
+    const int y = above ? std::max(0, below.y() - popup->height() - edit->height()) : below.y();
+    popup->move(x, y);
+    popup->raise();
+    popup->show();
+}
 
 QString discardChangesText()
 {

@@ -6,6 +6,11 @@
 
 namespace lc {
 
+// A pop-up list of an edit: hides `popup` when it shows; otherwise places it
+// inside `page` right below `edit` (or, with `above`, right above it), kept
+// within the page's width, and shows it on top.
+void togglePopupAt(QWidget* popup, QWidget* edit, QWidget* page, bool above = false);
+
 // Enables `widget` only while `dataset` is in edit or insert state (save
 // buttons). Follows the dataset until either is destroyed.
 void bindEnabledWhileEditing(QWidget* widget, Dataset* dataset);
