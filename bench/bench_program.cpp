@@ -29,6 +29,11 @@
 //   WindowEmpty/..., QueryEmpty/...  the same on the empty database: the part
 //                         of opening that does not depend on the data
 //
+// With LC_BENCH_KEEP set to a folder the databases are kept between runs
+// (the SQLite files in that folder, the PostgreSQL databases under fixed
+// names) and filled only when they are still empty, so that one statement
+// can be measured again without generating the data each time.
+//
 // rss_MB is the peak resident memory of the process during the work over what
 // it held before (the peak is reset through /proc/self/clear_refs). At the
 // end the medians, their ratio to the plain figure and the memory growth are
@@ -45,6 +50,7 @@
 #include "ui/query_window.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QApplication>
 #include <QPointer>
 #include <QSqlError>
@@ -273,6 +279,9 @@ void useEngine(int index)
     closeAll();
     Engine& e = g_engines[size_t(index)];
     lc::Database::instance().open(e.full);
+    if (!e.generated && !qEnvironmentVariableIsEmpty("LC_BENCH_KEEP")
+        && lc::Database::instance().scalar(QStringLiteral("SELECT COUNT(*) FROM goodsdetail")).toInt() > 0)
+        e.generated = true;
     if (!e.generated) {
         std::fprintf(stderr, "%s: generating...\n", qPrintable(e.name));
         const auto t0 = std::chrono::steady_clock::now();
@@ -704,7 +713,9 @@ int main(int argc, char** argv)
     lc::ScriptedDialogs dialogs([](const QString& f) { std::fprintf(stderr, "dialog: %s\n", qPrintable(f)); });
     lc::app::registerProgramWindows();
 
-    QTemporaryDir dir;
+    QTemporaryDir temporary;
+    const QString keep = qEnvironmentVariable("LC_BENCH_KEEP");
+    const QDir dir(keep.isEmpty() ? temporary.path() : keep);
     {
         Engine e;
         e.name = QStringLiteral("SQLite");
@@ -726,11 +737,13 @@ int main(int argc, char** argv)
             fail(admin.lastError().text());
         Engine e;
         e.name = QStringLiteral("PostgreSQL");
-        pgNames << QStringLiteral("lc_bench_empty_%1").arg(QCoreApplication::applicationPid())
-                << QStringLiteral("lc_bench_full_%1").arg(QCoreApplication::applicationPid());
+        const QString suffix = keep.isEmpty() ? QString::number(QCoreApplication::applicationPid()) : QStringLiteral("keep");
+        pgNames << QStringLiteral("lc_bench_empty_%1").arg(suffix) << QStringLiteral("lc_bench_full_%1").arg(suffix);
         e.empty = pgDatabase(pgNames[0]);
         e.full = pgDatabase(pgNames[1]);
         g_engines.push_back(e);
+        if (!keep.isEmpty())
+            pgNames.clear();
     } else {
         std::fprintf(stderr, "LC_PG_HOST is not set: the PostgreSQL benchmarks are left out\n");
     }

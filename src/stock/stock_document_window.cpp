@@ -7,6 +7,7 @@
 #include "ui/db_widgets.h"
 #include "ui/dialogs.h"
 #include "ui/exception_handler.h"
+#include "ui/line_date_picker.h"
 
 #include <QDate>
 #include <QDateEdit>
@@ -202,19 +203,12 @@ int StockDocumentWindow::buildQuantityRow(int r, int c, const EditorNames& names
         m_dateEdit = lineEdit(names.date, kLineDate);
         m_dateEdit->setEnabled(false);
         m_dateEdit->setMinimumWidth(m_dateEdit->fontMetrics().horizontalAdvance(QStringLiteral("2000-00-00")) + 28);
-        DateTimePicker1 = new QDateEdit(QDate::currentDate(), box);
-        DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-        DateTimePicker1->setCalendarPopup(true);
-        DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        auto* dateBox = new QWidget(box);
-        auto* dateRow = new QHBoxLayout(dateBox);
-        dateRow->setContentsMargins(0, 0, 0, 0);
-        dateRow->addWidget(m_dateEdit, 1);
-        dateRow->addWidget(DateTimePicker1);
+        // The picked day reaches the line's date when the line is saved.
+        auto* dateBox = new LineDatePicker(m_dateEdit, QStringLiteral("DateTimePicker1"), Q_GoodsInfo, kLineDate, box);
+        DateTimePicker1 = dateBox->picker();
         addEditor(r, c, m_inputs.dateCaption, dateBox);
         c += 2;
         DateTimePicker1->installEventFilter(this);
-        connectGuarded(DateTimePicker1, &QDateEdit::dateChanged, this, [this] { DateTimePicker1Change(); });
     }
     if (names.supplier) {
         addEditor(r, c, QStringLiteral("供货单位"), names.supplier);
@@ -348,34 +342,12 @@ void StockDocumentWindow::saveRefused(const StockError& e)
         Q_GoodsInfo->cancel();
 }
 
-void StockDocumentWindow::DateTimePicker1Enter()
-{
-    if (!DateTimePicker1)
-        return;
-    m_settingPicker = true;
-    DateTimePicker1->setDate(QDate::currentDate());
-    m_settingPicker = false;
-}
-
-void StockDocumentWindow::DateTimePicker1Change()
-{
-    if (!DateTimePicker1 || m_settingPicker)
-        return;
-    if (!Q_GoodsInfo->isActive() || (Q_GoodsInfo->isEmpty() && !Q_GoodsInfo->isEditing()))
-        return;
-    // The picked day reaches the line's date when the line is saved.
-    Q_GoodsInfo->edit();
-    Q_GoodsInfo->fieldByName(kLineDate)->setAsDate(DateTimePicker1->date());
-}
-
 bool StockDocumentWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_qtyEdit || (m_memoEdit && watched == m_memoEdit)
         || (DateTimePicker1 && watched == DateTimePicker1)) {
         const QEvent::Type type = event->type();
-        if (type == QEvent::FocusIn && watched == DateTimePicker1)
-            guard([this] { DateTimePicker1Enter(); });
-        else if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && watched == m_qtyEdit)
+        if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && watched == m_qtyEdit)
             guard([&] { quantityFocusChanged(type == QEvent::FocusIn); });
         else if (isEnter(event) && watched == m_qtyEdit) {
             guard([this] { quantityEnterPressed(); });

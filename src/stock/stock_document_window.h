@@ -80,10 +80,6 @@ public:
     QPushButton* Button1 = nullptr;        // "保  存"
     QLineEdit* Edit1 = nullptr;            // hidden: the saved quantity of the current line
 
-public slots:
-    void DateTimePicker1Enter();
-    void DateTimePicker1Change();
-
 protected:
     // ---- hooks of the two directions ----
     virtual StockRule stockRule() const = 0;
@@ -132,7 +128,6 @@ protected:
 private:
     StockLineInputs m_inputs;
     QList<QWidget*> m_editors;
-    bool m_settingPicker = false;
 };
 
 class StockInWindow : public StockDocumentWindow {

@@ -11,9 +11,11 @@
 #include "ui/db_widgets.h"
 #include "ui/dialogs.h"
 #include "ui/exception_handler.h"
+#include "ui/line_date_picker.h"
 
 #include <QCheckBox>
 #include <QDate>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -136,6 +138,13 @@ TfrmCaigou::TfrmCaigou(QWidget* parent) : lc::BookingDocumentWindow(receiptDescr
     lineEditorGrid()->addWidget(Label15, 1, 7);
     lineEditorGrid()->removeWidget(CheckBox1);
     lineEditorGrid()->addWidget(CheckBox1, 3, 7);
+
+    // The receipt date is shown read-only and changed through its picker.
+    DBEdit13 = lineEdit(QStringLiteral("DBEdit13"), QStringLiteral("kdgd_riqi"), true);
+    auto* dateBox = new lc::LineDatePicker(DBEdit13, QStringLiteral("DateTimePicker3"), lines(),
+                                           QStringLiteral("kdgd_riqi"), lineEditorBox());
+    DateTimePicker3 = dateBox->picker();
+    addEditor(3, 0, QStringLiteral("收货日期"), dateBox, 3);
 
     T_Company = new lc::TableDataset(this);
     T_Company->setObjectName(QStringLiteral("T_Company"));

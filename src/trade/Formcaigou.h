@@ -8,6 +8,8 @@
 // Modal: auto* f = new TfrmCaigou(owner); lc::Dialogs::instance().execModal(f); delete f;
 #include "trade/booking_document_window.h"
 
+class QDateEdit;
+
 class TfrmCaigou : public lc::BookingDocumentWindow {
     Q_OBJECT
 public:
@@ -18,6 +20,8 @@ public:
     lc::QueryDataset* Q_KaidanGoodsdetaillb = nullptr;  // every receipt line (list page)
     lc::TableDataset* T_Company = nullptr;              // own company, read when printing
     QLabel* Label15 = nullptr;                          // the stock of the current line's goods
+    lc::DbEdit* DBEdit13 = nullptr;                     // kdgd_riqi, the receipt date (set through DateTimePicker3)
+    QDateEdit* DateTimePicker3 = nullptr;
 
     // A receipt of this many lines or more is not printed.
     static constexpr int kMaxPrintLines = 24;

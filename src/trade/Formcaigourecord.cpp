@@ -11,6 +11,7 @@
 #include "ui/db_widgets.h"
 #include "ui/dialogs.h"
 #include "ui/exception_handler.h"
+#include "ui/line_date_picker.h"
 
 #include <QDateEdit>
 #include <QEvent>
@@ -192,15 +193,9 @@ void TfrmCaigouRecord::buildLineSupplier()
 {
     DBEdit13 = lineEdit(QStringLiteral("DBEdit13"), QStringLiteral("scod_kaidanriqi"));
     DBEdit13->setReadOnly(true);
-    DateTimePicker3 = new QDateEdit(QDate::currentDate(), lineEditorBox());
-    DateTimePicker3->setObjectName(QStringLiteral("DateTimePicker3"));
-    DateTimePicker3->setCalendarPopup(true);
-    DateTimePicker3->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    auto* dateBox = new QWidget(lineEditorBox());
-    auto* dateRow = new QHBoxLayout(dateBox);
-    dateRow->setContentsMargins(0, 0, 0, 0);
-    dateRow->addWidget(DBEdit13, 1);
-    dateRow->addWidget(DateTimePicker3);
+    auto* dateBox = new lc::LineDatePicker(DBEdit13, QStringLiteral("DateTimePicker3"), T_SaleDetail,
+                                           QStringLiteral("scod_kaidanriqi"), lineEditorBox());
+    DateTimePicker3 = dateBox->picker();
     addEditor(3, 0, QStringLiteral("开单日期"), dateBox, 3);
     DBEdit14 = lineEdit(QStringLiteral("DBEdit14"), QStringLiteral("scod_kehuming"));
     addEditor(3, 4, QStringLiteral("供应商"), DBEdit14, 3);
@@ -227,17 +222,7 @@ void TfrmCaigouRecord::buildLineSupplier()
     Panel3 = panel;
     lc::connectGuarded(DBEdit14, &QLineEdit::textEdited, this, [this] { DBEdit14Change(); });
     lc::connectGuarded(DBGrid5, &lc::DbGrid::cellClicked, this, [this] { DBGrid5CellClick(); });
-    lc::connectGuarded(DateTimePicker3, &QDateEdit::dateChanged, this, [this] { DateTimePicker3Change(); });
     DBEdit14->installEventFilter(this);
-    DateTimePicker3->installEventFilter(this);
-}
-
-void TfrmCaigouRecord::DateTimePicker3Change()
-{
-    if (m_settingPicker3 || !T_SaleDetail->isActive() || (T_SaleDetail->isEmpty() && !T_SaleDetail->isEditing()))
-        return;
-    T_SaleDetail->edit();
-    T_SaleDetail->fieldByName(QStringLiteral("scod_kaidanriqi"))->setAsDate(DateTimePicker3->date());
 }
 
 void TfrmCaigouRecord::DBEdit14Change()
@@ -272,10 +257,6 @@ bool TfrmCaigouRecord::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == DBEdit14 && event->type() == QEvent::MouseButtonPress) {
         lc::guard([this] { DBEdit14Click(); });
-    } else if (watched == DateTimePicker3 && event->type() == QEvent::FocusIn) {
-        m_settingPicker3 = true;
-        DateTimePicker3->setDate(QDate::currentDate());
-        m_settingPicker3 = false;
     }
     return lc::OrderDocumentWindow::eventFilter(watched, event);
 }

@@ -34,7 +34,6 @@ public slots:
     void SpeedButton2Click() override;
     void SpeedButton3Click();
     void s_chengpintianjiaClick();
-    void DateTimePicker3Change();
     void DBEdit14Change();       // line supplier search
     void DBEdit14Click();        // line supplier popup
     void DBGrid5CellClick();
@@ -49,5 +48,4 @@ protected:
 
 private:
     void buildLineSupplier();
-    bool m_settingPicker3 = false;
 };

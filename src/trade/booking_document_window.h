@@ -115,11 +115,14 @@ protected:
     void setLineEditorsVisible(bool visible);
     void setHeaderVisible(bool visible);
 
+    // A line editor bound to `field` of the line on show, and one placed in
+    // the editor grid with its caption; both show and hide with the others.
+    DbEdit* lineEdit(const QString& objectName, const QString& field, bool readOnly = false);
+    void addEditor(int row, int column, const QString& caption, QWidget* editor, int span = 1);
+
 private:
     void buildHeader();
     void buildLineEditors();
-    DbEdit* lineEdit(const QString& objectName, const QString& field, bool readOnly = false);
-    void addEditor(int row, int column, const QString& caption, QWidget* editor, int span = 1);
 
     BookingParts m_parts;
     QWidget* m_headerBox = nullptr;

@@ -7,6 +7,7 @@
 #include "ui/dialogs.h"
 #include "ui/edit_helpers.h"
 #include "ui/exception_handler.h"
+#include "ui/line_date_picker.h"
 #include "ui/grid_wheel.h"
 #include "ui/page_control.h"
 #include "services/bom_expansion.h"
@@ -200,15 +201,8 @@ void OrderDocumentWindow::buildLineEditors()
     quantityEdit = lineEdit(QStringLiteral("DBEdit4"), kOrdered);
     addEditor(1, 2, QStringLiteral("订单量"), quantityEdit);
     deadlineEdit = readOnly(QStringLiteral("DBEdit5"), kDeadline);
-    DateTimePicker1 = new QDateEdit(QDate::currentDate(), lineEditorBox());
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    auto* dateBox = new QWidget(lineEditorBox());
-    auto* dateRow = new QHBoxLayout(dateBox);
-    dateRow->setContentsMargins(0, 0, 0, 0);
-    dateRow->addWidget(deadlineEdit, 1);
-    dateRow->addWidget(DateTimePicker1);
+    auto* dateBox = new LineDatePicker(deadlineEdit, QStringLiteral("DateTimePicker1"), lines(), kDeadline, lineEditorBox());
+    DateTimePicker1 = dateBox->picker();
     addEditor(1, 4, QStringLiteral("交货日期"), dateBox, 3);
 
     memoEdit = lineEdit(QStringLiteral("DBEdit6"), QStringLiteral("memon"));
@@ -222,9 +216,7 @@ void OrderDocumentWindow::buildLineEditors()
         lineEditorGrid()->setColumnStretch(i, 1);
     connectGuarded(Button1, &QPushButton::clicked, this, [this] { s_baocunClick(); });
     connectGuarded(quantityEdit, &QLineEdit::textEdited, this, [this] { DBEdit4Change(); });
-    connectGuarded(DateTimePicker1, &QDateEdit::dateChanged, this, [this] { DateTimePicker1Change(); });
     quantityEdit->installEventFilter(this);
-    DateTimePicker1->installEventFilter(this);
 }
 
 void OrderDocumentWindow::buildMachinePanel()
@@ -585,14 +577,6 @@ void OrderDocumentWindow::DBEdit4Exit()
         l->fieldByName(kDeadline)->setValue(m_prevDeadline);
 }
 
-void OrderDocumentWindow::DateTimePicker1Change()
-{
-    if (m_settingPicker || !lines()->isActive() || (lines()->isEmpty() && !lines()->isEditing()))
-        return;
-    lines()->edit();
-    lines()->fieldByName(kDeadline)->setAsDate(DateTimePicker1->date());
-}
-
 void OrderDocumentWindow::deleteLine()
 {
     if (lineUnsaved() || quantityEdit->text() != QLatin1String("0")) {
@@ -753,10 +737,6 @@ bool OrderDocumentWindow::eventFilter(QObject* watched, QEvent* event)
         quantityEdit->setPalette(p);
     } else if (watched == partnerEdit && type == QEvent::MouseButtonPress) {
         guard([this] { DBEdit11Click(); });
-    } else if (watched == DateTimePicker1 && type == QEvent::FocusIn) {
-        m_settingPicker = true;
-        DateTimePicker1->setDate(QDate::currentDate());
-        m_settingPicker = false;
     }
     return DocumentWindow::eventFilter(watched, event);
 }

@@ -100,7 +100,6 @@ public slots:
     void DBGrid3CellClick();
     void DBEdit4Change();       // live shortfall
     void DBEdit4Exit();         // delivery date copy-down
-    void DateTimePicker1Change();
     void bt_zhengjiClick();
     void DateTimePicker2Change();
     // One line per bill row of the machine (one level, BomExpansion), with
@@ -159,7 +158,6 @@ private:
     QVariant m_curDeadline;
     qint64 m_curLineId = -1;
     QString m_curOrder;
-    bool m_settingPicker = false;
 };
 
 } // namespace lc

@@ -212,7 +212,10 @@ TEST_P(StockInWindowTest, PickedDateIsStoredAsTheLineDate)
     TfrmRukub w;
     newDocumentWithLines(w, {"M1"});
     ASSERT_NE(w.DateTimePicker1, nullptr);
-    w.DateTimePicker1Enter();
+    w.DateTimePicker1->setDate(QDate(2024, 1, 2));   // another day first, its edit given up
+    w.Q_GoodsInfo->cancel();
+    QFocusEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(w.DateTimePicker1, &in);
     EXPECT_EQ(w.DateTimePicker1->date(), QDate::currentDate());
     EXPECT_FALSE(w.Q_GoodsInfo->isEditing());   // entering the picker changes nothing
     w.DateTimePicker1->setDate(QDate(2024, 2, 29));

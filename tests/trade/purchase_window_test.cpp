@@ -115,6 +115,54 @@ TEST_P(PurchaseWindowTest, ReceiptRaisesStockClosesTheOrderLineAndPrints)
     EXPECT_EQ(count("SELECT COUNT(*) FROM caigouruku"), 1);
 }
 
+// The receipt date of a line is chosen through its picker: entering the
+// picker shows today without touching the line, a change edits the line, and
+// the save stores the date with the quantity. A later insert takes the date
+// of the line on show.
+TEST_P(PurchaseWindowTest, ReceiptDateIsChosenThroughItsPicker)
+{
+    addGoods("M1", 0.0);
+    const qint64 first = addOrderLine("M1", 10);
+    const qint64 second = addOrderLine("M1", 10);
+    TfrmCaigou w;
+    w.DateTimePicker3->setDate(QDate(2024, 1, 2));   // nothing on show: no line to change
+    EXPECT_FALSE(w.lineUnsaved());
+    click(w.s_xinjian);
+    pickOrderLines({first});
+    click(w.s_charuhang);
+    EXPECT_EQ(w.Q_KaidanGoodsdetail->fieldByName("kdgd_riqi")->asDate(), QDate::currentDate());
+    EXPECT_TRUE(w.DBEdit13->isVisible() || !w.isVisible());
+    EXPECT_TRUE(w.DBEdit13->isReadOnly());
+
+    w.DateTimePicker3->setDate(QDate(2024, 1, 2));
+    QFocusEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(w.DateTimePicker3, &in);
+    EXPECT_EQ(w.DateTimePicker3->date(), QDate::currentDate());
+    EXPECT_FALSE(w.lineUnsaved());
+
+    w.DateTimePicker3->setDate(QDate(2024, 5, 3));
+    EXPECT_TRUE(w.lineUnsaved());
+    EXPECT_TRUE(w.Button1->isEnabled());
+    EXPECT_EQ(w.DBEdit13->text(), w.Q_KaidanGoodsdetail->fieldByName("kdgd_riqi")->asString());
+    type(w.shippedEdit, "4");
+    click(w.Button1);
+    EXPECT_FALSE(w.lineUnsaved()) << dialogs->messages().join("|").toStdString();
+    EXPECT_EQ(scalar("SELECT kdgd_riqi FROM caigourukugoodsinfo WHERE kdgd_dingdanid = ?", {QString::number(first)})
+                  .toDateTime()
+                  .date(),
+              QDate(2024, 5, 3));
+    EXPECT_EQ(stockOf("M1"), 4.0);
+    lctest::shot(w, "frmCaigou_date", true);
+
+    ASSERT_TRUE(w.Q_KaidanGoodsdetail->locate("kdgd_dingdanid", QString::number(first)));
+    pickOrderLines({second});
+    click(w.s_charuhang);
+    EXPECT_EQ(scalar("SELECT kdgd_riqi FROM caigourukugoodsinfo WHERE kdgd_dingdanid = ?", {QString::number(second)})
+                  .toDateTime()
+                  .date(),
+              QDate(2024, 5, 3));
+}
+
 TEST_P(PurchaseWindowTest, PickerOffersOpenLinesAndItsSearchLeavesInternalOnesOut)
 {
     addGoods("M1", 0.0);
