@@ -255,8 +255,11 @@ int Database::Impl::acquireReader(Database& db, SnapshotHolder* holder, bool inT
             pgReader.setUserName(s.user);
             pgReader.setPassword(s.password);
             pgReader.setConnectOptions(QStringLiteral("connect_timeout=5"));
-            if (pgReader.open())
+            if (pgReader.open()) {
+                // The reader runs the lists' statements: no JIT (see open()).
+                QSqlQuery(pgReader).exec(QStringLiteral("SET jit = off"));
                 return true;
+            }
             pgReader = QSqlDatabase();
             QSqlDatabase::removeDatabase(pgReaderName);
             pgReaderName.clear();
@@ -569,6 +572,11 @@ void Database::open(const ConnectionSettings& settings)
             if (!d->conn.open())
                 throw DataError(errorText(d->conn.lastError()));
             execOrThrow(d->conn, QStringLiteral("SET client_min_messages TO WARNING"));
+            // No JIT compiling: the planner turns it on for any statement
+            // over a large table, and compiling costs up to 150 ms before the
+            // first row, while a window needs only its first page. A server
+            // without JIT refuses the setting, which changes nothing.
+            QSqlQuery(d->conn).exec(QStringLiteral("SET jit = off"));
         }
         if (!d->conn.isValid())
             throw DataError(QStringLiteral("The database driver is not available"));

@@ -426,6 +426,22 @@ void Dataset::Impl::lookupRows(LookupCache::Index& ix, const QStringList& keys)
     qq.finish();
 }
 
+// The keys of a lookup are known once it has been read.
+bool Dataset::Impl::readsWithoutCalculation(const Field* f, int depth)
+{
+    if (f->m_kind == FieldKind::Data)
+        return true;
+    if (f->m_kind != FieldKind::Lookup || depth > 8)
+        return false;
+    const Field::LookupState& inner = *f->m_lookupState;
+    if (inner.keyFields.empty())
+        return false;
+    for (const Field* k : inner.keyFields)
+        if (!readsWithoutCalculation(k, depth + 1))
+            return false;
+    return true;
+}
+
 void Dataset::Impl::prefetchLookups(const Field::LookupState& ls, LookupCache::Index& ix, Impl& source, int r,
                                     const QString& key)
 {
@@ -436,15 +452,12 @@ void Dataset::Impl::prefetchLookups(const Field::LookupState& ls, LookupCache::I
     const ColumnType type = ix.keyTypes.first();
     if (type != ColumnType::Integer && type != ColumnType::Text)
         return;
-    // Keys read without running calculations: stored fields, or lookups of stored fields.
+    // Keys read without running calculations: stored fields, or lookups
+    // whose own keys are such keys (the colour of the goods of an order
+    // line is three lookups deep).
     const Field* kf = ls.keyFields.front();
-    if (kf->m_kind == FieldKind::Calculated)
+    if (!readsWithoutCalculation(kf))
         return;
-    if (kf->m_kind == FieldKind::Lookup) {
-        const Field::LookupState& inner = *kf->m_lookupState;
-        if (!inner.plainKeys || inner.keyFields.empty())
-            return;
-    }
     QStringList keys{key};
     QSet<QString> seen{key};
     const int last = std::min(int(rows.size()), r + kAfter);

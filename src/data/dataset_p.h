@@ -309,6 +309,9 @@ struct Dataset::Impl : SnapshotHolder {
     QStringList lookupFilter(QVariantList& params) const;
     // Before the query for one key: the keys of the rows around r not cached
     // yet, read together in one query.
+    // A field whose value needs no calculation to read: a stored field, or a
+    // lookup keyed (through any chain of lookups) by stored fields.
+    static bool readsWithoutCalculation(const Field* f, int depth = 0);
     void prefetchLookups(const Field::LookupState& ls, LookupCache::Index& ix, Impl& source, int r,
                          const QString& key);
     QString tableForLookup() const;
