@@ -28,6 +28,11 @@
 //
 //   WindowEmpty/..., QueryEmpty/...  the same on the empty database: the part
 //                         of opening that does not depend on the data
+//   Reopen...             with the window open, its grid's dataset closed,
+//                         opened again and its first page read through the
+//                         grid's model (statement, rows, lookups): the data
+//                         layer's part of showing the page, without building
+//                         or painting widgets (median of five)
 //
 // With LC_BENCH_KEEP set to a folder the databases are kept between runs
 // (the SQLite files in that folder, the PostgreSQL databases under fixed
@@ -485,6 +490,19 @@ void window(benchmark::State& state, const std::string& name, const QString& cla
             state.SkipWithError("no window");
             return;
         }
+        if (name.rfind("Window/", 0) == 0 || name.rfind("Query/", 0) == 0) {
+            if (lc::DbGrid* g = firstGrid(w)) {
+                lc::Dataset* d = g->dataset();
+                Figure& reopen = g_figures["Reopen" + name];
+                for (int i = 0; i < 5; ++i) {
+                    reopen.ms.push_back(timeMs([&] {
+                        d->close();
+                        d->open();
+                        lcbench::readPage(g->model(), kPage);
+                    }));
+                }
+            }
+        }
         destroyWindow(w);
         if (statement.sql.isEmpty())
             state.SetLabel("no open grid");
@@ -652,7 +670,8 @@ double median(std::vector<double> v)
 
 void summary()
 {
-    std::printf("\n%-50s %10s %10s %9s %10s %9s\n", "median", "ms", "plain ms", "x plain", "empty ms", "rss_MB");
+    std::printf("\n%-50s %10s %10s %9s %10s %10s %9s %9s\n", "median", "ms", "plain ms", "x plain", "empty ms",
+                "reopen ms", "x plain", "rss_MB");
     for (const std::string& name : g_order) {
         const auto it = g_figures.find(name);
         if (it == g_figures.end() || name.find("Plain/") != std::string::npos
@@ -675,8 +694,10 @@ void summary()
         }
         const auto x = g_figures.find(emptyName);
         const double xm = emptyName != name && x != g_figures.end() ? median(x->second.ms) : -1;
-        std::printf("%-50s %10.2f %10.3f %8.1fx %10.2f %9.1f\n", name.c_str(), m, pm, pm > 0 ? m / pm : 0.0, xm,
-                    it->second.rssMb);
+        const auto r = g_figures.find("Reopen" + name);
+        const double rm = r != g_figures.end() ? median(r->second.ms) : -1;
+        std::printf("%-50s %10.2f %10.3f %8.1fx %10.2f %10.3f %8.1fx %9.1f\n", name.c_str(), m, pm, pm > 0 ? m / pm : 0.0,
+                    xm, rm, pm > 0 && rm > 0 ? rm / pm : 0.0, it->second.rssMb);
     }
 }
 

@@ -741,7 +741,20 @@ void Database::ensureSchema()
             catalog[q.value(0).toString()].insert(q.value(1).toString());
         return catalog;
     };
-    auto missingWork = [&](const QHash<QString, QSet<QString>>& catalog) {
+    // The database's index names, lower case.
+    auto readIndexes = [this] {
+        QSet<QString> names;
+        QSqlQuery q(d->conn);
+        q.setForwardOnly(true);
+        if (!q.exec(driver() == Driver::SQLite
+                        ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'index'")
+                        : QStringLiteral("SELECT lower(indexname) FROM pg_indexes WHERE schemaname = current_schema()")))
+            throw DataError(errorText(q.lastError()));
+        while (q.next())
+            names.insert(q.value(0).toString());
+        return names;
+    };
+    auto missingWork = [&](const QHash<QString, QSet<QString>>& catalog, const QSet<QString>& indexes) {
         for (const TableDef& t : schema.tables()) {
             const auto it = catalog.constFind(t.name.toLower());
             if (it == catalog.constEnd())
@@ -750,16 +763,21 @@ void Database::ensureSchema()
                 if (!it->contains(c.name.toLower()))
                     return true;
             }
+            for (const auto& index : m_dialect.plainIndexes(t)) {
+                if (!indexes.contains(index.first))
+                    return true;
+            }
         }
         return false;
     };
 
-    if (!missingWork(readCatalog()))
+    if (!missingWork(readCatalog(), readIndexes()))
         return;
 
     Transaction tx(*this);
     d->savepointFresh = false;   // the statements below do not go through guardedStatement
     const QHash<QString, QSet<QString>> catalog = readCatalog();
+    const QSet<QString> indexes = readIndexes();
     QSet<QString> created;
     for (const TableDef& t : schema.tables()) {
         const QString lower = t.name.toLower();
@@ -774,6 +792,12 @@ void Database::ensureSchema()
             if (!it->contains(c.name.toLower()))
                 execOrThrow(d->conn, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                                          .arg(t.name, c.name, m_dialect.columnType(c)));
+        }
+        // Plain indexes added since the table was made (a unique one could
+        // fail on the rows already stored, so those come only with the table).
+        for (const auto& index : m_dialect.plainIndexes(t)) {
+            if (!indexes.contains(index.first))
+                execOrThrow(d->conn, index.second);
         }
     }
     // Seed rows go into the tables made now (a new database gets them all).

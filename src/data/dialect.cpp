@@ -63,11 +63,31 @@ QStringList Dialect::createTable(const TableDef& t) const
     for (const QStringList& key : t.uniqueKeys)
         out << QStringLiteral("CREATE UNIQUE INDEX ux_%1_%2 ON %3 (%4)")
                    .arg(lower).arg(++n).arg(t.name, key.join(QStringLiteral(", ")));
-    n = 0;
-    for (const QStringList& key : t.indexes)
-        out << QStringLiteral("CREATE INDEX ix_%1_%2 ON %3 (%4)")
-                   .arg(lower).arg(++n).arg(t.name, key.join(QStringLiteral(", ")));
+    for (const auto& index : plainIndexes(t))
+        out << index.second;
     return out;
+}
+
+QList<QPair<QString, QString>> Dialect::plainIndexes(const TableDef& t) const
+{
+    QList<QPair<QString, QString>> out;
+    const QString lower = t.name.toLower();
+    int n = 0;
+    for (const QStringList& key : t.indexes) {
+        QStringList parts;
+        // An expression is written in its own parentheses, as both engines
+        // want it.
+        for (const QString& k : key)
+            parts << (k.contains(QLatin1Char('(')) ? QLatin1Char('(') + k + QLatin1Char(')') : k);
+        const QString name = QStringLiteral("ix_%1_%2").arg(lower).arg(++n);
+        out << qMakePair(name, QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, t.name, parts.join(QStringLiteral(", "))));
+    }
+    return out;
+}
+
+QString Dialect::unindexed(const QString& expr) const
+{
+    return m_driver == Driver::SQLite ? QLatin1Char('+') + expr : expr;
 }
 
 QString Dialect::likeInsensitive(const QString& expr, const QString& param) const

@@ -2,6 +2,8 @@
 // The few places where SQLite and PostgreSQL differ. Everything else is
 // written once in their common subset.
 #include "data/schema.h"
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace lc {
@@ -16,6 +18,13 @@ public:
     QString columnType(const Column& c) const;      // DDL type of a column
     QString identityColumn() const;                  // DDL of `id`
     QStringList createTable(const TableDef& t) const; // CREATE TABLE + indexes
+    // `expr` unchanged in meaning, but kept out of SQLite's choice of an
+    // index to look rows up by (a unary plus); as it is elsewhere. It steers
+    // a join to read one table in the order it is listed in.
+    QString unindexed(const QString& expr) const;
+    // The table's plain (non-unique) indexes: name and CREATE INDEX each. An
+    // index part with a parenthesis is an expression ("cast(id as varchar(30))").
+    QList<QPair<QString, QString>> plainIndexes(const TableDef& t) const;
     // A case-insensitive LIKE: "<expr> LIKE <param> ESCAPE '\'" with both
     // sides folded where the driver needs it.
     QString likeInsensitive(const QString& expr, const QString& param) const;

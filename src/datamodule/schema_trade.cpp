@@ -87,7 +87,11 @@ void registerTradeTables()
     line << textCol("scod_jihuadan", 50) << textCol("scod_matou", 200)
          // The remark the production plans show beside the shipping mark.
          << textCol("scod_beizhu", 255, QStringLiteral("备 注"));
-    s.addTable({"sellcontractdetail", line, {}, {{"scod_secono"}, {"scod_ourserial"}}});
+    // Delivery and receipt lines name their order line by its id as text
+    // (kdgd_dingdanid); the text form of the id is indexed so that a join
+    // on it finds the order line without reading the whole table.
+    const QStringList idAsText{QStringLiteral("cast(id as varchar(30))")};
+    s.addTable({"sellcontractdetail", line, {}, {{"scod_secono"}, {"scod_ourserial"}, idAsText}});
 
     // Delivery notes.
     s.addTable({"kaidaninfo", deliveryHeaderColumns(), {{"kdin_no"}}, {}});
@@ -104,7 +108,7 @@ void registerTradeTables()
     QList<Column> purchaseLine = orderLineColumns();
     purchaseLine << textCol("scod_shengchandan", 50, QStringLiteral("生产单号"))
                  << floatCol("scod_total", QStringLiteral("金额"));
-    s.addTable({"caigoudetail", purchaseLine, {}, {{"scod_secono"}, {"scod_ourserial"}, {"scod_state"}}});
+    s.addTable({"caigoudetail", purchaseLine, {}, {{"scod_secono"}, {"scod_ourserial"}, {"scod_state"}, idAsText}});
 
     // Purchase receipts: the delivery layouts; goods and supplier are read
     // through the order line the receipt line points to.

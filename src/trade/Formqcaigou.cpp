@@ -1,5 +1,6 @@
 #include "trade/Formqcaigou.h"
 
+#include "data/database.h"
 #include "datamodule/Datamodal.h"
 #include "reports/report_window.h"
 #include "ui/exception_handler.h"
@@ -17,13 +18,18 @@ lc::QueryWindowDescriptor receiptQuery()
     d.sourceName = QStringLiteral("DS_Kaidan");
     // Every column of the receipt line, of the order line it receives (its
     // id as id_1) and of that line's goods (id_2). The order line's id is
-    // compared as text with the receipt line's indexed text reference, a
-    // form both databases index; a receipt line whose order line or goods is
-    // missing is not listed.
+    // compared as text with the receipt line's text reference (both forms
+    // are indexed); a receipt line whose order line or goods is missing is
+    // not listed. SQLite is kept from looking the receipt lines up
+    // by their reference: it then reads them in the list's order, each with
+    // its order line found by that index, instead of reading every order
+    // line first and sorting the whole join.
+    const lc::Dialect& dialect = lc::Database::instance().dialect();
     d.select = QStringLiteral(
-        "select * from caigourukugoodsinfo "
-        "join caigoudetail on caigourukugoodsinfo.kdgd_dingdanid = cast(caigoudetail.id as varchar(30)) "
-        "join goodsdetail on caigoudetail.scod_ourserial = goodsdetail.ourserial");
+                   "select * from caigourukugoodsinfo "
+                   "join caigoudetail on %1 = cast(caigoudetail.id as varchar(30)) "
+                   "join goodsdetail on caigoudetail.scod_ourserial = goodsdetail.ourserial")
+                   .arg(dialect.unindexed(QStringLiteral("caigourukugoodsinfo.kdgd_dingdanid")));
     d.fixedCondition = QStringLiteral("catavalue <> -1");
     d.orders = {{QStringLiteral("riqi"), QStringLiteral("入库日期降序"), QStringLiteral("kdgd_riqi desc")},
                 {QStringLiteral("riqi1"), QStringLiteral("入库日期升序"), QStringLiteral("kdgd_riqi")},

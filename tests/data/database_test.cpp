@@ -38,6 +38,31 @@ TEST_P(DatabaseTest, NewDatabaseGetsSchemaAndSeedsOnceOnly)
     EXPECT_EQ(third->scalar(QStringLiteral("SELECT COUNT(*) FROM dt_Serial")).toInt(), 2);
 }
 
+// An index added to the schema of a table that exists (also one on an
+// expression) is made on the next open, and a join on that expression finds
+// its rows.
+TEST_P(DatabaseTest, IndexAddedLaterIsMadeOnTheNextOpen)
+{
+    Schema::global().addTable({QStringLiteral("dt_linked"), {textCol(QStringLiteral("link"))}, {}, {}});
+    auto first = lctest::openSecond(db());
+    first->execute(QStringLiteral("INSERT INTO dt_linked (link) VALUES ('1'), ('01'), ('x')"));
+    const QString id = QStringLiteral("cast(id as varchar(30))");
+    Schema::global().addTable({QStringLiteral("dt_linked"), {textCol(QStringLiteral("link"))}, {}, {{"link"}, {id}}});
+    auto second = lctest::openSecond(db());
+    const QString names = second->dialect().driver() == Driver::SQLite
+        ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'ix_dt_linked_%'")
+        : QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname LIKE 'ix_dt_linked_%'");
+    EXPECT_EQ(second->scalar(names).toInt(), 2);
+    // Text against text: '01' and 'x' name no row.
+    EXPECT_EQ(second->scalar(QStringLiteral("SELECT COUNT(*) FROM dt_linked a JOIN dt_linked b ON "
+                                            "cast(b.id as varchar(30)) = a.link"))
+                  .toInt(),
+              1);
+    // Opening again finds nothing to add.
+    auto third = lctest::openSecond(db());
+    EXPECT_EQ(third->scalar(names).toInt(), 2);
+}
+
 TEST_P(DatabaseTest, IdentityStartsAfterSeededIds)
 {
     // Seeds may carry their own ids; later inserts must not collide with them.
