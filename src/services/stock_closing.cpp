@@ -81,8 +81,14 @@ ClosingResult StockClosing::close(Database& db, ClosingHalf half, const QDate& f
     // Another user closing this half waits here until this one is done, and
     // then finds the month closed. (SQLite's write transaction already runs
     // alone.)
-    if (db.driver() == Driver::PostgreSQL)
+    if (db.driver() == Driver::PostgreSQL) {
         db.execute(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(tables.workTable));
+        // Memory enough to sum a month of lines per goods in one hash table
+        // (for this transaction only): the server's small default makes it
+        // read the lines in goods order through an index instead, three
+        // times slower on a million lines.
+        db.execute(QStringLiteral("SET LOCAL work_mem = '64MB'"));
+    }
     if (db.scalar(QStringLiteral("select count(*) from %1 where cz_month = ?").arg(tables.workTable), {month}).toInt()
         > 0) {
         result.alreadyClosed = true;
