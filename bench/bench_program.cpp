@@ -25,6 +25,15 @@
 //                         service (its rows deleted again after each run)
 //   ClosingPlain/<half>   the same rows filed by one INSERT ... SELECT with
 //                         the grouped sums, in a transaction
+//   Statistics/<run>/...  a statistics run by its service with nothing ticked
+//                         (the windows' fixed conditions only), and the
+//                         first page of its rows read back as the window
+//                         reads them: the customer-order and purchase-order
+//                         statistics, the production statistics, the
+//                         settlement statistics of both sides
+//   StatisticsPlain/<run> the same: the work table emptied and filled by one
+//                         INSERT ... SELECT, and its first page read, in a
+//                         transaction
 //
 //   WindowEmpty/..., QueryEmpty/...  the same on the empty database: the part
 //                         of opening that does not depend on the data
@@ -49,6 +58,9 @@
 #include "data/database.h"
 #include "data/dataset.h"
 #include "datamodule/Datamodal.h"
+#include "services/order_statistics.h"
+#include "services/production_plans.h"
+#include "services/settlement.h"
 #include "services/stock_closing.h"
 #include "ui/db_grid.h"
 #include "ui/dialogs.h"
@@ -589,6 +601,112 @@ void closingPlain(benchmark::State& state, const std::string& name, lc::ClosingH
     }
 }
 
+// ---- statistics runs ---------------------------------------------------------
+
+struct StatisticsRun {
+    const char* label;
+    QString workTable;      // emptied and filled by the run
+    QString readSql;        // how the window reads the rows back
+    // The run through its service; `readBack` reads this run's rows.
+    std::function<void(lc::Database&, const std::function<void()>&)> service;
+    QString plainInsert;    // the INSERT ... SELECT doing the same
+    QVariantList plainParams;
+};
+
+std::vector<StatisticsRun> statisticsRuns(const lc::Dialect& dialect)
+{
+    std::vector<StatisticsRun> runs;
+    for (const auto& [label, table] : {std::pair{"CustomerOrders", "sellcontractdetail"}, std::pair{"PurchaseOrders", "caigoudetail"}}) {
+        const QString t = QLatin1String(table);
+        runs.push_back({label, QStringLiteral("temp_dingdan"), QStringLiteral("select * from temp_dingdan order by id"),
+                        [t, &dialect](lc::Database& db, const std::function<void()>& readBack) {
+                            lc::Criteria c(dialect);
+                            c.condition(QStringLiteral("catavalue <> -1"));
+                            lc::OrderStatistics::run(db, t, c, readBack);
+                        },
+                        QStringLiteral("INSERT INTO temp_dingdan (t_ourserial, t_dingdannum, t_goodsnum) "
+                                       "SELECT l.scod_ourserial, SUM(COALESCE(l.scod_dingdannum, 0)), "
+                                       "SUM(COALESCE(l.scod_goodsnum, 0)) FROM %1 l JOIN goodsdetail g "
+                                       "ON l.scod_ourserial = g.ourserial WHERE g.catavalue <> -1 GROUP BY l.scod_ourserial")
+                            .arg(t),
+                        {}});
+    }
+    runs.push_back({"Production", QStringLiteral("temp_shenchan"),
+                    QStringLiteral("select * from temp_shenchan order by t_ourserial, id"),
+                    [&dialect](lc::Database& db, const std::function<void()>& readBack) {
+                        lc::Criteria c(dialect);
+                        c.condition(QStringLiteral("scgi_ourserial <> ?"), {QStringLiteral("yztj")});
+                        lc::ProductionStatistics::run(db, c, readBack);
+                    },
+                    QStringLiteral("INSERT INTO temp_shenchan (t_ourserial, t_goodsnum, t_ygoodsnum, t_dingdan, t_duanque) "
+                                   "SELECT p.scgi_ourserial, SUM(COALESCE(p.scgi_goodsnum, 0)), "
+                                   "SUM(COALESCE(p.scgi_ygoodsnum, 0)), SUM(COALESCE(o.scod_dingdannum, 0)), "
+                                   "SUM(COALESCE(o.scod_goodsnum, 0)) FROM shengchangoodsinfo p "
+                                   "JOIN sellcontractdetail o ON p.scgi_dingdanid = o.id "
+                                   "JOIN goodsdetail g ON o.scod_ourserial = g.ourserial "
+                                   "WHERE p.scgi_ourserial <> ? GROUP BY p.scgi_ourserial"),
+                    {QStringLiteral("yztj")}});
+    for (const auto& [label, customers] : {std::pair{"SettlementCustomers", true}, std::pair{"SettlementSuppliers", false}}) {
+        const lc::SettlementSide side = customers ? lc::SettlementSide::customers() : lc::SettlementSide::suppliers();
+        runs.push_back({label, QStringLiteral("temp_jiezhang"), QStringLiteral("select * from temp_jiezhang order by id"),
+                        [side, &dialect](lc::Database& db, const std::function<void()>& readBack) {
+                            lc::Settlement::refillWorkTable(db, side, lc::Criteria(dialect));
+                            readBack();
+                        },
+                        QStringLiteral("INSERT INTO temp_jiezhang (t_custcomp, t_ourserial, t_goodsnum, t_price, t_total) "
+                                       "SELECT o.scod_kehuming, o.scod_ourserial, SUM(COALESCE(l.kdgd_ssgoodsnum, 0)), "
+                                       "l.kdgd_price, SUM(COALESCE(l.kdgd_zhtotal, 0)) FROM %1 l "
+                                       "JOIN %2 o ON l.kdgd_dingdanid = CAST(o.id AS VARCHAR(30)) "
+                                       "JOIN goodsdetail g ON g.ourserial = o.scod_ourserial "
+                                       "GROUP BY o.scod_kehuming, o.scod_ourserial, l.kdgd_price")
+                            .arg(side.lineTable, side.orderTable),
+                        {}});
+    }
+    return runs;
+}
+
+void statistics(benchmark::State& state, const std::string& name, const StatisticsRun& run)
+{
+    lc::Database& db = lc::Database::instance();
+    for (auto _ : state) {
+        const double before = startPeak();
+        const double ms = timeMs([&] {
+            lc::QueryDataset rows;
+            rows.setSql(run.readSql);
+            run.service(db, [&] {
+                rows.open();
+                for (int r = 0; r < std::min(kPage, rows.rowCount()); ++r)
+                    for (int f = 0; f < rows.fieldCount(); ++f)
+                        benchmark::DoNotOptimize(rows.valueAt(r, f));
+            });
+        });
+        record(state, name, ms, peakMb() - before);
+    }
+}
+
+void statisticsPlain(benchmark::State& state, const std::string& name, const StatisticsRun& run)
+{
+    for (auto _ : state) {
+        const double before = startPeak();
+        const double ms = timeMs([&] {
+            QSqlDatabase c = lc::Database::instance().connection();
+            c.transaction();
+            QSqlQuery q(c);
+            if (!q.exec(QStringLiteral("DELETE FROM %1").arg(run.workTable)))
+                fail(q.lastError().text());
+            if (!q.prepare(run.plainInsert))
+                fail(q.lastError().text());
+            for (const QVariant& p : run.plainParams)
+                q.addBindValue(p);
+            if (!q.exec())
+                fail(q.lastError().text());
+            readPlain(run.readSql, {}, kPage);
+            c.commit();
+        });
+        record(state, name, ms, peakMb() - before);
+    }
+}
+
 // ---- registration and summary -------------------------------------------------
 
 bool isQueryWindow(const QString& className)
@@ -643,6 +761,14 @@ void registerAll(const QStringList& classes, const QStringList& queries)
             add(c, [=](benchmark::State& s) { closing(s, c, h); });
             add(p, [=](benchmark::State& s) { closingPlain(s, p, h); });
         }
+        static const lc::Dialect sqlite(lc::Driver::SQLite), postgres(lc::Driver::PostgreSQL);
+        const lc::Dialect& dialect = g_engines[size_t(e)].full.driver == lc::Driver::PostgreSQL ? postgres : sqlite;
+        for (const StatisticsRun& r : statisticsRuns(dialect)) {
+            const std::string s = std::string("Statistics/") + r.label + "/" + engine;
+            const std::string p = std::string("StatisticsPlain/") + r.label + "/" + engine;
+            add(s, [=](benchmark::State& st) { statistics(st, s, r); });
+            add(p, [=](benchmark::State& st) { statisticsPlain(st, p, r); });
+        }
         for (const QString& c : classes) {
             for (const bool query : {false, true}) {
                 if (query && !queries.contains(c))
@@ -679,7 +805,7 @@ void summary()
             continue;
         const double m = median(it->second.ms);
         std::string plain = name;
-        for (const char* kind : {"Window/", "Query/", "Closing/"}) {
+        for (const char* kind : {"Window/", "Query/", "Closing/", "Statistics/"}) {
             if (plain.rfind(kind, 0) == 0)
                 plain = std::string(kind).substr(0, std::string(kind).size() - 1) + "Plain/" + plain.substr(std::strlen(kind));
         }
