@@ -1,21 +1,33 @@
 #include "app/window_factories.h"
 
+#include "app/Staff.h"
+#include "app/Staff1.h"
+
 #include "finance/Formfcyjiezhang.h"
 #include "finance/Formfyjiezhang.h"
 #include "finance/Formpiaojudayin.h"
+#include "finance/Formqjiezhang.h"
+#include "finance/Formqlkpz.h"
+#include "finance/Formqskpz.h"
 #include "finance/Formshoukuan.h"
 #include "masterdata/Chanpinjiegou.h"
 #include "masterdata/Formbasesetting.h"
 #include "masterdata/Formcompanyinfo.h"
 #include "masterdata/Formcustomer.h"
 #include "masterdata/Formgoods.h"
+#include "masterdata/Formgoodpic.h"
 #include "masterdata/Formgoodsbf.h"
+#include "masterdata/Formminisearch.h"
+#include "masterdata/Formsearchgood.h"
+#include "masterdata/Formsearchgoods.h"
 #include "masterdata/Formsupplier.h"
 #include "masterdata/Goodsdetail.h"
 #include "masterdata/Unit1.h"
 #include "production/Formqwuliao.h"
 #include "production/FormShengchanJiegou.h"
+#include "production/FormQShenchan.h"
 #include "production/FormShengchanJihua.h"
+#include "production/FormShengchanJihualb.h"
 #include "production/Formgongxu.h"
 #include "production/Formgongxuliucheng.h"
 #include "stock/Formchuku.h"
@@ -44,6 +56,7 @@
 #include "trade/Formqkaidan.h"
 #include "trade/Formsale.h"
 #include "trade/Formsalerecord.h"
+#include "trade/Formsearchgoods2.h"
 #include "ui/dialogs.h"
 
 #include <QHash>
@@ -166,6 +179,26 @@ void registerProgramWindows()
     add<TfrmFCYJiezhang>("TfrmFCYJiezhang");
     add<TfrmPiaojuDayin>("TfrmPiaojuDayin");
     add<TfrmShoukuan>("TfrmShoukuan");
+
+    // Windows that other windows open (pickers, queries and statistics of a
+    // window, user management from the login). Each is listed here as well,
+    // so that the table names every window of the program; their openers
+    // still create them directly, with what they hand over.
+    add<TfrmGoodPic>("TfrmGoodPic");
+    add<TfrmMiniSearch>("TfrmMiniSearch");
+    add<TfrmSearchGood>("TfrmSearchGood");
+    add<TfrmSearchGoods>("TfrmSearchGoods");
+    add<TfrmSearchGoods2>("TfrmSearchGoods2");
+    add<TfrmShengchanJihualb>("TfrmShengchanJihualb");
+    add<TfrmQShenchan>("TfrmQShenchan");
+    add<TfrmQShengchanTongji>("TfrmQShengchanTongji");
+    // The settlement statistics show the work-table rows of one run; opened
+    // alone they show none.
+    registerWindow(QStringLiteral("TfrmQJiezhang"), [](QWidget* owner) { return new TfrmQJiezhang(0, -1, owner); });
+    add<TfrmQSkpz>("TfrmQSkpz");
+    add<TfrmQLkpz>("TfrmQLkpz");
+    add<Tfrmstaff>("Tfrmstaff");
+    add<Tfrmstaff1>("Tfrmstaff1");
 }
 
 int openModal(const QString& className, QWidget* owner, const OpenOptions& options)

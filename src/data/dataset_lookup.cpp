@@ -404,6 +404,17 @@ void Dataset::Impl::lookupRows(LookupCache::Index& ix, const QStringList& keys)
     }
     if (wanted.isEmpty())
         return;
+    // The list is filled up to a few fixed lengths with its last key again,
+    // so that the prepared statement of each length is used again instead
+    // of a new one being made for every count of keys.
+    qsizetype length = 8;
+    while (length < marks.size())
+        length = length < 64 ? length * 2 : length + 64;
+    const QVariant last = params.last();
+    while (marks.size() < length) {
+        marks << QStringLiteral("?");
+        params << last;
+    }
     QStringList conds{ix.keyColumns.first() + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')')};
     conds << lookupFilter(params);
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY id")
