@@ -141,6 +141,11 @@ struct Dataset::Impl : SnapshotHolder {
     bool parked = false;
     qint64 consumed = 0;                 // statement rows stepped through, filtered ones too
     std::vector<QVariant> lastRaw;       // the last of them, to check the position again
+    // A sorted result's first page comes from its statement limited to that
+    // page (both engines then keep only those rows while sorting); reading
+    // on runs the whole statement after the rows read. The limit, 0 when the
+    // statement running is the whole one.
+    qint64 firstLimit = 0;
     // Set when the result changed meanwhile: a live result is read again
     // from the start, leaving out the rows (by id) it has already.
     bool dedupe = false;

@@ -8,6 +8,7 @@
 #include "data/sql_text.h"
 
 #include <QDataStream>
+#include <QRegularExpression>
 #include <QIODevice>
 #include <QDate>
 #include <QSqlField>
@@ -224,6 +225,29 @@ bool RowStream::next()
     return m_query->next();
 }
 
+namespace {
+
+// The statement limited to its first `n` rows, for the first page of a
+// sorted result, or "" when it is not a sorted query or limits itself.
+QString firstPageStatement(const QString& sql, int n)
+{
+    QString body = sql.trimmed();
+    while (body.endsWith(QLatin1Char(';')))
+        body = body.chopped(1).trimmed();
+    const QString lower = body.toLower();
+    if (!lower.startsWith(QLatin1String("select")) && !lower.startsWith(QLatin1String("with")))
+        return {};
+    static const QRegularExpression sorted(QStringLiteral("\\border\\s+by\\b"));
+    static const QRegularExpression limits(
+        QStringLiteral("\\b(limit|offset|fetch|for\\s+update|for\\s+share|into)\\b"));
+    if (!sorted.match(lower).hasMatch() || limits.match(lower).hasMatch())
+        return {};
+    // The line break keeps a trailing "--" comment from swallowing the limit.
+    return body + QStringLiteral("\nLIMIT ") + QString::number(n);
+}
+
+} // namespace
+
 void Dataset::Impl::dropStatement()
 {
     if (cursor) {
@@ -241,6 +265,7 @@ void Dataset::Impl::finishCursor()
     dropStatement();
     parked = false;
     consumed = 0;
+    firstLimit = 0;
     lastRaw.clear();
     dedupe = false;
     seenIds.clear();
@@ -399,6 +424,7 @@ void Dataset::Impl::execCursor(const QString& sql, const QVariantList& params, q
 void Dataset::Impl::resumeCursor()
 {
     parked = false;
+    firstLimit = 0;   // from here on the whole statement
     const QString sql = sqltext::portable(q->selectSql());
     const QVariantList params = q->selectParams();
     const bool check = consumed > 0 && lastRaw.size() == size_t(nData);
@@ -500,7 +526,10 @@ void Dataset::Impl::openResult()
     }
 
     const bool sqlite = db.driver() == Driver::SQLite;
-    execCursor(sql, params, 0, false);
+    // Inside a transaction the result is read whole (see below): no limit.
+    const QString first = db.inTransaction() ? QString() : firstPageStatement(sql, kFirstBatch);
+    firstLimit = first.isEmpty() ? 0 : kFirstBatch;
+    execCursor(first.isEmpty() ? sql : first, params, 0, false);
     try {
         setupFields(cursor->record());
     } catch (...) {
@@ -781,15 +810,32 @@ int Dataset::Impl::fetch(int count)
         return 0;
     const int first = int(rows.size());
     int added = 0;
-    const bool skipKnown = idCol >= 0 && (dedupe || !ownInserts.isEmpty());
+    bool skipKnown = idCol >= 0 && (dedupe || !ownInserts.isEmpty());
     cursor->want(count);
     try {
         while (added < count) {
             if (!cursor->next()) {
+                if (firstLimit > 0 && consumed == firstLimit) {
+                    // The first page was the limited statement's whole
+                    // result: the rest comes from the whole statement.
+                    dropStatement();
+                    parked = true;
+                    resumeCursor();
+                    skipKnown = idCol >= 0 && (dedupe || !ownInserts.isEmpty());
+                    cursor->want(count - added);
+                    continue;
+                }
                 finishCursor();
                 break;
             }
             ++consumed;
+            if (firstLimit > 0 && consumed == firstLimit) {
+                // The row the whole statement must reach again.
+                lastRaw.clear();
+                lastRaw.reserve(size_t(nData));
+                for (int i = 0; i < nData; ++i)
+                    lastRaw.push_back(cursor->value(i));
+            }
             if (skipKnown) {
                 // Rows this dataset has already: its own inserts, and after a
                 // changed result those read before.

@@ -260,7 +260,64 @@ TEST_P(DatasetSnapshotTest, HalfReadListHidesNoLaterSaveFromARefresh)
                  {QStringLiteral("N1"), QStringLiteral("G7"), 1});
     list.refresh();
     EXPECT_EQ(numbers(list), QStringList{QStringLiteral("N1")});
-    EXPECT_EQ(held.recordCount(), 300);   // it reads on in the snapshot it started in
+    // The held list read its first page only; reading on runs its statement
+    // again after the rows it has, so it shows the save too, each row once.
+    EXPECT_EQ(held.recordCount(), 301);
+    QStringList expected = expectedNumbers(0, 300);
+    expected << QStringLiteral("N1");
+    EXPECT_EQ(numbers(held), expected);
+}
+
+// A sorted list reads its first page through its statement limited to that
+// page, and the rest through the whole statement: read to the end it holds
+// exactly the rows of the statement, in its order. In a list of a table's
+// rows, a save in between that sorts into the page already read does not
+// repeat or lose a row: the rows not yet shown follow in the statement's
+// order, the new one among them.
+TEST_P(DatasetSnapshotTest, SortedListReadsOnPastItsFirstPageInOrder)
+{
+    fillLines(130);
+    auto plain = [&](const QString& sql) {
+        QStringList out;
+        QSqlQuery q = db().exec(sql, {QStringLiteral("X")});
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    // Sorted on an expression no index gives.
+    const QString unindexed = QStringLiteral("SELECT goin_no FROM dt_lines WHERE goin_ourserial <> ? "
+                                             "ORDER BY goin_goodsnum < 60, goin_no DESC");
+    const QString cases[] = {
+        unindexed,
+        QStringLiteral("SELECT goin_no FROM dt_lines WHERE goin_ourserial <> ? ORDER BY id DESC -- newest first"),
+        QStringLiteral("SELECT goin_no FROM dt_lines WHERE goin_ourserial <> ? ORDER BY goin_no LIMIT 60"),
+        QStringLiteral("SELECT goin_no FROM dt_lines WHERE goin_ourserial <> ?"),
+    };
+    for (const QString& sql : cases) {
+        SCOPED_TRACE(sql.toStdString());
+        QueryDataset list;
+        list.setSql(sql, {QStringLiteral("X")});
+        list.open();
+        list.fetchAll();
+        EXPECT_EQ(numbers(list), plain(QString(sql).remove(QStringLiteral("-- newest first"))));
+    }
+
+    QueryDataset list;
+    list.setSql(QString(unindexed).replace(QStringLiteral("SELECT goin_no"), QStringLiteral("SELECT *")),
+                {QStringLiteral("X")});
+    list.open();
+    ASSERT_TRUE(list.canFetchMore());
+    const QStringList shown = numbers(list);
+    ASSERT_LT(shown.size(), 130);
+    ASSERT_EQ(shown, plain(unindexed).mid(0, shown.size()));
+    db().execute(QStringLiteral("INSERT INTO dt_lines (goin_no, goin_ourserial, goin_goodsnum) VALUES ('L999999', 'G0', 99)"));
+    QStringList expected = shown;
+    for (const QString& n : plain(unindexed))
+        if (!shown.contains(n))
+            expected << n;
+    ASSERT_EQ(expected.size(), 131);
+    list.fetchAll();
+    EXPECT_EQ(numbers(list), expected);
 }
 
 TEST_P(DatasetSnapshotTest, ParametersAreBoundNotWrittenIntoTheStatement)
