@@ -358,6 +358,37 @@ int readPlain(QString sql, const QVariantList& params, int page)
     return lcbench::readPage(q, page);
 }
 
+// Runs `sql` with `params` bound on `q`, or ends the benchmark.
+void execOrFail(QSqlQuery& q, const QString& sql, const QVariantList& params)
+{
+    if (!q.prepare(sql))
+        fail(q.lastError().text());
+    for (const QVariant& p : params)
+        q.addBindValue(p);
+    if (!q.exec())
+        fail(q.lastError().text());
+}
+
+// Times `work` on a plain query of the connection inside one transaction,
+// once per iteration; `after` (not timed) runs after each.
+void timedPlainTransaction(benchmark::State& state, const std::string& name, const std::function<void(QSqlQuery&)>& work,
+                           const std::function<void()>& after = {})
+{
+    for (auto _ : state) {
+        const double before = startPeak();
+        const double ms = timeMs([&] {
+            QSqlDatabase c = lc::Database::instance().connection();
+            c.transaction();
+            QSqlQuery q(c);
+            work(q);
+            c.commit();
+        });
+        record(state, name, ms, peakMb() - before);
+        if (after)
+            after();
+    }
+}
+
 // ---- start-up -----------------------------------------------------------------
 
 void startup(benchmark::State& state, const std::string& name, int engine, bool full)
@@ -582,23 +613,8 @@ void closingPlain(benchmark::State& state, const std::string& name, lc::ClosingH
         "WHERE g.catavalue %4 ?")
                             .arg(tables.workTable, in, out,
                                  half == lc::ClosingHalf::FinishedGoods ? QStringLiteral("=") : QStringLiteral("<>"));
-    for (auto _ : state) {
-        const double before = startPeak();
-        const double ms = timeMs([&] {
-            QSqlDatabase c = lc::Database::instance().connection();
-            c.transaction();
-            QSqlQuery q(c);
-            if (!q.prepare(sql))
-                fail(q.lastError().text());
-            for (const QVariant& p : params)
-                q.addBindValue(p);
-            if (!q.exec())
-                fail(q.lastError().text());
-            c.commit();
-        });
-        record(state, name, ms, peakMb() - before);
-        run(QStringLiteral("DELETE FROM %1 WHERE cz_month = '%2'").arg(tables.workTable, month));
-    }
+    timedPlainTransaction(state, name, [&](QSqlQuery& q) { execOrFail(q, sql, params); },
+                          [&] { run(QStringLiteral("DELETE FROM %1 WHERE cz_month = '%2'").arg(tables.workTable, month)); });
 }
 
 // ---- statistics runs ---------------------------------------------------------
@@ -686,25 +702,11 @@ void statistics(benchmark::State& state, const std::string& name, const Statisti
 
 void statisticsPlain(benchmark::State& state, const std::string& name, const StatisticsRun& run)
 {
-    for (auto _ : state) {
-        const double before = startPeak();
-        const double ms = timeMs([&] {
-            QSqlDatabase c = lc::Database::instance().connection();
-            c.transaction();
-            QSqlQuery q(c);
-            if (!q.exec(QStringLiteral("DELETE FROM %1").arg(run.workTable)))
-                fail(q.lastError().text());
-            if (!q.prepare(run.plainInsert))
-                fail(q.lastError().text());
-            for (const QVariant& p : run.plainParams)
-                q.addBindValue(p);
-            if (!q.exec())
-                fail(q.lastError().text());
-            readPlain(run.readSql, {}, kPage);
-            c.commit();
-        });
-        record(state, name, ms, peakMb() - before);
-    }
+    timedPlainTransaction(state, name, [&](QSqlQuery& q) {
+        execOrFail(q, QStringLiteral("DELETE FROM %1").arg(run.workTable), {});
+        execOrFail(q, run.plainInsert, run.plainParams);
+        readPlain(run.readSql, {}, kPage);
+    });
 }
 
 // ---- registration and summary -------------------------------------------------
