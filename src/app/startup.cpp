@@ -55,6 +55,12 @@ void prepareApplication()
     static bool translated = false;
     if (!translated) {
         translated = true;
+        // The calendars and other locale texts of the widgets in Chinese, as
+        // the rest of the program, whatever the desk's own setting; numbers
+        // keep the program's form (no group separators).
+        QLocale chinese(QLocale::Chinese, QLocale::China);
+        chinese.setNumberOptions(QLocale::OmitGroupSeparator);
+        QLocale::setDefault(chinese);
         auto* t = new QTranslator(qApp);
         const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
         if (t->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"), dir)) {

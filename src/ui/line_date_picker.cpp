@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 
@@ -44,8 +45,14 @@ void LineDatePicker::change()
 
 bool LineDatePicker::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_picker && event->type() == QEvent::FocusIn)
-        guard([this] { enter(); });
+    // Entering from another input (mouse, Tab, a shortcut); focus coming
+    // back from the picker's own calendar or from another window is not an
+    // entry, or the day just chosen would be replaced by today.
+    if (watched == m_picker && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            guard([this] { enter(); });
+    }
     return QWidget::eventFilter(watched, event);
 }
 

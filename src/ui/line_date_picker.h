@@ -2,7 +2,8 @@
 // A date of the line on show, shown read-only in an edit and chosen through a
 // calendar picker beside it (the delivery, entry and receipt dates of the
 // document windows). Entering the picker shows today without touching the
-// line; a date chosen puts the line into edit and writes the date into its
+// line (focus coming back from its calendar or from another window is not an
+// entry); a date chosen puts the line into edit and writes the date into its
 // field. With no line on show (none open, none being added) a choice does
 // nothing.
 #include <QWidget>

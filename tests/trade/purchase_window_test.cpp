@@ -116,7 +116,8 @@ TEST_P(PurchaseWindowTest, ReceiptRaisesStockClosesTheOrderLineAndPrints)
 }
 
 // The receipt date of a line is chosen through its picker: entering the
-// picker shows today without touching the line, a change edits the line, and
+// picker shows today without touching the line (the focus coming back from
+// its calendar is no entry), a change edits the line, and
 // the save stores the date with the quantity. A later insert takes the date
 // of the line on show.
 TEST_P(PurchaseWindowTest, ReceiptDateIsChosenThroughItsPicker)
@@ -142,6 +143,12 @@ TEST_P(PurchaseWindowTest, ReceiptDateIsChosenThroughItsPicker)
 
     w.DateTimePicker3->setDate(QDate(2024, 5, 3));
     EXPECT_TRUE(w.lineUnsaved());
+    // The focus back from the calendar (or another window) keeps the day.
+    for (Qt::FocusReason back : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason}) {
+        QFocusEvent again(QEvent::FocusIn, back);
+        QCoreApplication::sendEvent(w.DateTimePicker3, &again);
+        EXPECT_EQ(w.DateTimePicker3->date(), QDate(2024, 5, 3));
+    }
     EXPECT_TRUE(w.Button1->isEnabled());
     EXPECT_EQ(w.DBEdit13->text(), w.Q_KaidanGoodsdetail->fieldByName("kdgd_riqi")->asString());
     type(w.shippedEdit, "4");
