@@ -13,6 +13,7 @@
 #include "ui/edit_helpers.h"
 #include "ui/exception_handler.h"
 #include "ui/grid_export.h"
+#include "ui/line_date_picker.h"
 #include "ui/page_control.h"
 
 #include <QDate>
@@ -303,7 +304,7 @@ void TfrmShengchanJihua::buildDetailPage()
 
 bool TfrmShengchanJihua::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == DateTimePicker1 && event->type() == QEvent::FocusIn)
+    if (watched == DateTimePicker1 && entersPicker(event))
         guard([this] { DateTimePicker1Enter(); });
     return ListDetailWindow::eventFilter(watched, event);
 }

@@ -6,10 +6,10 @@
 #include "services/purchase_from_plan.h"
 #include "services/receipt_booking.h"
 #include "trade/Formqcaigourecord.h"
-#include "ui/edit_helpers.h"
 #include "ui/db_grid.h"
 #include "ui/db_widgets.h"
 #include "ui/dialogs.h"
+#include "ui/edit_helpers.h"
 #include "ui/exception_handler.h"
 #include "ui/line_date_picker.h"
 

@@ -7,8 +7,8 @@
 #include "ui/dialogs.h"
 #include "ui/edit_helpers.h"
 #include "ui/exception_handler.h"
-#include "ui/line_date_picker.h"
 #include "ui/grid_wheel.h"
+#include "ui/line_date_picker.h"
 #include "ui/page_control.h"
 #include "services/bom_expansion.h"
 

@@ -43,16 +43,18 @@ void LineDatePicker::change()
     m_line->fieldByName(m_field)->setAsDate(m_picker->date());
 }
 
+bool entersPicker(const QEvent* event)
+{
+    if (event->type() != QEvent::FocusIn)
+        return false;
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+}
+
 bool LineDatePicker::eventFilter(QObject* watched, QEvent* event)
 {
-    // Entering from another input (mouse, Tab, a shortcut); focus coming
-    // back from the picker's own calendar or from another window is not an
-    // entry, or the day just chosen would be replaced by today.
-    if (watched == m_picker && event->type() == QEvent::FocusIn) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-            guard([this] { enter(); });
-    }
+    if (watched == m_picker && entersPicker(event))
+        guard([this] { enter(); });
     return QWidget::eventFilter(watched, event);
 }
 

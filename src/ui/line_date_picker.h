@@ -15,6 +15,12 @@ namespace lc {
 
 class Dataset;
 
+// Whether `event` enters a date picker from another input (mouse, Tab, a
+// shortcut). The focus coming back from the picker's own calendar or from
+// another window is not an entry: a picker that shows today on entry would
+// otherwise replace the day just chosen.
+bool entersPicker(const QEvent* event);
+
 class LineDatePicker : public QWidget {
     Q_OBJECT
 public:

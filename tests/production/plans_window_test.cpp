@@ -224,6 +224,10 @@ TEST_P(PlansWindowTest, EditsAPlanLine)
     w.DBComboBox1->setCurrentIndex(urgent);
     emit w.DBComboBox1->activated(urgent);
     w.DateTimePicker1->setDate(QDate(2024, 6, 30));
+    // The focus back from the calendar keeps the day chosen there.
+    QFocusEvent back(QEvent::FocusIn, Qt::PopupFocusReason);
+    QCoreApplication::sendEvent(w.DateTimePicker1, &back);
+    EXPECT_EQ(w.DateTimePicker1->date(), QDate(2024, 6, 30));
     click(w.SpeedButton1);
     EXPECT_FALSE(w.Q_Shengchan->isEditing());
     QSqlQuery q = db().exec("SELECT scgi_goodsnum, scgi_dengji, scgi_deadline FROM shengchangoodsinfo ORDER BY id");
