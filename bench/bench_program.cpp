@@ -30,7 +30,8 @@
 //                         first page of its rows read back as the window
 //                         reads them: the customer-order and purchase-order
 //                         statistics, the production statistics, the
-//                         settlement statistics of both sides
+//                         settlement statistics of both sides, and the
+//                         material requirement run for 100 products
 //   StatisticsPlain/<run> the same: the work table emptied and filled by one
 //                         INSERT ... SELECT, and its first page read, in a
 //                         transaction
@@ -58,6 +59,7 @@
 #include "data/database.h"
 #include "data/dataset.h"
 #include "datamodule/Datamodal.h"
+#include "services/material_requirements.h"
 #include "services/order_statistics.h"
 #include "services/production_plans.h"
 #include "services/settlement.h"
@@ -662,6 +664,19 @@ std::vector<StatisticsRun> statisticsRuns(const lc::Dialect& dialect)
                                    "JOIN goodsdetail g ON o.scod_ourserial = g.ourserial "
                                    "WHERE p.scgi_ourserial <> ? GROUP BY p.scgi_ourserial"),
                     {QStringLiteral("yztj")}});
+    // A day's demand list: 100 products of ten components each, 10 of each.
+    runs.push_back({"MaterialRequirements", QStringLiteral("temp_wuliao"),
+                    QStringLiteral("select * from temp_wuliao order by ourserial, id"),
+                    [](lc::Database& db, const std::function<void()>& readBack) {
+                        QList<lc::Demand> demands;
+                        for (int i = 0; i < 100; ++i)
+                            demands << lc::Demand{QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')), 10.0};
+                        lc::MaterialRequirements::run(db, demands, false, readBack);
+                    },
+                    QStringLiteral("INSERT INTO temp_wuliao (ourserial, goodsnum, beizhu) "
+                                   "SELECT cpjg_bourserial, SUM(COALESCE(cpjg_num, 0) * 10), MIN(cpjg_memo) "
+                                   "FROM chanpinjiegou WHERE cpjg_ourserial BETWEEN ? AND ? GROUP BY cpjg_bourserial"),
+                    {QStringLiteral("G000000"), QStringLiteral("G000099")}});
     for (const auto& [label, customers] : {std::pair{"SettlementCustomers", true}, std::pair{"SettlementSuppliers", false}}) {
         const lc::SettlementSide side = customers ? lc::SettlementSide::customers() : lc::SettlementSide::suppliers();
         runs.push_back({label, QStringLiteral("temp_jiezhang"), QStringLiteral("select * from temp_jiezhang order by id"),

@@ -6,20 +6,57 @@
 
 namespace lc {
 
+namespace {
+
+// The bill row the query stands on (columns id, component, ratio, memo from
+// `first` on), for `quantity` units of its product.
+BomComponent componentAt(const QSqlQuery& q, int first, double quantity)
+{
+    BomComponent c;
+    c.id = q.value(first).toLongLong();
+    c.component = q.value(first + 1).toString();
+    c.ratio = q.value(first + 2).isNull() ? QVariant() : QVariant(q.value(first + 2).toDouble());
+    c.quantity = c.ratio.isNull() ? 0.0 : c.ratio.toDouble() * quantity;
+    c.memo = q.value(first + 3).toString();
+    return c;
+}
+
+// Products per statement: one bound parameter each, below SQLite's
+// smallest limit of bound parameters (999).
+constexpr qsizetype kProductsPerRead = 500;
+
+} // namespace
+
 QList<BomComponent> BomExpansion::expand(Database& db, const QString& product, double quantity)
 {
     QSqlQuery q = db.exec(QStringLiteral("SELECT id, cpjg_bourserial, cpjg_num, cpjg_memo FROM chanpinjiegou "
                                          "WHERE cpjg_ourserial = ? ORDER BY id"),
                           {product});
     QList<BomComponent> out;
-    while (q.next()) {
-        BomComponent c;
-        c.id = q.value(0).toLongLong();
-        c.component = q.value(1).toString();
-        c.ratio = q.value(2).isNull() ? QVariant() : QVariant(q.value(2).toDouble());
-        c.quantity = c.ratio.isNull() ? 0.0 : c.ratio.toDouble() * quantity;
-        c.memo = q.value(3).toString();
-        out << c;
+    while (q.next())
+        out << componentAt(q, 0, quantity);
+    return out;
+}
+
+QHash<QString, QList<BomComponent>> BomExpansion::expandEach(Database& db, const QStringList& products)
+{
+    QHash<QString, QList<BomComponent>> out;
+    QStringList wanted = products;
+    wanted.removeDuplicates();
+    for (qsizetype from = 0; from < wanted.size(); from += kProductsPerRead) {
+        const QStringList part = wanted.mid(from, kProductsPerRead);
+        QStringList marks;
+        QVariantList params;
+        for (const QString& p : part) {
+            marks << QStringLiteral("?");
+            params << p;
+        }
+        QSqlQuery q = db.exec(QStringLiteral("SELECT cpjg_ourserial, id, cpjg_bourserial, cpjg_num, cpjg_memo "
+                                             "FROM chanpinjiegou WHERE cpjg_ourserial IN (%1) ORDER BY id")
+                                  .arg(marks.join(QLatin1Char(','))),
+                              params);
+        while (q.next())
+            out[q.value(0).toString()] << componentAt(q, 1, 1.0);
     }
     return out;
 }

@@ -13,8 +13,10 @@
 #include "data/database.h"
 #include "services/stock_movement.h"
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace lc {
@@ -32,6 +34,10 @@ public:
     // The product's components for `quantity` units, in bill-row order. A
     // product without bill rows gives an empty list.
     static QList<BomComponent> expand(Database& db, const QString& product, double quantity);
+    // The bills of several products per unit (quantity = ratio), each as
+    // expand() gives it, read in a few statements; a product without bill
+    // rows is missing from the result.
+    static QHash<QString, QList<BomComponent>> expandEach(Database& db, const QStringList& products);
 };
 
 // One run of the materials stock-out from a bill of materials: the

@@ -16,6 +16,7 @@ namespace {
 constexpr int kComponentWidth = 30;
 constexpr int kRemarksWidth = 200;
 constexpr int kRatioWidth = 50;
+constexpr qsizetype kRowsPerInsert = 100;
 
 QString cut(const QString& text, int width)
 {
@@ -45,13 +46,16 @@ QList<RequirementRow> MaterialRequirements::compute(Database& db, const QList<De
 {
     QList<RequirementRow> rows;
     QHash<QString, qsizetype> rowOf;                     // component -> index in rows
-    QHash<QString, QList<BomComponent>> bills;           // product -> its bill, per unit
+    // Every product's bill, per unit, read at once.
+    QStringList products;
+    for (const Demand& d : demands)
+        products << d.product;
+    const QHash<QString, QList<BomComponent>> bills = BomExpansion::expandEach(db, products);
+    const QList<BomComponent> none;
     for (const Demand& d : demands) {
         const double qty = quantityOf(d.quantity);
-        auto bill = bills.constFind(d.product);
-        if (bill == bills.constEnd())
-            bill = bills.insert(d.product, BomExpansion::expand(db, d.product, 1.0));
-        for (const BomComponent& c : *bill) {
+        const auto bill = bills.constFind(d.product);
+        for (const BomComponent& c : bill == bills.constEnd() ? none : *bill) {
             const double ratio = c.ratio.isNull() ? 0.0 : c.ratio.toDouble();
             const double need = ratio * qty;
             const QString component = cut(c.component, kComponentWidth);
@@ -88,10 +92,20 @@ QList<RequirementRow> MaterialRequirements::run(Database& db, const QList<Demand
     db.execute(QStringLiteral("DELETE FROM temp_wuliao"));
 
     const QList<RequirementRow> computed = compute(db, demands, withRatio);
-    for (const RequirementRow& r : computed) {
-        db.execute(QStringLiteral("INSERT INTO temp_wuliao (ourserial, goodsnum, beizhu, bili) VALUES (?, ?, ?, ?)"),
-                   {r.component, r.quantity, r.remarks,
-                    withRatio ? QVariant(r.ratio) : QVariant(QMetaType(QMetaType::QString))});
+    // The rows go in by a hundred per statement (four parameters each stays
+    // below SQLite's smallest limit of bound parameters).
+    for (qsizetype from = 0; from < computed.size(); from += kRowsPerInsert) {
+        QStringList marks;
+        QVariantList params;
+        for (qsizetype i = from; i < std::min(computed.size(), from + kRowsPerInsert); ++i) {
+            const RequirementRow& r = computed.at(i);
+            marks << QStringLiteral("(?, ?, ?, ?)");
+            params << r.component << r.quantity << r.remarks
+                   << (withRatio ? QVariant(r.ratio) : QVariant(QMetaType(QMetaType::QString)));
+        }
+        db.execute(QStringLiteral("INSERT INTO temp_wuliao (ourserial, goodsnum, beizhu, bili) VALUES ")
+                       + marks.join(QLatin1Char(',')),
+                   params);
     }
 
     QList<RequirementRow> result;

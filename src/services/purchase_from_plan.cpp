@@ -22,11 +22,15 @@ int PurchaseFromPlan::add(Database& db, const PurchaseHeader& header, const QStr
     // Needs per component, in the order they first appear.
     QStringList order;
     QMap<QString, double> need;
+    QStringList names;
+    for (const auto& product : std::as_const(products))
+        names << product.first;
+    const QHash<QString, QList<BomComponent>> bills = BomExpansion::expandEach(db, names);
     for (const auto& [product, qty] : products) {
-        for (const BomComponent& c : BomExpansion::expand(db, product, qty)) {
+        for (const BomComponent& c : bills.value(product)) {
             if (!need.contains(c.component))
                 order << c.component;
-            need[c.component] += c.quantity;
+            need[c.component] += c.quantity * qty;
         }
     }
     const QDate today = QDate::currentDate();

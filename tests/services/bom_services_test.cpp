@@ -86,6 +86,24 @@ TEST_P(BomServicesTest, ExpandsOneLevelInRowOrder)
     EXPECT_DOUBLE_EQ(parts[1].quantity, 0.0);
     EXPECT_DOUBLE_EQ(parts[2].quantity, 5.0);
     EXPECT_TRUE(BomExpansion::expand(db(), "NONE", 3).isEmpty());
+
+    // Several products at once: each bill as expand() gives it per unit.
+    addBom("P", "M3", 4.0);               // after Q's row, still P's last
+    const auto each = BomExpansion::expandEach(db(), {"P", "Q", "NONE", "P"});
+    EXPECT_EQ(each.size(), 2);
+    EXPECT_FALSE(each.contains("NONE"));
+    for (const QString product : {"P", "Q"}) {
+        const auto one = BomExpansion::expand(db(), product, 1);
+        ASSERT_EQ(each.value(product).size(), one.size()) << product.toStdString();
+        for (int i = 0; i < one.size(); ++i) {
+            EXPECT_EQ(each.value(product)[i].id, one[i].id);
+            EXPECT_EQ(each.value(product)[i].component, one[i].component);
+            EXPECT_EQ(each.value(product)[i].ratio, one[i].ratio);
+            EXPECT_DOUBLE_EQ(each.value(product)[i].quantity, one[i].quantity);
+            EXPECT_EQ(each.value(product)[i].memo, one[i].memo);
+        }
+    }
+    EXPECT_EQ(each.value("P").last().component, "M3");
 }
 
 TEST_P(BomServicesTest, StockOutAddsToTheLastLineAndDeductsOnlyTheRunsNeed)
@@ -175,6 +193,15 @@ TEST_P(BomServicesTest, RequirementsSumSharedComponentsAndJoinRemarks)
     EXPECT_EQ(workTable(), QStringList({"B=1", "C=1.5"}));
     EXPECT_TRUE(MaterialRequirements::run(db(), {}, true).isEmpty());
     EXPECT_TRUE(workTable().isEmpty());
+
+    // More rows than one insert statement takes: all of them, summed.
+    for (int i = 0; i < 230; ++i)
+        addBom("BIG", QString("K%1").arg(i, 3, 10, QChar('0')), 1.0 + i);
+    const auto big = MaterialRequirements::run(db(), {{"BIG", 2.0}, {"BIG", 1.0}}, false);
+    ASSERT_EQ(big.size(), 230);
+    EXPECT_EQ(workTable().size(), 230);
+    EXPECT_EQ(big[229].component, "K229");
+    EXPECT_DOUBLE_EQ(big[229].quantity, 230.0 * 3);
 }
 
 TEST_P(BomServicesTest, DemandListIsReadInEntryOrder)
