@@ -328,6 +328,62 @@ void DocumentWindow::checkLinePost(Dataset& line)
         throw DataError(kNotSavedCannotMove);
 }
 
+namespace {
+
+// Whether a number field's value differs from what was read (empty and 0
+// differ; equal numbers in other forms do not).
+bool differs(const QVariant& a, const QVariant& b)
+{
+    const bool an = !a.isValid() || a.isNull();
+    const bool bn = !b.isValid() || b.isNull();
+    if (an || bn)
+        return an != bn;
+    return a.toDouble() != b.toDouble();
+}
+
+} // namespace
+
+void DocumentWindow::refuseUnsavedChanges(Dataset& line, const QStringList& guarded) const
+{
+    if (ownPost() || line.state() == DatasetState::Insert)
+        return;
+    for (const QString& name : guarded) {
+        Field* f = line.fieldByName(name);
+        if (differs(f->value(), f->oldValue()))
+            throw DataError(kNotSavedCannotMove);
+    }
+}
+
+void DocumentWindow::searchPartners(QueryDataset& partners, const QString& table, const QStringList& columns,
+                                    const QString& text)
+{
+    const Dialect& dialect = partners.database().dialect();
+    QStringList conds;
+    QVariantList params;
+    for (const QString& c : columns) {
+        conds << dialect.likeInsensitive(c, QStringLiteral("?"));
+        params << Dialect::containsPattern(text);
+    }
+    partners.close();
+    partners.setSql(QStringLiteral("select * from %1 where ").arg(table) + conds.join(QStringLiteral(" or ")), params);
+    partners.open();
+}
+
+bool DocumentWindow::takePartner(QueryDataset& partners, const QString& column, const QString& headerColumn)
+{
+    if (!partners.isActive() || partners.isEmpty() || numberOnShow().isEmpty())
+        return false;
+    headerDataset()->edit();
+    headerDataset()->fieldByName(headerColumn)->setValue(partners.fieldByName(column)->value());
+    return true;
+}
+
+double DocumentWindow::goodsPrice(Database& db, const QString& goods)
+{
+    return db.scalar(QStringLiteral("SELECT COALESCE(goodsprice, 0) FROM goodsdetail WHERE ourserial = ?"), {goods})
+        .toDouble();
+}
+
 bool DocumentWindow::confirmDelete()
 {
     return Dialogs::instance().question(kAskDelete, kWarning);

@@ -187,6 +187,22 @@ protected:
     // Refuses (throws DataError) a post of a line the window did not make
     // through its own steps. Default: a line without goods is never stored.
     virtual void checkLinePost(Dataset& line);
+    // For checkLinePost: refuses a post of an existing line that the window
+    // did not make itself and that changes one of the `guarded` numbers
+    // (quantities reach the database only through Save, with what they move).
+    void refuseUnsavedChanges(Dataset& line, const QStringList& guarded) const;
+
+    // ---- the partner named in the header (customer or supplier) ----
+    // Fills `partners` with the rows of `table` where any of `columns`
+    // contains `text` (case ignored, the text matched as it is).
+    static void searchPartners(QueryDataset& partners, const QString& table, const QStringList& columns,
+                               const QString& text);
+    // Writes the partner on show in `partners` (its `column`) into the
+    // header's `headerColumn`. False, writing nothing, without a partner on
+    // show or a document open.
+    bool takePartner(QueryDataset& partners, const QString& column, const QString& headerColumn);
+    // The sales price of `goods` for a new line (0 when it has none).
+    static double goodsPrice(Database& db, const QString& goods);
 
     // ---- hooks: the tool bar ----
     virtual void saveLine() = 0;           // Save

@@ -229,12 +229,7 @@ void TfrmCaigouRecord::DBEdit14Change()
 {
     if (!documentOpen())
         return;
-    const lc::Dialect& dialect = Q_Customer1->database().dialect();
-    Q_Customer1->close();
-    Q_Customer1->setSql(QStringLiteral("select * from supplier where ")
-                            + dialect.likeInsensitive(QStringLiteral("supp_company"), QStringLiteral("?")),
-                        {lc::Dialect::containsPattern(DBEdit14->text())});
-    Q_Customer1->open();
+    searchPartners(*Q_Customer1, QStringLiteral("supplier"), {QStringLiteral("supp_company")}, DBEdit14->text());
 }
 
 void TfrmCaigouRecord::DBEdit14Click()

@@ -38,17 +38,6 @@ const QString kSaveBeforeNew = QStringLiteral("先保存后新建");
 const QString kBadQuantity = QStringLiteral("产品数量填写错误,操作失败！)");
 const QString kBadAmount = QStringLiteral("出错了，请检查数字是否填写正确！");
 const QString kBadTax = QStringLiteral("出错了！，请检查数字是否填写正确！");
-const QString kNotSavedCannotMove =
-    QStringLiteral("修改不成功，数据没有保存不能移动，请重新修改你要修改的数据保存后才能移动");
-
-bool differs(const QVariant& a, const QVariant& b)
-{
-    const bool an = !a.isValid() || a.isNull();
-    const bool bn = !b.isValid() || b.isNull();
-    if (an || bn)
-        return an != bn;
-    return a.toDouble() != b.toDouble();
-}
 
 bool isEnter(QEvent* event)
 {
@@ -315,18 +304,7 @@ void BookingDocumentWindow::DBEdit12Change()
 {
     if (!documentOpen() || m_parts.partnerTable.isEmpty())
         return;
-    const Dialect& dialect = Q_Partner->database().dialect();
-    QStringList conds;
-    QVariantList params;
-    for (const QString& c : m_parts.partnerSearchColumns) {
-        conds << dialect.likeInsensitive(c, QStringLiteral("?"));
-        params << Dialect::containsPattern(partnerEdit->text());
-    }
-    Q_Partner->close();
-    Q_Partner->setSql(QStringLiteral("select * from %1 where ").arg(m_parts.partnerTable)
-                          + conds.join(QStringLiteral(" or ")),
-                      params);
-    Q_Partner->open();
+    searchPartners(*Q_Partner, m_parts.partnerTable, m_parts.partnerSearchColumns, partnerEdit->text());
 }
 
 void BookingDocumentWindow::DBEdit12Click()
@@ -336,12 +314,8 @@ void BookingDocumentWindow::DBEdit12Click()
 
 void BookingDocumentWindow::DBGrid3CellClick()
 {
-    if (!Q_Partner->isActive() || Q_Partner->isEmpty() || numberOnShow().isEmpty())
-        return;
-    headerDataset()->edit();
-    headerDataset()->fieldByName(m_parts.headerPartnerColumn)
-        ->setValue(Q_Partner->fieldByName(m_parts.partnerSearchColumns.value(0))->value());
-    DBGrid3->hide();
+    if (takePartner(*Q_Partner, m_parts.partnerSearchColumns.value(0), m_parts.headerPartnerColumn))
+        DBGrid3->hide();
 }
 
 // ---------------------------------------------------------------- lines
@@ -369,11 +343,7 @@ void BookingDocumentWindow::fillNewLine(Dataset& line, const QString& number, co
             ->setValue(headerDataset()->fieldByName(m_parts.headerPartnerColumn)->value());
     line.fieldByName(QStringLiteral("kdgd_operator"))->setAsString(m_parts.operators.value(0));
     line.fieldByName(QStringLiteral("kdgd_month"))->setAsString(QDate::currentDate().toString(QStringLiteral("yyyy-MM")));
-    line.fieldByName(QStringLiteral("kdgd_price"))
-        ->setValue(line.database()
-                       .scalar(QStringLiteral("SELECT COALESCE(goodsprice, 0) FROM goodsdetail WHERE ourserial = ?"),
-                               {goods})
-                       .toDouble());
+    line.fieldByName(QStringLiteral("kdgd_price"))->setValue(goodsPrice(line.database(), goods));
 }
 
 void BookingDocumentWindow::linesInserted()
@@ -385,13 +355,7 @@ void BookingDocumentWindow::linesInserted()
 void BookingDocumentWindow::checkLinePost(Dataset& line)
 {
     DocumentWindow::checkLinePost(line);
-    if (ownPost() || line.state() == DatasetState::Insert)
-        return;
-    for (const QString& name : {kShipped, kAccepted}) {
-        Field* f = line.fieldByName(name);
-        if (differs(f->value(), f->oldValue()))
-            throw DataError(kNotSavedCannotMove);
-    }
+    refuseUnsavedChanges(line, {kShipped, kAccepted});
 }
 
 void BookingDocumentWindow::DBEdit3Change()

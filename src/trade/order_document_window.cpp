@@ -44,17 +44,6 @@ const QString kNewPending = QStringLiteral("先操作此笔，完成后退出再
 const QString kNoPartnerOrder = QStringLiteral("请先新建订单，然后再添加商品");
 const QString kDiscard = QStringLiteral("您做的修改或添加还未保存，要放弃吗？  ");
 const QString kWarning = QStringLiteral("警告");
-const QString kNotSavedCannotMove =
-    QStringLiteral("修改不成功，数据没有保存不能移动，请重新修改你要修改的数据保存后才能移动");
-
-bool differs(const QVariant& a, const QVariant& b)
-{
-    const bool an = !a.isValid() || a.isNull();
-    const bool bn = !b.isValid() || b.isNull();
-    if (an || bn)
-        return an != bn;
-    return a.toDouble() != b.toDouble();
-}
 
 // A typed number; empty text counts as 0. Other text is no number.
 std::optional<double> typedNumber(const QString& text)
@@ -435,12 +424,7 @@ void OrderDocumentWindow::DBEdit11Change()
 {
     if (!documentOpen())
         return;
-    const Dialect& dialect = Q_Partner->database().dialect();
-    Q_Partner->close();
-    Q_Partner->setSql(QStringLiteral("select * from %1 where ").arg(m_parts.partnerTable)
-                          + dialect.likeInsensitive(m_parts.partnerColumn, QStringLiteral("?")),
-                      {Dialect::containsPattern(partnerEdit->text())});
-    Q_Partner->open();
+    searchPartners(*Q_Partner, m_parts.partnerTable, {m_parts.partnerColumn}, partnerEdit->text());
 }
 
 void OrderDocumentWindow::DBEdit11Click()
@@ -450,12 +434,8 @@ void OrderDocumentWindow::DBEdit11Click()
 
 void OrderDocumentWindow::DBGrid3CellClick()
 {
-    if (!Q_Partner->isActive() || Q_Partner->isEmpty() || numberOnShow().isEmpty())
-        return;
-    headerDataset()->edit();
-    headerDataset()->fieldByName(m_parts.headerPartnerColumn)
-        ->setValue(Q_Partner->fieldByName(m_parts.partnerColumn)->value());
-    partnerPanel->hide();
+    if (takePartner(*Q_Partner, m_parts.partnerColumn, m_parts.headerPartnerColumn))
+        partnerPanel->hide();
 }
 
 void OrderDocumentWindow::SpeedButton1Click()
@@ -505,10 +485,7 @@ void OrderDocumentWindow::fillNewLine(Dataset& line, const QString& number, cons
     else
         line.fieldByName(kEntryDate)->setAsDate(QDate::currentDate());
     line.fieldByName(QStringLiteral("scod_addr"))->setAsString(QStringLiteral("送货上门"));
-    line.fieldByName(QStringLiteral("scod_price"))
-        ->setValue(db.scalar(QStringLiteral("SELECT COALESCE(goodsprice, 0) FROM goodsdetail WHERE ourserial = ?"),
-                             {goods})
-                       .toDouble());
+    line.fieldByName(QStringLiteral("scod_price"))->setValue(goodsPrice(db, goods));
     for (auto it = m_parts.headerCopies.cbegin(); it != m_parts.headerCopies.cend(); ++it)
         line.fieldByName(it.key())->setValue(headerDataset()->fieldByName(it.value())->value());
     line.fieldByName(kState)->setAsString(kOpen);
@@ -523,13 +500,7 @@ void OrderDocumentWindow::linesInserted()
 void OrderDocumentWindow::checkLinePost(Dataset& line)
 {
     DocumentWindow::checkLinePost(line);
-    if (ownPost() || line.state() == DatasetState::Insert)
-        return;
-    for (const QString& name : {kOrdered, kShortfall}) {
-        Field* f = line.fieldByName(name);
-        if (differs(f->value(), f->oldValue()))
-            throw DataError(kNotSavedCannotMove);
-    }
+    refuseUnsavedChanges(line, {kOrdered, kShortfall});
 }
 
 void OrderDocumentWindow::saveLine()
