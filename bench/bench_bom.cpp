@@ -21,17 +21,14 @@
 
 namespace {
 
+using lcbench::goodsNumber;
+
 constexpr int kGoods = 100000;
 constexpr int kProducts = 1000;
 constexpr int kComponentsPerProduct = 10;
 constexpr int kBigComponents = 200;
 const QString kBig = QStringLiteral("BIG");
 const QString kDocument = QStringLiteral("000001");
-
-QString goodsNumber(int i)
-{
-    return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0'));
-}
 
 QString productNumber(int i)
 {
@@ -42,14 +39,7 @@ void generate(lc::Database& db)
 {
     QSqlDatabase c = db.connection();
     c.transaction();
-    QSqlQuery goods(c);
-    goods.prepare("INSERT INTO goodsdetail (ourserial, goodsnamecn, GoodsNum) VALUES (?, ?, ?)");
-    for (int i = 0; i < kGoods; ++i) {
-        goods.addBindValue(goodsNumber(i));
-        goods.addBindValue(QStringLiteral("商品%1").arg(i));
-        goods.addBindValue(1e12);
-        goods.exec();
-    }
+    lcbench::insertGoods(c, kGoods, 1e12);
     QSqlQuery bom(c);
     bom.prepare("INSERT INTO chanpinjiegou (cpjg_ourserial, cpjg_bourserial, cpjg_num, cpjg_memo) VALUES (?, ?, ?, ?)");
     for (int p = 0; p < kProducts; ++p) {

@@ -22,33 +22,27 @@
 #include "services/settlement.h"
 
 #include <QCoreApplication>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
 namespace {
 
-void run(QSqlQuery& q, const QString& sql)
-{
-    if (!q.exec(sql))
-        std::fprintf(stderr, "generate: %s\n", qPrintable(q.lastError().text()));
-}
+using namespace lcbench;
 
 void generate(lc::Database& db)
 {
     QSqlDatabase c = db.connection();
     c.transaction();
     QSqlQuery q(c);
-    const QString count = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
-    run(q, count.arg(99999)
+    run(q, counting(99999)
                + "INSERT INTO goodsdetail (ourserial, catavalue, goodsnamecn, goodsspec) "
                  "SELECT printf('G%06d', i), 1 + i % 3, '产品' || i, '规格' || (i % 97) FROM n");
-    run(q, count.arg(999999)
+    run(q, counting(999999)
                + "INSERT INTO sellcontractdetail (scod_secono, scod_ourserial, scod_kehuming, scod_kdanhao) "
                  "SELECT printf('%06d', i / 10 + 1), printf('G%06d', (i * 7919) % 100000), '客户' || (i % 500), "
                  "'KD' || (i / 10) FROM n");
-    run(q, count.arg(999999)
+    run(q, counting(999999)
                + "INSERT INTO kaidangoodsdetail (kdgd_kdinno, kdgd_dingdanid, kdgd_riqi, kdgd_ssgoodsnum, kdgd_price, "
                  "kdgd_total, kdgd_zhtotal, kdgd_state) "
                  "SELECT printf('20240315-%05d', i / 10), CAST(i + 1 AS TEXT), '2024-03-15', 1 + i % 50, "

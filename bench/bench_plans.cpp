@@ -21,7 +21,6 @@
 // - BM_Statistics_Plain / BM_Statistics_Service: the production statistics
 //   of the open lines into temp_shenchan, by hand in one transaction, and
 //   through ProductionStatistics::run.
-#include "datamodule/Datamodal.h"
 #include "bench_support.h"
 #include "data/criteria.h"
 #include "data/database.h"
@@ -29,11 +28,9 @@
 #include "production/FormShengchanJihua.h"
 #include "services/production_plans.h"
 #include "ui/db_grid.h"
-#include "ui/dialogs.h"
 
 #include <QApplication>
 #include <QPushButton>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -41,28 +38,18 @@
 
 namespace {
 
-constexpr int kPage = 40;   // rows a list grid shows at once
-
-void run(QSqlQuery& q, const QString& sql)
-{
-    if (!q.exec(sql))
-        std::fprintf(stderr, "generate: %s\n", qPrintable(q.lastError().text()));
-}
+using namespace lcbench;
 
 void generate(lc::Database& db)
 {
     QSqlDatabase c = db.connection();
     c.transaction();
     QSqlQuery q(c);
-    for (int i = 1; i <= 8; ++i) {
-        run(q, QStringLiteral("INSERT INTO color (Color_Cn) VALUES ('颜色%1')").arg(i));
-        run(q, QStringLiteral("INSERT INTO unit (unit_cn) VALUES ('单位%1')").arg(i));
-    }
-    const QString count = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
-    run(q, count.arg(99999)
+    lcbench::insertColoursAndUnits(q);
+    run(q, counting(99999)
                + "INSERT INTO goodsdetail (ourserial, catavalue, goodsnamecn, goodsspec, goodscolor, uniten, GoodsNum) "
                  "SELECT printf('G%06d', i), 1, '产品' || i, '规格' || (i % 97), 1 + i % 8, 1 + i % 8, 100 FROM n");
-    run(q, count.arg(999999)
+    run(q, counting(999999)
                + "INSERT INTO sellcontractdetail (scod_secono, scod_ourserial, scod_state, scod_kaidanriqi, scod_kehuming, "
                  "scod_kdanhao, scod_deadline, scod_dingdannum, scod_goodsnum, scod_xscnum) "
                  "SELECT printf('%06d', i / 10 + 1), printf('G%06d', (i * 7919) % 100000), "
@@ -80,18 +67,6 @@ void generate(lc::Database& db)
     QSqlQuery(c).exec("ANALYZE");
 }
 
-void plainFirstPage(benchmark::State& state, const QString& sql, int page = kPage)
-{
-    QSqlDatabase c = lc::Database::instance().connection();
-    for (auto _ : state) {
-        QSqlQuery q(c);
-        q.setForwardOnly(true);
-        q.exec(sql);
-        if (lcbench::readPage(q, page) != page)
-            state.SkipWithError("the list has fewer rows than a page");
-    }
-}
-
 void BM_PlanList_Plain(benchmark::State& state)
 {
     plainFirstPage(state, QStringLiteral("select * from shengchangoodsinfo order by scgi_no desc"));
@@ -100,16 +75,7 @@ BENCHMARK(BM_PlanList_Plain)->Unit(benchmark::kMillisecond);
 
 void BM_PlansWindow_OpenAndFirstPage(benchmark::State& state)
 {
-    for (auto _ : state) {
-        auto* w = new TfrmShengchanJihua;
-        const int rows = lcbench::readPage(w->DBGrid1->model(), kPage);
-        state.PauseTiming();
-        if (rows != kPage)
-            state.SkipWithError("the list page has fewer rows than a page");
-        w->FormClose();
-        delete w;
-        state.ResumeTiming();
-    }
+    lcbench::openAndFirstPage<TfrmShengchanJihua>(state);
 }
 BENCHMARK(BM_PlansWindow_OpenAndFirstPage)->Unit(benchmark::kMillisecond);
 
@@ -161,12 +127,7 @@ BENCHMARK(BM_PlanQuery_Plain)->Unit(benchmark::kMillisecond);
 void BM_PlanQuery_FirstPage(benchmark::State& state)
 {
     TfrmQShenchan w;
-    for (auto _ : state) {
-        w.SpeedButton1Click();
-        if (lcbench::readPage(w.DBGrid1->model(), kPage) != kPage)
-            state.SkipWithError("the result has fewer rows than a page");
-    }
-    w.FormClose();
+    lcbench::queryFirstPage(state, w);
 }
 BENCHMARK(BM_PlanQuery_FirstPage)->Unit(benchmark::kMillisecond);
 
@@ -207,14 +168,5 @@ int main(int argc, char** argv)
     lcbench::BusinessDatabase db(QStringLiteral("bench_plans.sqlite"));
     std::fprintf(stderr, "generating 100k goods, 1M order lines and 200k plan lines...\n");
     generate(db.database());
-
-    TDM dm(db.settings());
-    dm.open();
-    lc::ScriptedDialogs dialogs([](const QString& f) { std::fprintf(stderr, "dialog: %s\n", qPrintable(f)); });
-
-    const int result = lcbench::runBenchmarks(argc, argv);
-    for (const QString& m : dialogs.messages())
-        std::fprintf(stderr, "message shown: %s\n", qPrintable(m));
-    dm.close();
-    return result;
+    return lcbench::runWithDataModule(db, argc, argv);
 }

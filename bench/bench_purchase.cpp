@@ -19,7 +19,6 @@
 //   line's quantity: the stored line read, the stock and the order line's
 //   shortfall and state moved, the line written, in one transaction; plain
 //   statements against ReceiptBooking::saveLine on the receipt's lines.
-#include "datamodule/Datamodal.h"
 #include "bench_support.h"
 #include "data/database.h"
 #include "data/dataset.h"
@@ -27,50 +26,37 @@
 #include "trade/Formcaigou.h"
 #include "trade/Formcaigourecord.h"
 #include "ui/db_grid.h"
-#include "ui/dialogs.h"
 
 #include <QApplication>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <memory>
 
 namespace {
 
-constexpr int kPage = 40;   // rows a list grid shows at once
-
-void run(QSqlQuery& q, const QString& sql)
-{
-    if (!q.exec(sql))
-        std::fprintf(stderr, "generate: %s\n", qPrintable(q.lastError().text()));
-}
+using namespace lcbench;
 
 void generate(lc::Database& db)
 {
     QSqlDatabase c = db.connection();
     c.transaction();
     QSqlQuery q(c);
-    for (int i = 1; i <= 8; ++i) {
-        run(q, QStringLiteral("INSERT INTO color (Color_Cn) VALUES ('颜色%1')").arg(i));
-        run(q, QStringLiteral("INSERT INTO unit (unit_cn) VALUES ('单位%1')").arg(i));
-    }
-    const QString count = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
-    run(q, count.arg(99999)
+    lcbench::insertColoursAndUnits(q);
+    run(q, counting(99999)
                + "INSERT INTO goodsdetail (ourserial, catavalue, goodsnamecn, goodsspec, goodscolor, uniten, GoodsNum, "
                  "goodsprice) SELECT printf('M%06d', i), 2, '物料' || i, '规格' || (i % 97), 1 + i % 8, 1 + i % 8, "
                  "0, 2.5 FROM n");
-    run(q, count.arg(499) + "INSERT INTO supplier (supp_company, supp_phone, supp_addr) "
-                            "SELECT '供应商' || i, '0574-' || (80000000 + i), '地址' || i FROM n");
-    run(q, count.arg(99999) + "INSERT INTO caigou (seco_no, seco_custcompany, seco_duifangdingdan) "
-                              "SELECT printf('%06d', i + 1), '供应商' || (i % 500), 'CG' || i FROM n");
-    run(q, count.arg(999999)
+    run(q, counting(499) + "INSERT INTO supplier (supp_company, supp_phone, supp_addr) "
+                           "SELECT '供应商' || i, '0574-' || (80000000 + i), '地址' || i FROM n");
+    run(q, counting(99999) + "INSERT INTO caigou (seco_no, seco_custcompany, seco_duifangdingdan) "
+                             "SELECT printf('%06d', i + 1), '供应商' || (i % 500), 'CG' || i FROM n");
+    run(q, counting(999999)
                + "INSERT INTO caigoudetail (scod_secono, scod_ourserial, scod_state, scod_kaidanriqi, scod_kehuming, "
                  "scod_kdanhao, scod_addr, scod_price, scod_dingdannum, scod_goodsnum) "
                  "SELECT printf('%06d', i / 10 + 1), printf('M%06d', (i * 7919) % 100000), '未完成', '2024-03-15', "
                  "'供应商' || ((i / 10) % 500), 'CG' || (i / 10), '送货上门', 2.5, 100 + i % 50, -(100 + i % 50) FROM n");
-    run(q, count.arg(99999) + "INSERT INTO caigouruku (kdin_no, kdin_date) SELECT printf('%06d', i + 1), '2024-03-20' FROM n");
-    run(q, count.arg(999999)
+    run(q, counting(99999) + "INSERT INTO caigouruku (kdin_no, kdin_date) SELECT printf('%06d', i + 1), '2024-03-20' FROM n");
+    run(q, counting(999999)
                + "INSERT INTO caigourukugoodsinfo (kdgd_kdinno, kdgd_dingdanid, kdgd_riqi, kdgd_operator, kdgd_month, "
                  "kdgd_price, kdgd_goodsnum, kdgd_ssgoodsnum, kdgd_total, kdgd_memo1, kdgd_state) "
                  "SELECT printf('%06d', i / 10 + 1), CAST(i + 1 AS TEXT), '2024-03-20', '郦蕙', '2024-03', 2.5, 0, 0, 0, "
@@ -79,33 +65,6 @@ void generate(lc::Database& db)
     c.commit();
     QSqlQuery(c).exec("PRAGMA wal_checkpoint(TRUNCATE)");
     QSqlQuery(c).exec("ANALYZE");
-}
-
-template <class Window>
-void openAndFirstPage(benchmark::State& state)
-{
-    for (auto _ : state) {
-        auto* w = new Window;
-        const int rows = lcbench::readPage(w->DBGrid1->model(), kPage);
-        state.PauseTiming();
-        if (rows != kPage)
-            state.SkipWithError("the list page has fewer rows than a page");
-        w->FormClose();
-        delete w;
-        state.ResumeTiming();
-    }
-}
-
-void plainFirstPage(benchmark::State& state, const QString& sql)
-{
-    QSqlDatabase c = lc::Database::instance().connection();
-    for (auto _ : state) {
-        QSqlQuery q(c);
-        q.setForwardOnly(true);
-        q.exec(sql);
-        if (lcbench::readPage(q, kPage) != kPage)
-            state.SkipWithError("the list has fewer rows than a page");
-    }
 }
 
 void BM_PurchaseOrderList_Plain(benchmark::State& state)
@@ -119,19 +78,6 @@ void BM_PurchaseOrderWindow_OpenAndFirstPage(benchmark::State& state)
     openAndFirstPage<TfrmCaigouRecord>(state);
 }
 BENCHMARK(BM_PurchaseOrderWindow_OpenAndFirstPage)->Unit(benchmark::kMillisecond);
-
-// The window's own opening step alone (FormCreate on a built window): its
-// datasets, without building the widgets.
-template <class Window>
-void formCreate(benchmark::State& state)
-{
-    auto w = std::make_unique<Window>();
-    for (auto _ : state) {
-        w->FormCreate();
-        benchmark::DoNotOptimize(lcbench::readPage(w->DBGrid1->model(), kPage));
-    }
-    w->FormClose();
-}
 
 void BM_PurchaseOrderWindow_FormCreateAndFirstPage(benchmark::State& state)
 {
@@ -230,14 +176,5 @@ int main(int argc, char** argv)
     lcbench::BusinessDatabase db(QStringLiteral("bench_purchase.sqlite"));
     std::fprintf(stderr, "generating 100k goods, 1M purchase-order lines and 1M receipt lines...\n");
     generate(db.database());
-
-    TDM dm(db.settings());
-    dm.open();
-    lc::ScriptedDialogs dialogs([](const QString& f) { std::fprintf(stderr, "dialog: %s\n", qPrintable(f)); });
-
-    const int result = lcbench::runBenchmarks(argc, argv);
-    for (const QString& m : dialogs.messages())
-        std::fprintf(stderr, "message shown: %s\n", qPrintable(m));
-    dm.close();
-    return result;
+    return lcbench::runWithDataModule(db, argc, argv);
 }

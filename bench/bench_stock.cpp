@@ -16,26 +16,16 @@
 
 namespace {
 
+using lcbench::goodsNumber;
+
 constexpr int kGoods = 100000;
 constexpr int kLines = 10000;
-
-QString goodsNumber(int i)
-{
-    return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0'));
-}
 
 void generate(lc::Database& db)
 {
     QSqlDatabase c = db.connection();
     c.transaction();
-    QSqlQuery goods(c);
-    goods.prepare("INSERT INTO goodsdetail (ourserial, goodsnamecn, GoodsNum) VALUES (?, ?, ?)");
-    for (int i = 0; i < kGoods; ++i) {
-        goods.addBindValue(goodsNumber(i));
-        goods.addBindValue(QStringLiteral("商品%1").arg(i));
-        goods.addBindValue(1000000.0);
-        goods.exec();
-    }
+    lcbench::insertGoods(c, kGoods, 1000000.0);
     QSqlQuery lines(c);
     lines.prepare("INSERT INTO crukugoodsinfo (goin_no, goin_ourserial, goin_goodsnum) VALUES (?, ?, ?)");
     for (int i = 0; i < kLines; ++i) {

@@ -20,12 +20,10 @@
 //   per goods and movement table and one insert per goods without a
 //   transaction, over the first N materials goods; the counter
 //   "extrapolated_s" is the time for all materials goods at that rate.
-#include "datamodule/Datamodal.h"
 #include "bench_support.h"
 #include "data/database.h"
 #include "services/stock_closing.h"
 #include "stock/Formqcruku.h"
-#include "ui/dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,17 +34,13 @@
 
 namespace {
 
+using lcbench::goodsNumber;
+
 constexpr int kGoods = 100000;
 constexpr int kLines = 1000000;
 constexpr int kOtherLines = 100000;
-constexpr int kPage = 40;
 const QDate kFrom(2024, 3, 1);
 const QDate kTo(2024, 3, 31);
-
-QString goodsNumber(int i)
-{
-    return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0'));
-}
 
 int materialsGoods()
 {
@@ -58,10 +52,7 @@ void generate(lc::Database& db)
     QSqlDatabase c = db.connection();
     c.transaction();
     QSqlQuery q(c);
-    for (int i = 1; i <= 8; ++i) {
-        q.exec(QStringLiteral("INSERT INTO color (Color_Cn) VALUES ('颜色%1')").arg(i));
-        q.exec(QStringLiteral("INSERT INTO unit (unit_cn) VALUES ('单位%1')").arg(i));
-    }
+    lcbench::insertColoursAndUnits(q);
     QSqlQuery goods(c);
     goods.prepare("INSERT INTO goodsdetail (ourserial, catavalue, goodsnamecn, goodsspec, goodscolor, uniten, GoodsNum) "
                   "VALUES (?, ?, ?, ?, ?, ?, ?)");
@@ -101,27 +92,16 @@ void generate(lc::Database& db)
 
 void BM_LineQuery_PlainFirstPage(benchmark::State& state)
 {
-    QSqlDatabase c = lc::Database::instance().connection();
-    for (auto _ : state) {
-        QSqlQuery q(c);
-        q.setForwardOnly(true);
-        q.exec(QStringLiteral("select * from crukugoodsinfo join goodsdetail on crukugoodsinfo.goin_ourserial = "
-                              "goodsdetail.ourserial where (catavalue <> -1) order by goin_no desc"));
-        if (lcbench::readPage(q, kPage) != kPage)
-            state.SkipWithError("fewer rows than a page");
-    }
+    lcbench::plainFirstPage(state, QStringLiteral("select * from crukugoodsinfo join goodsdetail on "
+                                                  "crukugoodsinfo.goin_ourserial = goodsdetail.ourserial "
+                                                  "where (catavalue <> -1) order by goin_no desc"));
 }
 BENCHMARK(BM_LineQuery_PlainFirstPage)->Unit(benchmark::kMillisecond);
 
 void BM_LineQueryWindow_QueryFirstPage(benchmark::State& state)
 {
     TfrmQcruku w;
-    for (auto _ : state) {
-        w.SpeedButton1Click();
-        if (lcbench::readPage(w.DBGrid1->model(), kPage) != kPage)
-            state.SkipWithError("fewer rows than a page");
-    }
-    w.FormClose();
+    lcbench::queryFirstPage(state, w);
 }
 BENCHMARK(BM_LineQueryWindow_QueryFirstPage)->Unit(benchmark::kMillisecond);
 
@@ -233,14 +213,5 @@ int main(int argc, char** argv)
     lcbench::BusinessDatabase db(QStringLiteral("bench_stock_query.sqlite"));
     std::fprintf(stderr, "generating %d goods, %d + 5 x %d movement lines...\n", kGoods, kLines, kOtherLines);
     generate(db.database());
-
-    TDM dm(db.settings());
-    dm.open();
-    lc::ScriptedDialogs dialogs([](const QString& f) { std::fprintf(stderr, "dialog: %s\n", qPrintable(f)); });
-
-    const int result = lcbench::runBenchmarks(argc, argv);
-    for (const QString& m : dialogs.messages())
-        std::fprintf(stderr, "message shown: %s\n", qPrintable(m));
-    dm.close();
-    return result;
+    return lcbench::runWithDataModule(db, argc, argv);
 }

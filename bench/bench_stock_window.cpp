@@ -19,12 +19,10 @@
 //   window (its five datasets).
 // - BM_ListDataset_OpenFirstPage: the list page's dataset alone, opened and
 //   its first page read with the lookups.
-#include "datamodule/Datamodal.h"
 #include "bench_support.h"
 #include "data/database.h"
 #include "stock/Formruku.h"
 #include "ui/db_grid.h"
-#include "ui/dialogs.h"
 
 #include <QApplication>
 #include <QSqlQuery>
@@ -34,15 +32,12 @@
 
 namespace {
 
+using lcbench::goodsNumber;
+using lcbench::kPage;
+
 constexpr int kGoods = 100000;
 constexpr int kDocuments = 100000;
 constexpr int kLinesPerDocument = 10;
-constexpr int kPage = 40;   // rows a list grid shows at once
-
-QString goodsNumber(int i)
-{
-    return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0'));
-}
 
 QString documentNumber(int i)
 {
@@ -54,10 +49,7 @@ void generate(lc::Database& db)
     QSqlDatabase c = db.connection();
     c.transaction();
     QSqlQuery q(c);
-    for (int i = 1; i <= 8; ++i) {
-        q.exec(QStringLiteral("INSERT INTO color (Color_Cn) VALUES ('颜色%1')").arg(i));
-        q.exec(QStringLiteral("INSERT INTO unit (unit_cn) VALUES ('单位%1')").arg(i));
-    }
+    lcbench::insertColoursAndUnits(q);
     for (int i = 1; i <= 50; ++i)
         q.exec(QStringLiteral("INSERT INTO supplier (supp_no, supp_company) VALUES ('%1', '供应商%1')").arg(i));
 
@@ -103,14 +95,7 @@ void generate(lc::Database& db)
 
 void BM_ListQuery_PlainFirstPage(benchmark::State& state)
 {
-    QSqlDatabase c = lc::Database::instance().connection();
-    for (auto _ : state) {
-        QSqlQuery q(c);
-        q.setForwardOnly(true);
-        q.exec(QStringLiteral("select * from crukugoodsinfo order by goin_no desc"));
-        if (lcbench::readPage(q, kPage) != kPage)
-            state.SkipWithError("the list has fewer rows than a page");
-    }
+    lcbench::plainFirstPage(state, QStringLiteral("select * from crukugoodsinfo order by goin_no desc"));
 }
 BENCHMARK(BM_ListQuery_PlainFirstPage)->Unit(benchmark::kMillisecond);
 
@@ -118,17 +103,10 @@ BENCHMARK(BM_ListQuery_PlainFirstPage)->Unit(benchmark::kMillisecond);
 // name and goodsspec, its colour and unit, joined in plain SQL.
 void BM_ListQuery_PlainFirstPageWithNames(benchmark::State& state)
 {
-    QSqlDatabase c = lc::Database::instance().connection();
-    for (auto _ : state) {
-        QSqlQuery q(c);
-        q.setForwardOnly(true);
-        q.exec(QStringLiteral("select l.*, g.goodsnamecn, g.goodsspec, c.Color_Cn, u.unit_cn "
-                              "from crukugoodsinfo l left join goodsdetail g on g.ourserial = l.goin_ourserial "
-                              "left join color c on c.id = g.goodscolor left join unit u on u.id = g.uniten "
-                              "order by l.goin_no desc"));
-        if (lcbench::readPage(q, kPage) != kPage)
-            state.SkipWithError("the list has fewer rows than a page");
-    }
+    lcbench::plainFirstPage(state, QStringLiteral("select l.*, g.goodsnamecn, g.goodsspec, c.Color_Cn, u.unit_cn "
+                                                  "from crukugoodsinfo l left join goodsdetail g on g.ourserial = "
+                                                  "l.goin_ourserial left join color c on c.id = g.goodscolor "
+                                                  "left join unit u on u.id = g.uniten order by l.goin_no desc"));
 }
 BENCHMARK(BM_ListQuery_PlainFirstPageWithNames)->Unit(benchmark::kMillisecond);
 
@@ -147,16 +125,7 @@ BENCHMARK(BM_StockInWindow_Open)->Unit(benchmark::kMillisecond);
 
 void BM_StockInWindow_OpenAndFirstPage(benchmark::State& state)
 {
-    for (auto _ : state) {
-        auto* w = new TfrmRuku;
-        const int rows = lcbench::readPage(w->DBGrid1->model(), kPage);
-        state.PauseTiming();
-        if (rows != kPage)
-            state.SkipWithError("the list page has fewer rows than a page");
-        w->FormClose();
-        delete w;
-        state.ResumeTiming();
-    }
+    lcbench::openAndFirstPage<TfrmRuku>(state);
 }
 BENCHMARK(BM_StockInWindow_OpenAndFirstPage)->Unit(benchmark::kMillisecond);
 
@@ -198,15 +167,5 @@ int main(int argc, char** argv)
     lcbench::BusinessDatabase db(QStringLiteral("bench_stock_window.sqlite"));
     std::fprintf(stderr, "generating %d goods and %d stock-in lines...\n", kGoods, kDocuments * kLinesPerDocument);
     generate(db.database());
-
-    TDM dm(db.settings());
-    dm.open();
-    // A failure inside a window must not wait on a message box.
-    lc::ScriptedDialogs dialogs([](const QString& f) { std::fprintf(stderr, "dialog: %s\n", qPrintable(f)); });
-
-    const int result = lcbench::runBenchmarks(argc, argv);
-    for (const QString& m : dialogs.messages())
-        std::fprintf(stderr, "message shown: %s\n", qPrintable(m));
-    dm.close();
-    return result;
+    return lcbench::runWithDataModule(db, argc, argv);
 }

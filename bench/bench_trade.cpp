@@ -26,7 +26,6 @@
 // - BM_DeliveryLineSave_Plain / BM_DeliveryLineSave_Service: saving a
 //   delivery line's quantity with its stock change in one transaction;
 //   plain statements against LineBooking::saveLine on the note's lines.
-#include "datamodule/Datamodal.h"
 #include "bench_support.h"
 #include "data/database.h"
 #include "data/dataset.h"
@@ -35,10 +34,8 @@
 #include "trade/Formsale.h"
 #include "trade/Formsalerecord.h"
 #include "ui/db_grid.h"
-#include "ui/dialogs.h"
 
 #include <QApplication>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -46,38 +43,28 @@
 
 namespace {
 
-constexpr int kPage = 40;   // rows a list grid shows at once
-
-void run(QSqlQuery& q, const QString& sql)
-{
-    if (!q.exec(sql))
-        std::fprintf(stderr, "generate: %s\n", qPrintable(q.lastError().text()));
-}
+using namespace lcbench;
 
 void generate(lc::Database& db)
 {
     QSqlDatabase c = db.connection();
     c.transaction();
     QSqlQuery q(c);
-    for (int i = 1; i <= 8; ++i) {
-        run(q, QStringLiteral("INSERT INTO color (Color_Cn) VALUES ('颜色%1')").arg(i));
-        run(q, QStringLiteral("INSERT INTO unit (unit_cn) VALUES ('单位%1')").arg(i));
-    }
-    const QString count = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ");
-    run(q, count.arg(99999)
+    lcbench::insertColoursAndUnits(q);
+    run(q, counting(99999)
                + "INSERT INTO goodsdetail (ourserial, catavalue, goodsnamecn, goodsspec, goodscolor, uniten, GoodsNum, "
                  "goodsprice) SELECT printf('G%06d', i), 1, '产品' || i, '规格' || (i % 97), 1 + i % 8, 1 + i % 8, "
                  "1000000000.0, 2.5 FROM n");
-    run(q, count.arg(99999) + "INSERT INTO sellcontract (seco_no, seco_custcompany, seco_duifangdingdan) "
-                              "SELECT printf('%06d', i + 1), '客户' || (i % 500), 'KD' || i FROM n");
-    run(q, count.arg(999999)
+    run(q, counting(99999) + "INSERT INTO sellcontract (seco_no, seco_custcompany, seco_duifangdingdan) "
+                             "SELECT printf('%06d', i + 1), '客户' || (i % 500), 'KD' || i FROM n");
+    run(q, counting(999999)
                + "INSERT INTO sellcontractdetail (scod_secono, scod_ourserial, scod_state, scod_kaidanriqi, scod_kehuming, "
                  "scod_kdanhao, scod_addr, scod_price, scod_dingdannum, scod_goodsnum) "
                  "SELECT printf('%06d', i / 10 + 1), printf('G%06d', (i * 7919) % 100000), '未完成', '2024-03-15', "
                  "'客户' || ((i / 10) % 500), 'KD' || (i / 10), '送货上门', 2.5, 1 + i % 50, -(1 + i % 50) FROM n");
-    run(q, count.arg(99999) + "INSERT INTO kaidaninfo (kdin_no, kdin_custcomp) "
-                              "SELECT printf('20240315-%05d', i), '客户' || (i % 500) FROM n");
-    run(q, count.arg(999999)
+    run(q, counting(99999) + "INSERT INTO kaidaninfo (kdin_no, kdin_custcomp) "
+                             "SELECT printf('20240315-%05d', i), '客户' || (i % 500) FROM n");
+    run(q, counting(999999)
                + "INSERT INTO kaidangoodsdetail (kdgd_kdinno, kdgd_ourserial, kdgd_riqi, kdgd_kehuming, kdgd_operator, "
                  "kdgd_month, kdgd_price, kdgd_goodsnum, kdgd_ssgoodsnum, kdgd_total) "
                  "SELECT printf('20240315-%05d', i / 10), printf('G%06d', (i * 7919) % 100000), '2024-03-15', "
@@ -86,33 +73,6 @@ void generate(lc::Database& db)
     c.commit();
     QSqlQuery(c).exec("PRAGMA wal_checkpoint(TRUNCATE)");
     QSqlQuery(c).exec("ANALYZE");
-}
-
-template <class Window>
-void openAndFirstPage(benchmark::State& state)
-{
-    for (auto _ : state) {
-        auto* w = new Window;
-        const int rows = lcbench::readPage(w->DBGrid1->model(), kPage);
-        state.PauseTiming();
-        if (rows != kPage)
-            state.SkipWithError("the list page has fewer rows than a page");
-        w->FormClose();
-        delete w;
-        state.ResumeTiming();
-    }
-}
-
-void plainFirstPage(benchmark::State& state, const QString& sql)
-{
-    QSqlDatabase c = lc::Database::instance().connection();
-    for (auto _ : state) {
-        QSqlQuery q(c);
-        q.setForwardOnly(true);
-        q.exec(sql);
-        if (lcbench::readPage(q, kPage) != kPage)
-            state.SkipWithError("the list has fewer rows than a page");
-    }
 }
 
 void BM_OrderList_Plain(benchmark::State& state)
@@ -138,19 +98,6 @@ void BM_OrderList_PlainWithNames(benchmark::State& state)
                                          "order by l.scod_secono desc"));
 }
 BENCHMARK(BM_OrderList_PlainWithNames)->Unit(benchmark::kMillisecond);
-
-// The window's own opening step alone (FormCreate on a built window): its
-// datasets, without building the widgets.
-template <class Window>
-void formCreate(benchmark::State& state)
-{
-    auto w = std::make_unique<Window>();
-    for (auto _ : state) {
-        w->FormCreate();
-        benchmark::DoNotOptimize(lcbench::readPage(w->DBGrid1->model(), kPage));
-    }
-    w->FormClose();
-}
 
 void BM_OrderWindow_FormCreateAndFirstPage(benchmark::State& state)
 {
@@ -324,14 +271,5 @@ int main(int argc, char** argv)
     lcbench::BusinessDatabase db(QStringLiteral("bench_trade.sqlite"));
     std::fprintf(stderr, "generating 100k goods, 1M order lines and 1M delivery lines...\n");
     generate(db.database());
-
-    TDM dm(db.settings());
-    dm.open();
-    lc::ScriptedDialogs dialogs([](const QString& f) { std::fprintf(stderr, "dialog: %s\n", qPrintable(f)); });
-
-    const int result = lcbench::runBenchmarks(argc, argv);
-    for (const QString& m : dialogs.messages())
-        std::fprintf(stderr, "message shown: %s\n", qPrintable(m));
-    dm.close();
-    return result;
+    return lcbench::runWithDataModule(db, argc, argv);
 }

@@ -24,14 +24,12 @@
 //   TfrmQCaigou over 1M receipt lines (caigourukugoodsinfo), each joined to
 //   the purchase-order line it receives.
 #include "bench_support.h"
-#include "datamodule/Datamodal.h"
 #include "data/database.h"
 #include "services/order_statistics.h"
 #include "trade/Formqcaigou.h"
 #include "trade/Formqcaigourecord.h"
 #include "trade/Formqdingdan.h"
 #include "trade/Formqkaidan.h"
-#include "ui/dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,25 +39,19 @@
 
 namespace {
 
+using lcbench::goodsNumber;
+using lcbench::plainFirstPage;
+
 constexpr int kGoods = 100000;
 constexpr int kLines = 1000000;
 constexpr int kCustomers = 50;
-constexpr int kPage = 40;
-
-QString goodsNumber(int i)
-{
-    return QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0'));
-}
 
 void generate(lc::Database& db)
 {
     QSqlDatabase c = db.connection();
     c.transaction();
     QSqlQuery q(c);
-    for (int i = 1; i <= 8; ++i) {
-        q.exec(QStringLiteral("INSERT INTO color (Color_Cn) VALUES ('颜色%1')").arg(i));
-        q.exec(QStringLiteral("INSERT INTO unit (unit_cn) VALUES ('单位%1')").arg(i));
-    }
+    lcbench::insertColoursAndUnits(q);
     for (int i = 0; i < kCustomers; ++i)
         q.exec(QStringLiteral("INSERT INTO customer (cust_no, cust_company, cust_addr, cust_phone) "
                               "VALUES ('%1', '客户%1', '地址%1', '电话%1')")
@@ -138,28 +130,6 @@ void generate(lc::Database& db)
     QSqlQuery(c).exec("ANALYZE");
 }
 
-void plainFirstPage(benchmark::State& state, const QString& sql)
-{
-    QSqlDatabase c = lc::Database::instance().connection();
-    for (auto _ : state) {
-        QSqlQuery q(c);
-        q.setForwardOnly(true);
-        q.exec(sql);
-        if (lcbench::readPage(q, kPage) != kPage)
-            state.SkipWithError("fewer rows than a page");
-    }
-}
-
-void windowFirstPage(benchmark::State& state, lc::QueryWindow& w)
-{
-    for (auto _ : state) {
-        w.SpeedButton1Click();
-        if (lcbench::readPage(w.DBGrid1->model(), kPage) != kPage)
-            state.SkipWithError("fewer rows than a page");
-    }
-    w.FormClose();
-}
-
 void BM_OrderQuery_PlainFirstPage(benchmark::State& state)
 {
     plainFirstPage(state, QStringLiteral("select * from sellcontractdetail join goodsdetail on "
@@ -172,7 +142,7 @@ void BM_OrderQueryWindow_QueryFirstPage(benchmark::State& state)
 {
     TfrmQDingdan w;
     w.checkBox(QStringLiteral("czhuangtai"))->setChecked(false);
-    windowFirstPage(state, w);
+    lcbench::queryFirstPage<lc::QueryWindow>(state, w);
 }
 BENCHMARK(BM_OrderQueryWindow_QueryFirstPage)->Unit(benchmark::kMillisecond);
 
@@ -190,7 +160,7 @@ BENCHMARK(BM_DeliveryQuery_PlainFirstPage)->Unit(benchmark::kMillisecond);
 void BM_DeliveryQueryWindow_QueryFirstPage(benchmark::State& state)
 {
     TfrmQKaidan w;
-    windowFirstPage(state, w);
+    lcbench::queryFirstPage<lc::QueryWindow>(state, w);
 }
 BENCHMARK(BM_DeliveryQueryWindow_QueryFirstPage)->Unit(benchmark::kMillisecond);
 
@@ -206,7 +176,7 @@ void BM_PurchaseOrderQueryWindow_QueryFirstPage(benchmark::State& state)
 {
     TfrmQCaigouRecord w;
     w.checkBox(QStringLiteral("czhuangtai"))->setChecked(false);
-    windowFirstPage(state, w);
+    lcbench::queryFirstPage<lc::QueryWindow>(state, w);
 }
 BENCHMARK(BM_PurchaseOrderQueryWindow_QueryFirstPage)->Unit(benchmark::kMillisecond);
 
@@ -223,7 +193,7 @@ BENCHMARK(BM_ReceiptQuery_PlainFirstPage)->Unit(benchmark::kMillisecond);
 void BM_ReceiptQueryWindow_QueryFirstPage(benchmark::State& state)
 {
     TfrmQCaigou w;
-    windowFirstPage(state, w);
+    lcbench::queryFirstPage<lc::QueryWindow>(state, w);
 }
 BENCHMARK(BM_ReceiptQueryWindow_QueryFirstPage)->Unit(benchmark::kMillisecond);
 
@@ -275,14 +245,5 @@ int main(int argc, char** argv)
     lcbench::BusinessDatabase db(QStringLiteral("bench_trade_query.sqlite"));
     std::fprintf(stderr, "generating %d goods, %d order lines, %d delivery lines...\n", kGoods, kLines, kLines);
     generate(db.database());
-
-    TDM dm(db.settings());
-    dm.open();
-    lc::ScriptedDialogs dialogs([](const QString& f) { std::fprintf(stderr, "dialog: %s\n", qPrintable(f)); });
-
-    const int result = lcbench::runBenchmarks(argc, argv);
-    for (const QString& m : dialogs.messages())
-        std::fprintf(stderr, "message shown: %s\n", qPrintable(m));
-    dm.close();
-    return result;
+    return lcbench::runWithDataModule(db, argc, argv);
 }
