@@ -62,9 +62,7 @@ void generate(lc::Database& db)
            "SELECT printf('%06d', (id - 1) / 50 + 1), scod_ourserial, id, scod_secono, scod_xscnum, id % 7, "
            "'2024-03-16', scod_deadline, '普通', '纸箱' FROM sellcontractdetail WHERE (id - 1) % 5 = 0");
     run(q, "UPDATE Serial SET Seri_Num = 20001 WHERE seri_cata = 'SCJH'");
-    c.commit();
-    QSqlQuery(c).exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    QSqlQuery(c).exec("ANALYZE");
+    lcbench::commitAndAnalyze(c);
 }
 
 void BM_PlanList_Plain(benchmark::State& state)

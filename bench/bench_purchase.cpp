@@ -62,9 +62,7 @@ void generate(lc::Database& db)
                  "SELECT printf('%06d', i / 10 + 1), CAST(i + 1 AS TEXT), '2024-03-20', '郦蕙', '2024-03', 2.5, 0, 0, 0, "
                  "'无', '未结' FROM n");
     run(q, "UPDATE Serial SET Seri_Num = 100001 WHERE seri_cata IN ('CGDD', 'CGRK')");
-    c.commit();
-    QSqlQuery(c).exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    QSqlQuery(c).exec("ANALYZE");
+    lcbench::commitAndAnalyze(c);
 }
 
 void BM_PurchaseOrderList_Plain(benchmark::State& state)

@@ -85,9 +85,7 @@ void generate(lc::Database& db)
     int salt = 1;
     for (const char* t : others)
         lines(QString::fromLatin1(t), kOtherLines, salt++ * 31);
-    c.commit();
-    QSqlQuery(c).exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    QSqlQuery(c).exec("ANALYZE");
+    lcbench::commitAndAnalyze(c);
 }
 
 void BM_LineQuery_PlainFirstPage(benchmark::State& state)

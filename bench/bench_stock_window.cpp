@@ -88,9 +88,7 @@ void generate(lc::Database& db)
         }
     }
     q.exec(QStringLiteral("UPDATE Serial SET Seri_Num = %1 WHERE seri_cata = 'CRK'").arg(kDocuments + 1));
-    c.commit();
-    QSqlQuery(c).exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    QSqlQuery(c).exec("ANALYZE");
+    lcbench::commitAndAnalyze(c);
 }
 
 void BM_ListQuery_PlainFirstPage(benchmark::State& state)

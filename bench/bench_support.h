@@ -124,6 +124,16 @@ inline QString counting(int last)
     return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(last);
 }
 
+// Ends the generation on `c`: the rows committed, the file checkpointed so
+// that every benchmark starts from it and not behind a long log, and the
+// tables analysed for the query planner.
+inline void commitAndAnalyze(QSqlDatabase& c)
+{
+    c.commit();
+    QSqlQuery(c).exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    QSqlQuery(c).exec("ANALYZE");
+}
+
 // Colours 颜色1..颜色8 and units 单位1..单位8 (ids 1..8) for the goods to
 // point at.
 inline void insertColoursAndUnits(QSqlQuery& q)

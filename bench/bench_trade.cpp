@@ -70,9 +70,7 @@ void generate(lc::Database& db)
                  "SELECT printf('20240315-%05d', i / 10), printf('G%06d', (i * 7919) % 100000), '2024-03-15', "
                  "'客户' || ((i / 10) % 500), '郜明澈', '2024-03', 2.5, 1 + i % 50, 1 + i % 50, 2.5 * (1 + i % 50) FROM n");
     run(q, "UPDATE Serial SET Seri_Num = 100001 WHERE seri_cata IN ('KHDD', 'XSHT')");
-    c.commit();
-    QSqlQuery(c).exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    QSqlQuery(c).exec("ANALYZE");
+    lcbench::commitAndAnalyze(c);
 }
 
 void BM_OrderList_Plain(benchmark::State& state)

@@ -125,9 +125,7 @@ void generate(lc::Database& db)
         line.addBindValue(QStringLiteral("备注%1").arg(n % 100));
         line.exec();
     }
-    c.commit();
-    QSqlQuery(c).exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    QSqlQuery(c).exec("ANALYZE");
+    lcbench::commitAndAnalyze(c);
 }
 
 void BM_OrderQuery_PlainFirstPage(benchmark::State& state)
