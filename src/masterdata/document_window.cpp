@@ -228,6 +228,118 @@ void DocumentWindow::buildDetailPage()
     col->addWidget(m_editorBox);
 }
 
+void DocumentWindow::setNumberVisible(bool visible)
+{
+    for (QWidget* w : std::as_const(m_numberWidgets))
+        w->setVisible(visible);
+}
+
+// ---------------------------------------------------------------- for the family
+
+DbEdit* DocumentWindow::lineEdit(const QString& objectName, const QString& field, bool readOnly)
+{
+    auto* e = new DbEdit(m_editorBox);
+    e->setObjectName(objectName);
+    e->setDataSource(DS_Lines, field);
+    if (readOnly)
+        e->setReadOnly(true);
+    return e;
+}
+
+QLabel* DocumentWindow::addEditor(int row, int column, const QString& caption, QWidget* editor, int span)
+{
+    auto* l = new QLabel(caption, m_editorBox);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_editorGrid->addWidget(l, row, column);
+    m_editorGrid->addWidget(editor, row, column + 1, 1, span);
+    m_editors << l << editor;
+    return l;
+}
+
+QPushButton* DocumentWindow::addLineSave(int row)
+{
+    auto* b = new QPushButton(QStringLiteral("保  存"), m_editorBox);
+    b->setObjectName(QStringLiteral("Button1"));
+    b->setAutoDefault(false);
+    m_editorGrid->addWidget(b, row, 7);
+    m_editors << b;
+    // The editors' columns (after their captions) take the spare width.
+    for (int i = 1; i < 8; i += 2)
+        m_editorGrid->setColumnStretch(i, 1);
+    connectGuarded(b, &QPushButton::clicked, this, [this] { s_baocunClick(); });
+    return b;
+}
+
+void DocumentWindow::setLineEditorsVisible(bool visible)
+{
+    for (QWidget* w : std::as_const(m_editors))
+        w->setVisible(visible);
+}
+
+void DocumentWindow::beginHeaderRow()
+{
+    m_headerRow = new QFrame(TabSheet2);
+    m_headerRow->setObjectName(QStringLiteral("PanelHeader"));
+    auto* row = new QHBoxLayout(m_headerRow);
+    row->setContentsMargins(0, 0, 0, 0);
+}
+
+DbEdit* DocumentWindow::headerEdit(const QString& objectName, const QString& field, const QString& caption)
+{
+    auto* e = new DbEdit(m_headerRow);
+    e->setObjectName(objectName);
+    e->setDataSource(DS_Header, field);
+    m_headerRow->layout()->addWidget(new QLabel(caption, m_headerRow));
+    m_headerRow->layout()->addWidget(e);
+    return e;
+}
+
+QPushButton* DocumentWindow::endHeaderRow(std::function<void()> onSave)
+{
+    auto* b = new QPushButton(QStringLiteral("保  存"), m_headerRow);
+    b->setObjectName(QStringLiteral("SpeedButton6"));
+    b->setAutoDefault(false);
+    auto* row = static_cast<QHBoxLayout*>(m_headerRow->layout());
+    row->addWidget(b);
+    row->addStretch(1);
+    connectGuarded(b, &QPushButton::clicked, this, std::move(onSave));
+    // Below the number row, above the line grid.
+    static_cast<QVBoxLayout*>(TabSheet2->layout())->insertWidget(2, m_headerRow);
+    return b;
+}
+
+DbGrid* DocumentWindow::addPartnerPopup(DbEdit* edit, DataSource* partners, const DbGridColumn& column,
+                                        std::function<void()> onSearch, std::function<void()> onPick,
+                                        const QString& frameName)
+{
+    QWidget* popup = nullptr;
+    DbGrid* grid = nullptr;
+    if (frameName.isEmpty()) {
+        grid = new DbGrid(TabSheet2);
+        popup = grid;
+    } else {
+        auto* frame = new QFrame(TabSheet2);
+        frame->setObjectName(frameName);
+        frame->setFrameShape(QFrame::StyledPanel);
+        auto* col = new QVBoxLayout(frame);
+        col->setContentsMargins(0, 0, 0, 0);
+        grid = new DbGrid(frame);
+        col->addWidget(grid);
+        popup = frame;
+    }
+    grid->setObjectName(QStringLiteral("DBGrid3"));
+    grid->setReadOnly(true);
+    grid->setRowSelect(true);
+    grid->setDataSource(partners);
+    grid->setColumns({column});
+    popup->resize(260, 180);
+    popup->hide();
+    connectGuarded(edit, &QLineEdit::textEdited, this, std::move(onSearch));
+    connectGuarded(grid, &DbGrid::cellClicked, this, std::move(onPick));
+    edit->installEventFilter(this);
+    return grid;
+}
+
 // ---------------------------------------------------------------- window
 
 // Called at the end of the family's constructor (an entry point, not a

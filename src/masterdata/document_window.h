@@ -36,6 +36,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 class QFrame;
 class QGridLayout;
@@ -240,6 +241,44 @@ protected:
     QGridLayout* lineEditorGrid() const { return m_editorGrid; }
     // The row of the number on the detail page ("编  号" and DBEdit1).
     QList<QWidget*> numberWidgets() const { return m_numberWidgets; }
+    void setNumberVisible(bool visible);
+
+    // ---- the line editors ----
+    // An editor of `field` of the line on show, in the line editor box.
+    DbEdit* lineEdit(const QString& objectName, const QString& field, bool readOnly = false);
+    // Places `editor` with its caption at (row, column) of the editor grid;
+    // the pair joins the line editors. Returns the caption.
+    QLabel* addEditor(int row, int column, const QString& caption, QWidget* editor, int span = 1);
+    // The line's own save button ("保  存", Button1, which saves as s_baocun
+    // does) at the end of `row`; it joins the line editors, and the editor
+    // columns share the width of the box.
+    QPushButton* addLineSave(int row);
+    // The editors added above, with their captions: they show and hide
+    // together.
+    QList<QWidget*> lineEditors() const { return m_editors; }
+    void setLineEditorsVisible(bool visible);
+
+    // ---- the header row ----
+    // A row of header editors below the number row ("PanelHeader"): begun
+    // by beginHeaderRow(), filled with headerEdit(), closed by endHeaderRow()
+    // with the header's save button.
+    void beginHeaderRow();
+    // An editor of `field` of the header, after its caption.
+    DbEdit* headerEdit(const QString& objectName, const QString& field, const QString& caption);
+    // Ends the row with "保  存" (SpeedButton6), which calls `onSave`, and
+    // puts it below the number row. Returns the button.
+    QPushButton* endHeaderRow(std::function<void()> onSave);
+    QFrame* headerRow() const { return m_headerRow; }
+
+    // The partner list that lies over the detail page, hidden until the
+    // family shows it below `edit`: a read-only grid "DBGrid3" over
+    // `partners` with the one `column`. Typing in `edit` calls `onSearch`, a
+    // click on a row `onPick`; the window's event filter sees the edit's
+    // events. With a `frameName` the grid sits in a frame of that name,
+    // which is then what shows and hides (the grid's parent).
+    DbGrid* addPartnerPopup(DbEdit* edit, DataSource* partners, const DbGridColumn& column,
+                            std::function<void()> onSearch, std::function<void()> onPick,
+                            const QString& frameName = QString());
     // A tool bar button of the family, placed before s_tuichu.
     QToolButton* addFamilyTool(const QString& objectName, const QString& caption, QStyle::StandardPixmap icon,
                                std::function<void()> handler);
@@ -297,6 +336,8 @@ private:
     QHBoxLayout* m_toolRow = nullptr;
     QGridLayout* m_editorGrid = nullptr;
     QList<QWidget*> m_numberWidgets;
+    QList<QWidget*> m_editors;
+    QFrame* m_headerRow = nullptr;
 
     bool m_lineUnsaved = false;
     bool m_headerUnsaved = false;

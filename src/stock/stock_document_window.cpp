@@ -13,10 +13,7 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
@@ -175,24 +172,6 @@ StockDocumentWindow::StockDocumentWindow(const DocumentDescriptor& descriptor, c
 
 StockDocumentWindow::~StockDocumentWindow() = default;
 
-DbEdit* StockDocumentWindow::lineEdit(const QString& objectName, const QString& field)
-{
-    auto* e = new DbEdit(lineEditorBox());
-    e->setObjectName(objectName);
-    e->setDataSource(DS_GoodsInfo, field);
-    return e;
-}
-
-QLabel* StockDocumentWindow::addEditor(int row, int column, const QString& caption, QWidget* editor, int span)
-{
-    auto* l = new QLabel(caption, lineEditorBox());
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lineEditorGrid()->addWidget(l, row, column);
-    lineEditorGrid()->addWidget(editor, row, column + 1, 1, span);
-    m_editors << l << editor;
-    return l;
-}
-
 int StockDocumentWindow::buildQuantityRow(int r, int c, const EditorNames& names)
 {
     QFrame* box = lineEditorBox();
@@ -222,26 +201,18 @@ int StockDocumentWindow::buildQuantityRow(int r, int c, const EditorNames& names
             DBLookupComboBox1->setListSource(names.mannerList, names.mannerListField, names.mannerListField);
         addEditor(r, c, names.mannerCaption, DBLookupComboBox1);
     }
-    ++r;
 
-    Button1 = new QPushButton(QStringLiteral("保  存"), box);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
+    // Save ends the remark row below; lines without a remark have it at the
+    // end of the quantity row.
+    if (m_inputs.memo)
+        ++r;
+    Button1 = addLineSave(r);
     Button1->setEnabled(false);
-    connectGuarded(Button1, &QPushButton::clicked, this, [this] { s_baocunClick(); });
     if (m_inputs.memo) {
         m_memoEdit = lineEdit(names.memo, QStringLiteral("goin_memo"));
         addEditor(r, 0, names.memoCaption, m_memoEdit, 5);
         m_memoEdit->installEventFilter(this);
-        lineEditorGrid()->addWidget(Button1, r, 7);
-    } else {
-        // Lines without a remark: Save sits at the end of the quantity row.
-        --r;
-        lineEditorGrid()->addWidget(Button1, r, 7);
     }
-    m_editors << Button1;
-    for (int i = 1; i < 8; i += 2)
-        lineEditorGrid()->setColumnStretch(i, 1);
 
     m_qtyEdit->installEventFilter(this);
     return r + 1;
@@ -253,18 +224,6 @@ void StockDocumentWindow::updateButtons()
     // The line's own save button: while the line is unsaved.
     if (Button1)
         Button1->setEnabled(lineUnsaved());
-}
-
-void StockDocumentWindow::setLineEditorsVisible(bool visible)
-{
-    for (QWidget* w : std::as_const(m_editors))
-        w->setVisible(visible);
-}
-
-void StockDocumentWindow::setNumberVisible(bool visible)
-{
-    for (QWidget* w : numberWidgets())
-        w->setVisible(visible);
 }
 
 void StockDocumentWindow::lineScrolled()
@@ -395,17 +354,9 @@ StockInWindow::StockInWindow(const DocumentDescriptor& descriptor, const StockLi
     buildQuantityRow(1, 0, names);
 
     // The supplier list lies over the page, below the supplier edit.
-    DBGrid3 = new DbGrid(TabSheet2);
-    DBGrid3->setObjectName(QStringLiteral("DBGrid3"));
-    DBGrid3->setReadOnly(true);
-    DBGrid3->setRowSelect(true);
-    DBGrid3->setDataSource(DS_Supplier);
-    DBGrid3->setColumns({DbGridColumn(QStringLiteral("supp_company"), QStringLiteral("供应商"), 220)});
-    DBGrid3->resize(260, 180);
-    DBGrid3->hide();
-    m_supplierEdit->installEventFilter(this);
-    connectGuarded(m_supplierEdit, &QLineEdit::textEdited, this, [this] { DBEdit5Change(); });
-    connectGuarded(DBGrid3, &DbGrid::cellClicked, this, [this] { DBGrid3CellClick(); });
+    DBGrid3 = addPartnerPopup(m_supplierEdit, DS_Supplier,
+                              DbGridColumn(QStringLiteral("supp_company"), QStringLiteral("供应商"), 220),
+                              [this] { DBEdit5Change(); }, [this] { DBGrid3CellClick(); });
 
     FormCreate();
 }

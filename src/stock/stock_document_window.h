@@ -17,7 +17,6 @@
 #include <optional>
 
 class QDateEdit;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -101,16 +100,9 @@ protected:
         QString mannerField, mannerListField;
         DbEdit* supplier = nullptr;   // placed between the date and the manner
     };
-    // Adds a label and editor pair at (row, column) of the editor grid; the
-    // pair joins the line editors.
-    QLabel* addEditor(int row, int column, const QString& caption, QWidget* editor, int span = 1);
-    DbEdit* lineEdit(const QString& objectName, const QString& field);
     // The quantity, date, manner row from column `column` on; then the memo
     // row with Button1. Returns the next free row.
     int buildQuantityRow(int row, int column, const EditorNames& names);
-    QList<QWidget*> lineEditors() const { return m_editors; }
-    void setLineEditorsVisible(bool visible);
-    void setNumberVisible(bool visible);
 
     void saveLine() override;
     QWidget* createQueryWindow() override;
@@ -127,7 +119,6 @@ protected:
 
 private:
     StockLineInputs m_inputs;
-    QList<QWidget*> m_editors;
 };
 
 class StockInWindow : public StockDocumentWindow {

@@ -16,12 +16,9 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace lc {
@@ -90,55 +87,14 @@ BookingDocumentWindow::~BookingDocumentWindow() = default;
 
 void BookingDocumentWindow::buildHeader()
 {
-    QWidget* page = TabSheet2;
-    m_headerBox = new QFrame(page);
-    m_headerBox->setObjectName(QStringLiteral("PanelHeader"));
-    auto* row = new QHBoxLayout(m_headerBox);
-    row->setContentsMargins(0, 0, 0, 0);
-    partnerEdit = new DbEdit(m_headerBox);
-    partnerEdit->setObjectName(QStringLiteral("DBEdit12"));
-    partnerEdit->setDataSource(DS_Header, m_parts.headerPartnerColumn);
+    beginHeaderRow();
+    partnerEdit = headerEdit(QStringLiteral("DBEdit12"), m_parts.headerPartnerColumn, m_parts.partnerCaption);
     partnerEdit->setMinimumWidth(240);
-    row->addWidget(new QLabel(m_parts.partnerCaption, m_headerBox));
-    row->addWidget(partnerEdit);
-    SpeedButton6 = new QPushButton(QStringLiteral("保  存"), m_headerBox);
-    SpeedButton6->setObjectName(QStringLiteral("SpeedButton6"));
-    SpeedButton6->setAutoDefault(false);
-    row->addWidget(SpeedButton6);
-    row->addStretch(1);
-    connectGuarded(SpeedButton6, &QPushButton::clicked, this, [this] { SpeedButton6Click(); });
-    static_cast<QVBoxLayout*>(page->layout())->insertWidget(2, m_headerBox);
+    SpeedButton6 = endHeaderRow([this] { SpeedButton6Click(); });
 
-    DBGrid3 = new DbGrid(page);
-    DBGrid3->setObjectName(QStringLiteral("DBGrid3"));
-    DBGrid3->setReadOnly(true);
-    DBGrid3->setRowSelect(true);
-    DBGrid3->setDataSource(DS_Partner);
-    DBGrid3->setColumns({DbGridColumn(m_parts.partnerSearchColumns.value(0), m_parts.partnerCaption, 220)});
-    DBGrid3->resize(260, 180);
-    DBGrid3->hide();
-    connectGuarded(partnerEdit, &QLineEdit::textEdited, this, [this] { DBEdit12Change(); });
-    connectGuarded(DBGrid3, &DbGrid::cellClicked, this, [this] { DBGrid3CellClick(); });
-    partnerEdit->installEventFilter(this);
-}
-
-DbEdit* BookingDocumentWindow::lineEdit(const QString& objectName, const QString& field, bool readOnly)
-{
-    auto* e = new DbEdit(lineEditorBox());
-    e->setObjectName(objectName);
-    e->setDataSource(DS_Lines, field);
-    if (readOnly)
-        e->setReadOnly(true);
-    return e;
-}
-
-void BookingDocumentWindow::addEditor(int row, int column, const QString& caption, QWidget* editor, int span)
-{
-    auto* l = new QLabel(caption, lineEditorBox());
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lineEditorGrid()->addWidget(l, row, column);
-    lineEditorGrid()->addWidget(editor, row, column + 1, 1, span);
-    m_editors << l << editor;
+    DBGrid3 = addPartnerPopup(partnerEdit, DS_Partner,
+                              DbGridColumn(m_parts.partnerSearchColumns.value(0), m_parts.partnerCaption, 220),
+                              [this] { DBEdit12Change(); }, [this] { DBGrid3CellClick(); });
 }
 
 void BookingDocumentWindow::buildLineEditors()
@@ -162,19 +118,12 @@ void BookingDocumentWindow::buildLineEditors()
     DBComboBox1->addItems(m_parts.operators);
     addEditor(1, 4, QStringLiteral("制单人"), DBComboBox1);
     addEditor(2, 0, QStringLiteral("备 注"), memoEdit, 5);
-    Button1 = new QPushButton(QStringLiteral("保  存"), lineEditorBox());
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    lineEditorGrid()->addWidget(Button1, 2, 7);
-    m_editors << Button1;
-    for (int i = 1; i < 8; i += 2)
-        lineEditorGrid()->setColumnStretch(i, 1);
+    Button1 = addLineSave(2);
 
     CheckBox1 = new QCheckBox(QStringLiteral("打印不显示单价金额"), lineEditorBox());
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     lineEditorGrid()->addWidget(CheckBox1, 1, 7);
 
-    connectGuarded(Button1, &QPushButton::clicked, this, [this] { s_baocunClick(); });
     connectGuarded(shippedEdit, &QLineEdit::textEdited, this, [this] { DBEdit3Change(); });
     connectGuarded(priceEdit, &QLineEdit::textEdited, this, [this] { amountChange(); });
     connectGuarded(rateEdit, &QLineEdit::textEdited, this, [this] { taxChange(); });
@@ -194,17 +143,10 @@ void BookingDocumentWindow::updateButtons()
         SpeedButton6->setEnabled(headerUnsaved());
 }
 
-void BookingDocumentWindow::setLineEditorsVisible(bool visible)
-{
-    for (QWidget* w : std::as_const(m_editors))
-        w->setVisible(visible);
-}
-
 void BookingDocumentWindow::setHeaderVisible(bool visible)
 {
-    m_headerBox->setVisible(visible && !m_parts.partnerTable.isEmpty());
-    for (QWidget* w : numberWidgets())
-        w->setVisible(visible);
+    headerRow()->setVisible(visible && !m_parts.partnerTable.isEmpty());
+    setNumberVisible(visible);
 }
 
 double BookingDocumentWindow::totalAmount() const

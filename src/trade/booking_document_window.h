@@ -17,7 +17,6 @@
 #include <functional>
 
 class QCheckBox;
-class QLabel;
 class QPushButton;
 
 namespace lc {
@@ -112,21 +111,13 @@ protected:
 
     // The sum of the amounts of the lines on show.
     double totalAmount() const;
-    void setLineEditorsVisible(bool visible);
     void setHeaderVisible(bool visible);
-
-    // A line editor bound to `field` of the line on show, and one placed in
-    // the editor grid with its caption; both show and hide with the others.
-    DbEdit* lineEdit(const QString& objectName, const QString& field, bool readOnly = false);
-    void addEditor(int row, int column, const QString& caption, QWidget* editor, int span = 1);
 
 private:
     void buildHeader();
     void buildLineEditors();
 
     BookingParts m_parts;
-    QWidget* m_headerBox = nullptr;
-    QList<QWidget*> m_editors;
     bool m_lineEntry = true;
     QVariant m_newLineDate;
 };

@@ -108,102 +108,39 @@ OrderDocumentWindow::~OrderDocumentWindow() = default;
 
 void OrderDocumentWindow::buildHeader()
 {
-    QWidget* page = TabSheet2;
-    m_headerBox = new QFrame(page);
-    m_headerBox->setObjectName(QStringLiteral("PanelHeader"));
-    auto* row = new QHBoxLayout(m_headerBox);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto headerEdit = [&](const QString& name, const QString& field, const QString& caption) {
-        auto* e = new DbEdit(m_headerBox);
-        e->setObjectName(name);
-        e->setDataSource(DS_Header, field);
-        row->addWidget(new QLabel(caption, m_headerBox));
-        row->addWidget(e);
-        return e;
-    };
+    beginHeaderRow();
     partnerOrderEdit = headerEdit(QStringLiteral("DBEdit1"), QStringLiteral("seco_duifangdingdan"),
                                   m_parts.partnerOrderCaption);
     partnerEdit = headerEdit(QStringLiteral("DBEdit11"), m_parts.headerPartnerColumn, m_parts.partnerCaption);
     partnerEdit->setMinimumWidth(200);
     planEdit = headerEdit(QStringLiteral("DBEdit12"), m_parts.headerPlanColumn, m_parts.planCaption);
-    SpeedButton6 = new QPushButton(QStringLiteral("保  存"), m_headerBox);
-    SpeedButton6->setObjectName(QStringLiteral("SpeedButton6"));
-    SpeedButton6->setAutoDefault(false);
-    row->addWidget(SpeedButton6);
-    row->addStretch(1);
-    connectGuarded(SpeedButton6, &QPushButton::clicked, this, [this] { SpeedButton6Click(); });
-    // Below the number row, above the line grid.
-    static_cast<QVBoxLayout*>(page->layout())->insertWidget(2, m_headerBox);
+    SpeedButton6 = endHeaderRow([this] { SpeedButton6Click(); });
 
-    // The partner list lies over the page, below the partner edit.
-    auto* panel = new QFrame(page);
-    panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setFrameShape(QFrame::StyledPanel);
-    auto* col = new QVBoxLayout(panel);
-    col->setContentsMargins(0, 0, 0, 0);
-    DBGrid3 = new DbGrid(panel);
-    DBGrid3->setObjectName(QStringLiteral("DBGrid3"));
-    DBGrid3->setReadOnly(true);
-    DBGrid3->setRowSelect(true);
-    DBGrid3->setDataSource(DS_Partner);
-    DBGrid3->setColumns({DbGridColumn(m_parts.partnerColumn, m_parts.partnerCaption, 220)});
-    col->addWidget(DBGrid3);
-    panel->resize(260, 180);
-    panel->hide();
-    partnerPanel = panel;
-    connectGuarded(partnerEdit, &QLineEdit::textEdited, this, [this] { DBEdit11Change(); });
-    connectGuarded(DBGrid3, &DbGrid::cellClicked, this, [this] { DBGrid3CellClick(); });
-    partnerEdit->installEventFilter(this);
-}
-
-DbEdit* OrderDocumentWindow::lineEdit(const QString& objectName, const QString& field)
-{
-    auto* e = new DbEdit(lineEditorBox());
-    e->setObjectName(objectName);
-    e->setDataSource(DS_Lines, field);
-    return e;
-}
-
-void OrderDocumentWindow::addEditor(int row, int column, const QString& caption, QWidget* editor, int span)
-{
-    auto* l = new QLabel(caption, lineEditorBox());
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lineEditorGrid()->addWidget(l, row, column);
-    lineEditorGrid()->addWidget(editor, row, column + 1, 1, span);
-    m_editors << l << editor;
+    // The partner list lies over the page, below the partner edit, in a frame.
+    DBGrid3 = addPartnerPopup(partnerEdit, DS_Partner, DbGridColumn(m_parts.partnerColumn, m_parts.partnerCaption, 220),
+                              [this] { DBEdit11Change(); }, [this] { DBGrid3CellClick(); }, QStringLiteral("Panel1"));
+    partnerPanel = DBGrid3->parentWidget();
 }
 
 void OrderDocumentWindow::buildLineEditors()
 {
-    auto readOnly = [this](const QString& name, const QString& field) {
-        DbEdit* e = lineEdit(name, field);
-        e->setReadOnly(true);
-        return e;
-    };
-    addEditor(0, 0, QStringLiteral("名  称"), readOnly(QStringLiteral("DBEdit3"), QStringLiteral("goodsnamecn")));
-    addEditor(0, 2, QStringLiteral("规  格"), readOnly(QStringLiteral("DBEdit7"), QStringLiteral("goodsspec")));
-    addEditor(0, 4, QStringLiteral("颜  色"), readOnly(QStringLiteral("DBEdit8"), QStringLiteral("colorcn")));
-    addEditor(0, 6, QStringLiteral("单  位"), readOnly(QStringLiteral("DBEdit10"), QStringLiteral("unitcn")));
+    addEditor(0, 0, QStringLiteral("名  称"), lineEdit(QStringLiteral("DBEdit3"), QStringLiteral("goodsnamecn"), true));
+    addEditor(0, 2, QStringLiteral("规  格"), lineEdit(QStringLiteral("DBEdit7"), QStringLiteral("goodsspec"), true));
+    addEditor(0, 4, QStringLiteral("颜  色"), lineEdit(QStringLiteral("DBEdit8"), QStringLiteral("colorcn"), true));
+    addEditor(0, 6, QStringLiteral("单  位"), lineEdit(QStringLiteral("DBEdit10"), QStringLiteral("unitcn"), true));
 
     priceEdit = lineEdit(QStringLiteral("DBEdit9"), QStringLiteral("scod_price"));
     addEditor(1, 0, QStringLiteral("单  价"), priceEdit);
     quantityEdit = lineEdit(QStringLiteral("DBEdit4"), kOrdered);
     addEditor(1, 2, QStringLiteral("订单量"), quantityEdit);
-    deadlineEdit = readOnly(QStringLiteral("DBEdit5"), kDeadline);
+    deadlineEdit = lineEdit(QStringLiteral("DBEdit5"), kDeadline, true);
     auto* dateBox = new LineDatePicker(deadlineEdit, QStringLiteral("DateTimePicker1"), lines(), kDeadline, lineEditorBox());
     DateTimePicker1 = dateBox->picker();
     addEditor(1, 4, QStringLiteral("交货日期"), dateBox, 3);
 
     memoEdit = lineEdit(QStringLiteral("DBEdit6"), QStringLiteral("memon"));
     addEditor(2, 0, QStringLiteral("备  注"), memoEdit, 5);
-    Button1 = new QPushButton(QStringLiteral("保  存"), lineEditorBox());
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    lineEditorGrid()->addWidget(Button1, 2, 7);
-    m_editors << Button1;
-    for (int i = 1; i < 8; i += 2)
-        lineEditorGrid()->setColumnStretch(i, 1);
-    connectGuarded(Button1, &QPushButton::clicked, this, [this] { s_baocunClick(); });
+    Button1 = addLineSave(2);
     connectGuarded(quantityEdit, &QLineEdit::textEdited, this, [this] { DBEdit4Change(); });
     quantityEdit->installEventFilter(this);
 }
@@ -246,9 +183,8 @@ void OrderDocumentWindow::buildMachinePanel()
 
 void OrderDocumentWindow::setDetailVisible(bool visible)
 {
-    m_headerBox->setVisible(visible);
-    for (QWidget* w : numberWidgets())
-        w->setVisible(visible);
+    headerRow()->setVisible(visible);
+    setNumberVisible(visible);
 }
 
 void OrderDocumentWindow::updateButtons()
@@ -283,8 +219,7 @@ void OrderDocumentWindow::afterCreate()
     Q_Partner->setSql(QStringLiteral("select * from %1").arg(m_parts.partnerTable));
     Q_Partner->open();
     setDetailVisible(false);
-    for (QWidget* w : std::as_const(m_editors))
-        w->hide();
+    setLineEditorsVisible(false);
 }
 
 void OrderDocumentWindow::closeMore()
@@ -343,8 +278,7 @@ void OrderDocumentWindow::beforeNew()
     // The empty order the window owns goes before the next one is made.
     giveBack();
     setDetailVisible(false);
-    for (QWidget* w : std::as_const(m_editors))
-        w->hide();
+    setLineEditorsVisible(false);
     partnerPanel->hide();
     Panel2->hide();
     setPrintOffered(false);
@@ -361,8 +295,7 @@ void OrderDocumentWindow::afterNew()
 void OrderDocumentWindow::documentOpened()
 {
     setDetailVisible(true);
-    for (QWidget* w : std::as_const(m_editors))
-        w->show();
+    setLineEditorsVisible(true);
 }
 
 void OrderDocumentWindow::openOrder(const QString& number)
@@ -466,8 +399,7 @@ QString OrderDocumentWindow::insertRefusal() const
 void OrderDocumentWindow::beforeInsertLines()
 {
     m_typingQuantity = false;
-    for (QWidget* w : std::as_const(m_editors))
-        w->show();
+    setLineEditorsVisible(true);
     setPrintOffered(true);
 }
 
@@ -604,8 +536,7 @@ void OrderDocumentWindow::bt_zhengjiClick()
         say(kUnsavedLine);
         return;
     }
-    for (QWidget* w : std::as_const(m_editors))
-        w->show();
+    setLineEditorsVisible(true);
     setPrintOffered(true);
     Panel2->show();
 }

@@ -22,7 +22,6 @@
 #include <QMap>
 
 class QDateEdit;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -131,9 +130,6 @@ protected:
     void giveBack() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // Adds a label and editor to the line editor box.
-    void addEditor(int row, int column, const QString& caption, QWidget* editor, int span = 1);
-    DbEdit* lineEdit(const QString& objectName, const QString& field);
     void setDetailVisible(bool visible);
     int lineCount() const;
     // The refusals Insert lines and the Panel2 inserts share; the text to
@@ -147,8 +143,6 @@ private:
     void setLineState(const QString& state);
 
     OrderParts m_parts;
-    QWidget* m_headerBox = nullptr;
-    QList<QWidget*> m_editors;
     QString m_adopted;              // a header emptied by this window, number given back at removal
     bool m_newPending = false;      // from New until the next line save
     bool m_typingQuantity = false;  // the quantity edit has the focus
