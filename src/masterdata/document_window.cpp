@@ -267,6 +267,7 @@ QPushButton* DocumentWindow::addLineSave(int row)
     for (int i = 1; i < 8; i += 2)
         m_editorGrid->setColumnStretch(i, 1);
     connectGuarded(b, &QPushButton::clicked, this, [this] { s_baocunClick(); });
+    m_lineSave = b;
     return b;
 }
 
@@ -305,6 +306,7 @@ QPushButton* DocumentWindow::endHeaderRow(std::function<void()> onSave)
     connectGuarded(b, &QPushButton::clicked, this, std::move(onSave));
     // Below the number row, above the line grid.
     static_cast<QVBoxLayout*>(TabSheet2->layout())->insertWidget(2, m_headerRow);
+    m_headerSave = b;
     return b;
 }
 
@@ -418,6 +420,12 @@ void DocumentWindow::reloadLines()
 
 void DocumentWindow::updateButtons()
 {
+    // The family's own save buttons: the line's while it is unsaved, the
+    // header row's while the header is.
+    if (m_lineSave)
+        m_lineSave->setEnabled(m_lineUnsaved);
+    if (m_headerSave)
+        m_headerSave->setEnabled(m_headerUnsaved);
     if (!s_baocun)
         return;
     s_baocun->setEnabled(saveOffered());

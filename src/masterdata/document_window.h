@@ -251,7 +251,8 @@ protected:
     QLabel* addEditor(int row, int column, const QString& caption, QWidget* editor, int span = 1);
     // The line's own save button ("保  存", Button1, which saves as s_baocun
     // does) at the end of `row`; it joins the line editors, and the editor
-    // columns share the width of the box.
+    // columns share the width of the box. It is enabled while the line is
+    // unsaved.
     QPushButton* addLineSave(int row);
     // The editors added above, with their captions: they show and hide
     // together.
@@ -266,7 +267,8 @@ protected:
     // An editor of `field` of the header, after its caption.
     DbEdit* headerEdit(const QString& objectName, const QString& field, const QString& caption);
     // Ends the row with "保  存" (SpeedButton6), which calls `onSave`, and
-    // puts it below the number row. Returns the button.
+    // puts it below the number row. Returns the button, which is enabled
+    // while the header is unsaved.
     QPushButton* endHeaderRow(std::function<void()> onSave);
     QFrame* headerRow() const { return m_headerRow; }
 
@@ -338,6 +340,8 @@ private:
     QList<QWidget*> m_numberWidgets;
     QList<QWidget*> m_editors;
     QFrame* m_headerRow = nullptr;
+    QPushButton* m_lineSave = nullptr;     // Button1 (addLineSave)
+    QPushButton* m_headerSave = nullptr;   // SpeedButton6 (endHeaderRow)
 
     bool m_lineUnsaved = false;
     bool m_headerUnsaved = false;

@@ -218,14 +218,6 @@ int StockDocumentWindow::buildQuantityRow(int r, int c, const EditorNames& names
     return r + 1;
 }
 
-void StockDocumentWindow::updateButtons()
-{
-    DocumentWindow::updateButtons();
-    // The line's own save button: while the line is unsaved.
-    if (Button1)
-        Button1->setEnabled(lineUnsaved());
-}
-
 void StockDocumentWindow::lineScrolled()
 {
     if (!Edit1)

@@ -106,7 +106,6 @@ protected:
 
     void saveLine() override;
     QWidget* createQueryWindow() override;
-    void updateButtons() override;
     void checkLinePost(Dataset& line) override;
     void lineScrolled() override;
     void linesInserted() override;

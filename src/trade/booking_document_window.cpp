@@ -134,15 +134,6 @@ void BookingDocumentWindow::buildLineEditors()
 
 // ---------------------------------------------------------------- state
 
-void BookingDocumentWindow::updateButtons()
-{
-    DocumentWindow::updateButtons();
-    if (Button1)
-        Button1->setEnabled(lineUnsaved());
-    if (SpeedButton6)
-        SpeedButton6->setEnabled(headerUnsaved());
-}
-
 void BookingDocumentWindow::setHeaderVisible(bool visible)
 {
     headerRow()->setVisible(visible && !m_parts.partnerTable.isEmpty());

@@ -99,7 +99,6 @@ protected:
     void documentOpened() override;
     void linesInserted() override;
     void closeMore() override;
-    void updateButtons() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Stores the current line (edit or insert) with its stock change, in one

@@ -187,15 +187,6 @@ void OrderDocumentWindow::setDetailVisible(bool visible)
     setNumberVisible(visible);
 }
 
-void OrderDocumentWindow::updateButtons()
-{
-    DocumentWindow::updateButtons();
-    if (Button1)
-        Button1->setEnabled(lineUnsaved());
-    if (SpeedButton6)
-        SpeedButton6->setEnabled(headerUnsaved());
-}
-
 int OrderDocumentWindow::lineCount() const
 {
     const QString number = numberOnShow();

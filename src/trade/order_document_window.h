@@ -125,7 +125,6 @@ protected:
     void linesInserted() override;
     void lineScrolled() override;
     void closeMore() override;
-    void updateButtons() override;
     bool pageMayChange() override;
     void giveBack() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
