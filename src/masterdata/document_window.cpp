@@ -474,6 +474,14 @@ void DocumentWindow::refuseUnsavedChanges(Dataset& line, const QStringList& guar
     }
 }
 
+QueryDataset* DocumentWindow::addPartnerList(const QString& name, DataSource*& partnerSource)
+{
+    QueryDataset* d = dataset(this, name);
+    d->setReadOnly(true);
+    partnerSource = source(this, d, QStringLiteral("DS_") + name.mid(2));
+    return d;
+}
+
 void DocumentWindow::searchPartners(QueryDataset& partners, const QString& table, const QStringList& columns,
                                     const QString& text)
 {

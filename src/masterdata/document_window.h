@@ -194,6 +194,9 @@ protected:
     void refuseUnsavedChanges(Dataset& line, const QStringList& guarded) const;
 
     // ---- the partner named in the header (customer or supplier) ----
+    // A read-only dataset for the partner list, named `name` ("Q_Customer"),
+    // and in `partnerSource` its data source ("DS_Customer").
+    QueryDataset* addPartnerList(const QString& name, DataSource*& partnerSource);
     // Fills `partners` with the rows of `table` where any of `columns`
     // contains `text` (case ignored, the text matched as it is).
     static void searchPartners(QueryDataset& partners, const QString& table, const QStringList& columns,

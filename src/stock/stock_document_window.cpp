@@ -320,11 +320,7 @@ StockInWindow::StockInWindow(const DocumentDescriptor& descriptor, const StockLi
 {
     T_InStock = headerDataset();
     DS_InStock = DS_Header;
-    Q_Supplier = new QueryDataset(this);
-    Q_Supplier->setObjectName(QStringLiteral("Q_Supplier"));
-    Q_Supplier->setReadOnly(true);
-    DS_Supplier = new DataSource(Q_Supplier, this);
-    DS_Supplier->setObjectName(QStringLiteral("DS_Supplier"));
+    Q_Supplier = addPartnerList(QStringLiteral("Q_Supplier"), DS_Supplier);
 
     // Name, size (规格), colour and unit of the line's goods.
     addEditor(0, 0, QStringLiteral("名  称"), lineEdit(QStringLiteral("DBEdit2"), QStringLiteral("goodsnamecn")));

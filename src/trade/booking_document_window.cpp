@@ -65,11 +65,7 @@ BookingDocumentWindow::BookingDocumentWindow(const DocumentDescriptor& descripto
                                                                 : parts.goodsKeyField);
     }
 
-    Q_Partner = new QueryDataset(this);
-    Q_Partner->setObjectName(QStringLiteral("Q_Customer"));
-    Q_Partner->setReadOnly(true);
-    DS_Partner = new DataSource(Q_Partner, this);
-    DS_Partner->setObjectName(QStringLiteral("DS_Customer"));
+    Q_Partner = addPartnerList(QStringLiteral("Q_Customer"), DS_Partner);
 
     SpeedButton1 = addFamilyTool(QStringLiteral("SpeedButton1"), QStringLiteral("修正编号"), QStyle::SP_BrowserReload,
                                  [this] { SpeedButton1Click(); });

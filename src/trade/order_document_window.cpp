@@ -70,11 +70,7 @@ OrderDocumentWindow::OrderDocumentWindow(const DocumentDescriptor& descriptor, c
                               QStringLiteral("scgi_dingdanid"), QStringLiteral("scgi_no"), ColumnType::Text, 30);
     }
 
-    Q_Partner = new QueryDataset(this);
-    Q_Partner->setObjectName(parts.partnerDataset);
-    Q_Partner->setReadOnly(true);
-    DS_Partner = new DataSource(Q_Partner, this);
-    DS_Partner->setObjectName(QStringLiteral("DS_") + parts.partnerDataset.mid(2));
+    Q_Partner = addPartnerList(parts.partnerDataset, DS_Partner);
 
     SpeedButton1 = addFamilyTool(QStringLiteral("SpeedButton1"), QStringLiteral("修正编号"), QStyle::SP_BrowserReload,
                                  [this] { SpeedButton1Click(); });
