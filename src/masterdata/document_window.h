@@ -275,6 +275,7 @@ protected:
     QPushButton* endHeaderRow(std::function<void()> onSave);
     QFrame* headerRow() const { return m_headerRow; }
 
+    // ---- the partner pop-up ----
     // The partner list that lies over the detail page, hidden until the
     // family shows it below `edit`: a read-only grid "DBGrid3" over
     // `partners` with the one `column`. Typing in `edit` calls `onSearch`, a
@@ -284,6 +285,7 @@ protected:
     DbGrid* addPartnerPopup(DbEdit* edit, DataSource* partners, const DbGridColumn& column,
                             std::function<void()> onSearch, std::function<void()> onPick,
                             const QString& frameName = QString());
+
     // A tool bar button of the family, placed before s_tuichu.
     QToolButton* addFamilyTool(const QString& objectName, const QString& caption, QStyle::StandardPixmap icon,
                                std::function<void()> handler);
