@@ -461,14 +461,8 @@ void StockInWindow::DBEdit5Change()
 {
     if (!documentOpen())
         return;
-    // A substring of the company name, matched without regard to case; the
-    // typed text is a parameter, its % and _ match themselves.
-    const Dialect& dialect = Q_Supplier->database().dialect();
-    Q_Supplier->close();
-    Q_Supplier->setSql(QStringLiteral("select * from supplier where ")
-                           + dialect.likeInsensitive(QStringLiteral("supp_company"), QStringLiteral("?")),
-                       {Dialect::containsPattern(m_supplierEdit->text())});
-    Q_Supplier->open();
+    // A substring of the company name, matched without regard to case.
+    searchPartners(*Q_Supplier, QStringLiteral("supplier"), {QStringLiteral("supp_company")}, m_supplierEdit->text());
 }
 
 void StockInWindow::DBEdit5Click()
