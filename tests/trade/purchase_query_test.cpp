@@ -211,8 +211,9 @@ TEST_P(PurchaseQueryTest, ChosenNumbersOpenInThePurchaseWindows)
             if (!q)
                 return lc::ModalCancel;
             click(q->SpeedButton1);
-            if (!number.isEmpty())
+            if (!number.isEmpty()) {
                 EXPECT_TRUE(q->resultQuery()->locate(field, number));
+            }
             click(q->findChild<QPushButton*>("SpeedButton5"));
             return q->result();
         });
