@@ -81,8 +81,9 @@ TEST_P(DatasetReadTest, ValuesOfEveryKindReadBackAsStored)
     EXPECT_EQ(q.fieldByName(QStringLiteral("catavalue"))->asInteger(), 42);
     EXPECT_EQ(q.fieldByName(QStringLiteral("riqi"))->asDate(), QDate(2024, 3, 15));
     EXPECT_EQ(text(q, "memo"), memo);
-    if (pg)
+    if (pg) {
         EXPECT_EQ(q.fieldByName(QStringLiteral("t"))->value().toDateTime(), QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30)));
+    }
     q.next();
     for (const char* f : {"GoodsName", "GoodsNum", "catavalue", "riqi", "memo"})
         EXPECT_TRUE(q.fieldByName(QString::fromLatin1(f))->isNull()) << f;

@@ -120,8 +120,9 @@ TEST_P(ReceiptBookingTest, RefusalsStoreNothingAndGiveTheEditUp)
             ADD_FAILURE() << c.orderLine.toString().toStdString();
         } catch (const StockError& e) {
             EXPECT_EQ(e.reason(), c.reason) << c.orderLine.toString().toStdString();
-            if (c.reason == StockError::Reason::MissingGoods)
+            if (c.reason == StockError::Reason::MissingGoods) {
                 EXPECT_EQ(e.message(), "数据库中没有此产品号");
+            }
         }
         EXPECT_FALSE(lines.isEditing());
         EXPECT_TRUE(lines.fieldByName("kdgd_goodsnum")->isNull());

@@ -221,8 +221,9 @@ TEST(LineBookingArithmetic, AmountAndTax)
         const auto t = LineBooking::taxOf(c.rate, c.amount, &ok);
         EXPECT_EQ(ok, c.ok) << c.rate << "/" << c.amount;
         ASSERT_EQ(t.has_value(), c.tax.has_value()) << c.rate << "/" << c.amount;
-        if (t)
+        if (t) {
             EXPECT_NEAR(*t, *c.tax, 1e-9) << c.rate << "/" << c.amount;
+        }
     }
 }
 
