@@ -177,6 +177,7 @@ QString DocumentCounter::newDocument(Dataset& header, const QString& numberField
     }
     quietly([&] { m_serial->refresh(); });
     m_issued = number;
+    m_issuedEnd = value + 1;
     return number;
 }
 
@@ -185,6 +186,7 @@ QString DocumentCounter::takeWith(const std::function<void(const QString& number
     if (m_serial && m_serial->isEditing())
         m_serial->cancel();
     QString number;
+    int value = 0;
     {
         Transaction tx(*m_db);
         const QVariant read = m_db->scalar(
@@ -192,7 +194,7 @@ QString DocumentCounter::takeWith(const std::function<void(const QString& number
             {m_category});
         if (!read.isValid())
             throw DataError(QStringLiteral("没有编号类别 %1 的计数器记录").arg(m_category));
-        const int value = read.toInt();
+        value = read.toInt();
         if (!inRange(value))
             throw CounterError(QStringLiteral("编号已经用完（计数器 %1 超出编号位数），不能新建").arg(value));
         number = format(value);
@@ -207,6 +209,7 @@ QString DocumentCounter::takeWith(const std::function<void(const QString& number
     if (m_serial && m_serial->isActive())
         quietly([&] { m_serial->refresh(); });
     m_issued = number;
+    m_issuedEnd = value + 1;
     return number;
 }
 
@@ -217,19 +220,30 @@ QString DocumentCounter::takeAndRaise()
     const QString number = format(value);
     raiseAlone(value);
     m_issued = number;
+    m_issuedEnd = value + 1;
     return number;
 }
 
 void DocumentCounter::raiseByOne()
 {
     m_serial->checkBrowseMode();
-    raiseAlone(currentValue());
+    const int from = currentValue();
+    // The raise is matched on `from`: when that is where this counter's own
+    // writes left it, nobody took a number in between.
+    const bool follows = m_issuedEnd >= 0 && from == m_issuedEnd;
+    m_issuedEnd = -1;
+    raiseAlone(from);
+    if (follows)
+        m_issuedEnd = from + 1;
 }
 
 void DocumentCounter::postCorrection()
 {
     if (!m_serial || !m_serial->isEditing())
         return;
+    // A typed value is no skip of this counter's own: a number handed out
+    // before it goes back only while the counter stands right after it.
+    m_issuedEnd = -1;
     try {
         m_serial->post();
     } catch (...) {
@@ -270,19 +284,23 @@ bool DocumentCounter::giveBack(const QString& number, const QString& headerTable
                        > 0)
                 return false;
         }
-        // Back to the number only while the counter still stands right after
-        // it: if another window took a number since, nothing is given back.
+        // Back to the number only while the counter still stands where this
+        // counter left it: right after the number, or after the numbers it
+        // skipped since. If another window took a number, nothing is given back.
+        const int end = number == m_issued && m_issuedEnd > value ? m_issuedEnd : value + 1;
         const int moved = m_db->execute(
             QStringLiteral("UPDATE Serial SET Seri_Num = ? WHERE seri_cata = ? AND Seri_Num = ?"),
-            {value, m_category, value + 1});
+            {value, m_category, end});
         if (moved == 0)
             return false;
         tx.commit();
     }
     if (m_serial && m_serial->isActive() && !m_serial->isEditing())
         quietly([&] { m_serial->refresh(); });
-    if (m_issued == number)
+    if (m_issued == number) {
         m_issued.clear();
+        m_issuedEnd = -1;
+    }
     return true;
 }
 

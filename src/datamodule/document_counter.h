@@ -87,7 +87,9 @@ public:
     // window moved the counter) cancels the edit, re-reads and throws.
     QString takeAndRaise();
 
-    // The one-step correction "修正编号": skips one number.
+    // The one-step correction "修正编号": skips one number. A skip right
+    // after this counter's own last number (nobody else wrote in between)
+    // is given back with that number; see giveBack().
     void raiseByOne();
 
     // The editable correction panel: posts what was typed into `T_Serial`
@@ -98,7 +100,9 @@ public:
     // Gives back the number of a document this window made with New and left
     // without lines, when the window closes: in one transaction the header is
     // deleted (only while no line carries the number) and the counter set back
-    // to the number, matched on the counter still standing right after it.
+    // to the number, matched on the counter still standing where this
+    // counter's own writes left it: right after the number, or past the
+    // numbers that raiseByOne() skipped since (those come back too).
     // Returns false, changing nothing, when the number is empty, lines exist,
     // or another window moved the counter in between; that is no error for
     // the user. Without a line table (customers, suppliers) the record with
@@ -128,6 +132,10 @@ private:
     Database* m_db;
     QPointer<TableDataset> m_serial;
     QString m_issued;
+    // Where this counter's own writes left the counter since m_issued was
+    // handed out (the number + 1, plus the skips made right after it); -1
+    // once anything else may have moved it.
+    int m_issuedEnd = -1;
 };
 
 } // namespace lc

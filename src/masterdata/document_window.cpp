@@ -363,15 +363,20 @@ void DocumentWindow::FormCreate()
     });
 }
 
-// A document that this window's New made and that is still without lines is
+// A document that this window owns and that is still without lines is
 // deleted and its number given back (only while nobody has taken a number
 // since; otherwise it simply stays).
 void DocumentWindow::giveBack()
 {
+    if (ownsShownHeader())
+        m_counter->giveBack(numberOnShow(), m_desc.tables.headerTable, m_desc.tables.numberColumn,
+                            m_desc.tables.lineTable, m_desc.tables.lineNumberColumn);
+}
+
+bool DocumentWindow::ownsShownHeader() const
+{
     const QString number = numberOnShow();
-    if (!number.isEmpty() && number == m_counter->issuedNumber())
-        m_counter->giveBack(number, m_desc.tables.headerTable, m_desc.tables.numberColumn, m_desc.tables.lineTable,
-                            m_desc.tables.lineNumberColumn);
+    return !number.isEmpty() && number == m_counter->issuedNumber();
 }
 
 // Closing drops an unsaved line edit without a question.
@@ -411,7 +416,8 @@ QString DocumentWindow::numberOnShow() const
 void DocumentWindow::reloadLines()
 {
     m_lines->close();
-    m_lines->setSql(QStringLiteral("select * from %1 where %2 = ?")
+    // No document on show (or one without a number): no lines.
+    m_lines->setSql(QStringLiteral("select * from %1 where %2 = ? and %2 <> ''")
                         .arg(m_desc.tables.lineTable, m_desc.tables.lineNumberColumn),
                     {numberOnShow()});
     m_lines->open();
@@ -536,6 +542,9 @@ void DocumentWindow::s_xinjianClick()
         say(kSaveLineFirstNew);
         return;
     }
+    // The empty document the window owns goes before the next one is made.
+    if (dropsEmptyOnLeave())
+        giveBack();
     beforeNew();
     showDetailPage();
     // Insert and delete are offered only once the new header is stored.
@@ -729,6 +738,8 @@ void DocumentWindow::DBGrid1DblClick()
 
 void DocumentWindow::loadDocument(const QString& number)
 {
+    if (dropsEmptyOnLeave() && number != numberOnShow())
+        giveBack();
     showDetailPage();
     m_header->close();
     m_header->setSql(QStringLiteral("select * from %1 where %2 = ?")

@@ -150,6 +150,10 @@ public:
     bool documentOpen() const { return m_documentOpen; }
     // The number of the document on show ("" when none).
     QString numberOnShow() const;
+    // The document on show is one the window owns: its own New made it.
+    // While it has no lines, it is removed and its number given back at
+    // close (and, where dropsEmptyOnLeave(), when the user leaves it).
+    virtual bool ownsShownHeader() const;
 
 public slots:
     // ---- window ----
@@ -226,6 +230,10 @@ protected:
     virtual QString insertRefusal() const { return {}; }
     // Whether s_baocun is offered (default: while a line is unsaved).
     virtual bool saveOffered() const { return m_lineUnsaved; }
+    // Whether an owned document without lines goes as soon as the user
+    // leaves it (New, opening another document), not only at close.
+    // Default: no, it stays stored until the window closes.
+    virtual bool dropsEmptyOnLeave() const { return false; }
 
     // ---- hooks: what the window shows at each step ----
     virtual void afterCreate() {}          // FormCreate done

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QDate>
+#include <QDateTime>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
@@ -154,6 +155,28 @@ TfrmCaigou::TfrmCaigou(QWidget* parent) : lc::BookingDocumentWindow(receiptDescr
     hideAccepted();
 }
 
+void TfrmCaigou::fillNewHeader(lc::Dataset& header)
+{
+    header.fieldByName(QStringLiteral("kdin_date"))->setAsDateTime(QDateTime::currentDateTime());
+}
+
+bool TfrmCaigou::refuseNew()
+{
+    if (lc::BookingDocumentWindow::refuseNew())
+        return true;
+    if (m_newPending) {
+        lc::Dialogs::instance().message(QStringLiteral("先操作此笔，完成后退出再新建"));
+        return true;
+    }
+    return false;
+}
+
+void TfrmCaigou::afterNew()
+{
+    lc::BookingDocumentWindow::afterNew();
+    m_newPending = true;
+}
+
 void TfrmCaigou::hideAccepted()
 {
     // The accepted quantity has no box of its own: it follows the received one.
@@ -237,6 +260,7 @@ void TfrmCaigou::bookLine(lc::Dataset& line)
 {
     line.fieldByName(QStringLiteral("kdgd_ssgoodsnum"))->setValue(line.fieldByName(QStringLiteral("kdgd_goodsnum"))->value());
     lc::ReceiptBooking::saveLine(line);
+    m_newPending = false;
 }
 
 void TfrmCaigou::removeLine(qint64 id)

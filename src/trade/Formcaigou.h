@@ -27,6 +27,11 @@ public:
     static constexpr int kMaxPrintLines = 24;
 
 protected:
+    // The receipt's date is the moment New made it (date and time).
+    void fillNewHeader(lc::Dataset& header) override;
+    // A second New waits until a line is saved after the last New.
+    bool refuseNew() override;
+    void afterNew() override;
     void insertPicked() override;
     void fillNewLine(lc::Dataset& line, const QString& number, const QString& goods) override;
     void bookLine(lc::Dataset& line) override;
@@ -43,4 +48,6 @@ protected:
 
 private:
     void hideAccepted();
+
+    bool m_newPending = false;   // from New until a line is saved
 };

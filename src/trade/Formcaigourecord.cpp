@@ -1,7 +1,6 @@
 #include "trade/Formcaigourecord.h"
 
 #include "datamodule/Datamodal.h"
-#include "masterdata/Formgoods.h"
 #include "reports/report_window.h"
 #include "services/purchase_from_plan.h"
 #include "services/receipt_booking.h"
@@ -54,8 +53,9 @@ lc::DocumentDescriptor purchaseDescriptor()
     d.tables.lineTable = QStringLiteral("caigoudetail");
     d.tables.lineNumberColumn = QStringLiteral("scod_secono");
     d.tables.lineGoodsColumn = QStringLiteral("scod_ourserial");
-    d.tables.headerSql = QStringLiteral("select * from caigou order by seco_no desc");
-    d.tables.headerAfterNewSql = d.tables.headerSql;
+    // No order is on show until one is opened or made by New.
+    d.tables.headerSql = QStringLiteral("select * from caigou where 1 = 0");
+    d.tables.headerAfterNewSql = QStringLiteral("select * from caigou order by seco_no desc");
     d.tables.listSql = QStringLiteral("select * from caigoudetail order by scod_secono desc");
     d.tables.pickerSql = QStringLiteral("select * from goodsdetail where catavalue = 1 order by catavalue");
     d.counter.category = QStringLiteral("CGDD");
@@ -180,8 +180,6 @@ TfrmCaigouRecord::TfrmCaigouRecord(QWidget* parent)
     });
 
     buildLineSupplier();
-    s_chengpintianjia = addFamilyTool(QStringLiteral("s_chengpintianjia"), QStringLiteral("成品添加"),
-                                      QStyle::SP_FileDialogNewFolder, [this] { s_chengpintianjiaClick(); });
     T_Company = new lc::TableDataset(this);
     T_Company->setObjectName(QStringLiteral("T_Company"));
     T_Company->setTableName(QStringLiteral("company"));
@@ -309,12 +307,6 @@ void TfrmCaigouRecord::SpeedButton2Click()
 void TfrmCaigouRecord::SpeedButton3Click()
 {
     Panel2->hide();
-}
-
-void TfrmCaigouRecord::s_chengpintianjiaClick()
-{
-    std::unique_ptr<TfrmGoods> f(new TfrmGoods(this));
-    lc::Dialogs::instance().execModal(f.get());
 }
 
 void TfrmCaigouRecord::print()

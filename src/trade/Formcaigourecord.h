@@ -19,7 +19,6 @@ public:
     lc::TableDataset* T_Company = nullptr;       // own company, read when printing
     lc::DbGrid* DBGrid4 = nullptr;               // the plans to choose from
     QPushButton* SpeedButton3 = nullptr;         // "取消": hides the batch panel
-    QToolButton* s_chengpintianjia = nullptr;    // 成品添加
     // The line's entry date and its own supplier, with the supplier popup.
     lc::DbEdit* DBEdit13 = nullptr;              // scod_kaidanriqi (set through DateTimePicker3)
     QDateEdit* DateTimePicker3 = nullptr;
@@ -33,7 +32,6 @@ public slots:
     // Batch input from the plan chosen in DBGrid4, delivery date t_jhriqi.
     void SpeedButton2Click() override;
     void SpeedButton3Click();
-    void s_chengpintianjiaClick();
     void DBEdit14Change();       // line supplier search
     void DBEdit14Click();        // line supplier popup
     void DBGrid5CellClick();

@@ -23,6 +23,9 @@ protected:
     // line is unsaved).
     void print() override;
     void closeMore() override;
+    // A note New made and left without lines goes as soon as the user
+    // leaves it (New, another note opened), with its number.
+    bool dropsEmptyOnLeave() const override { return true; }
     // The delivery query TfrmQKaidan.
     QWidget* createQueryWindow() override;
 };

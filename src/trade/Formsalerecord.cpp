@@ -1,6 +1,5 @@
 #include "trade/Formsalerecord.h"
 
-#include "masterdata/Formgoods.h"
 #include "production/FormShengchanJihualb.h"
 #include "trade/Formqdingdan.h"
 #include "reports/report_window.h"
@@ -35,8 +34,9 @@ lc::DocumentDescriptor saleDescriptor()
     d.tables.lineTable = QStringLiteral("sellcontractdetail");
     d.tables.lineNumberColumn = QStringLiteral("scod_secono");
     d.tables.lineGoodsColumn = QStringLiteral("scod_ourserial");
-    d.tables.headerSql = QStringLiteral("select * from sellcontract order by seco_no desc");
-    d.tables.headerAfterNewSql = d.tables.headerSql;
+    // No order is on show until one is opened or made by New.
+    d.tables.headerSql = QStringLiteral("select * from sellcontract where 1 = 0");
+    d.tables.headerAfterNewSql = QStringLiteral("select * from sellcontract order by seco_no desc");
     d.tables.listSql = QStringLiteral("select * from sellcontractdetail order by scod_secono desc");
     // Finished products only.
     d.tables.pickerSql = QStringLiteral("select * from goodsdetail where catavalue = 1 order by catavalue");
@@ -93,8 +93,6 @@ TfrmSaleRecord::TfrmSaleRecord(QWidget* parent) : lc::OrderDocumentWindow(saleDe
 
     SpeedButton3 = addFamilyTool(QStringLiteral("SpeedButton3"), QStringLiteral("生产计划单"),
                                  QStyle::SP_FileDialogListView, [this] { SpeedButton3Click(); });
-    s_chengpintianjia = addFamilyTool(QStringLiteral("s_chengpintianjia"), QStringLiteral("成品添加"),
-                                      QStyle::SP_FileDialogNewFolder, [this] { s_chengpintianjiaClick(); });
     FormCreate();
 }
 
@@ -111,7 +109,7 @@ void TfrmSaleRecord::print()
 // The plan of the order on show, made from its lines.
 void TfrmSaleRecord::SpeedButton3Click()
 {
-    if (quantityEdit->text().trimmed().isEmpty()) {
+    if (!documentOpen() || quantityEdit->text().trimmed().isEmpty()) {
         lc::Dialogs::instance().message(QStringLiteral("请先输入订单量，才能开生产计划单"));
         return;
     }
@@ -126,12 +124,6 @@ void TfrmSaleRecord::SpeedButton3Click()
     }
     std::unique_ptr<TfrmShengchanJihualb> f(new TfrmShengchanJihualb(this));
     f->Edit1->setText(T_SaleDetail->fieldByName(QStringLiteral("scod_secono"))->asString());
-    lc::Dialogs::instance().execModal(f.get());
-}
-
-void TfrmSaleRecord::s_chengpintianjiaClick()
-{
-    std::unique_ptr<TfrmGoods> f(new TfrmGoods(this));
     lc::Dialogs::instance().execModal(f.get());
 }
 

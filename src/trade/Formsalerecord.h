@@ -13,11 +13,9 @@ public:
     lc::QueryDataset* T_SaleDetail = nullptr;    // the lines of the order on show
     lc::QueryDataset* Q_SaleDetaillb = nullptr;  // every order line (list page)
     QToolButton* SpeedButton3 = nullptr;         // "生产计划单"
-    QToolButton* s_chengpintianjia = nullptr;    // 成品添加
 
 public slots:
     void SpeedButton3Click();
-    void s_chengpintianjiaClick();
 
 protected:
     // Prints the lines of the order on show (refused while a line is unsaved).

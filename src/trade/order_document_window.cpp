@@ -2,6 +2,7 @@
 
 #include "datamodule/Datamodal.h"
 #include "datamodule/goods_display_fields.h"
+#include "masterdata/Formgoods.h"
 #include "ui/db_grid.h"
 #include "ui/db_widgets.h"
 #include "ui/dialogs.h"
@@ -81,6 +82,9 @@ OrderDocumentWindow::OrderDocumentWindow(const DocumentDescriptor& descriptor, c
 
     bt_zhengji = addFamilyTool(QStringLiteral("bt_zhengji"), parts.panelCaption, QStyle::SP_FileDialogNewFolder,
                                [this] { bt_zhengjiClick(); });
+    s_chengpintianjia = addFamilyTool(QStringLiteral("s_chengpintianjia"), QStringLiteral("成品添加"),
+                                      QStyle::SP_FileDialogNewFolder, [this] { s_chengpintianjiaClick(); });
+    setOrderToolsVisible(false);
     buildHeader();
     buildLineEditors();
     buildMachinePanel();
@@ -183,6 +187,12 @@ void OrderDocumentWindow::setDetailVisible(bool visible)
     setNumberVisible(visible);
 }
 
+void OrderDocumentWindow::setOrderToolsVisible(bool visible)
+{
+    for (QToolButton* b : {s_wancheng, s_weiwancheng, s_chengpintianjia, bt_zhengji})
+        b->setVisible(visible);
+}
+
 int OrderDocumentWindow::lineCount() const
 {
     const QString number = numberOnShow();
@@ -197,7 +207,7 @@ int OrderDocumentWindow::lineCount() const
 bool OrderDocumentWindow::ownsShownHeader() const
 {
     const QString number = numberOnShow();
-    return !number.isEmpty() && (number == counter()->issuedNumber() || number == m_adopted);
+    return DocumentWindow::ownsShownHeader() || (!number.isEmpty() && number == m_adopted);
 }
 
 void OrderDocumentWindow::afterCreate()
@@ -262,8 +272,7 @@ bool OrderDocumentWindow::refuseNew()
 
 void OrderDocumentWindow::beforeNew()
 {
-    // The empty order the window owns goes before the next one is made.
-    giveBack();
+    setOrderToolsVisible(false);
     setDetailVisible(false);
     setLineEditorsVisible(false);
     partnerPanel->hide();
@@ -275,6 +284,7 @@ void OrderDocumentWindow::beforeNew()
 void OrderDocumentWindow::afterNew()
 {
     setDetailVisible(true);
+    setOrderToolsVisible(true);
     m_newPending = true;
     partnerOrderEdit->setFocus();
 }
@@ -283,6 +293,7 @@ void OrderDocumentWindow::documentOpened()
 {
     setDetailVisible(true);
     setLineEditorsVisible(true);
+    setOrderToolsVisible(true);
 }
 
 void OrderDocumentWindow::openOrder(const QString& number)
@@ -309,16 +320,13 @@ bool OrderDocumentWindow::pageMayChange()
                             {number});
     headerDataset()->open();
     setDetailVisible(false);
+    setOrderToolsVisible(false);
     return true;
 }
 
 void OrderDocumentWindow::giveBack()
 {
-    const QString number = numberOnShow();
-    if (!number.isEmpty() && ownsShownHeader()) {
-        const DocumentTables& t = descriptor().tables;
-        counter()->giveBack(number, t.headerTable, t.numberColumn, t.lineTable, t.lineNumberColumn);
-    }
+    DocumentWindow::giveBack();
     m_adopted.clear();
 }
 
@@ -369,7 +377,7 @@ QString OrderDocumentWindow::lineInsertRefusal() const
 {
     if (lineUnsaved())
         return kUnsavedLine;
-    if (numberOnShow().isEmpty())
+    if (!documentOpen() || numberOnShow().isEmpty())
         return kNoPartnerOrder;
     if (headerUnsaved())
         return descriptor().names.insertFailure;
@@ -496,6 +504,9 @@ void OrderDocumentWindow::deleteLine()
 
 void OrderDocumentWindow::setLineState(const QString& state)
 {
+    // Only a line of an order the user opened or made.
+    if (!documentOpen())
+        return;
     if (lineUnsaved()) {
         say(kUnsavedLine);
         return;
@@ -519,6 +530,8 @@ void OrderDocumentWindow::s_weiwanchengClick()
 
 void OrderDocumentWindow::bt_zhengjiClick()
 {
+    if (!documentOpen())
+        return;
     if (lineUnsaved()) {
         say(kUnsavedLine);
         return;
@@ -526,6 +539,13 @@ void OrderDocumentWindow::bt_zhengjiClick()
     setLineEditorsVisible(true);
     setPrintOffered(true);
     Panel2->show();
+}
+
+// The goods master, where a missing finished product can be added.
+void OrderDocumentWindow::s_chengpintianjiaClick()
+{
+    std::unique_ptr<TfrmGoods> f(new TfrmGoods(this));
+    Dialogs::instance().execModal(f.get());
 }
 
 void OrderDocumentWindow::DateTimePicker2Change()

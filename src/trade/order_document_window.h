@@ -12,7 +12,12 @@
 // one transaction); a header that the window's New made, or whose last line
 // the window deleted while it was the newest number, is owned by the window:
 // while it has no lines it is removed, and its number given back, at close,
-// at a page change (after the question) and before the next New.
+// at a page change (after the question), before the next New and when
+// another order is opened.
+//
+// The window opens on no order: the tools that act on the order on show
+// (强制完成, 强制未完成, 成品添加, the whole-machine or batch panel) are
+// hidden and do nothing until an order is opened or made by New.
 //
 // Each window is a thin configuration: an OrderParts with its descriptor.
 #include "masterdata/document_window.h"
@@ -77,6 +82,7 @@ public:
     QToolButton* s_wancheng = nullptr;                   // 强制完成
     QToolButton* s_weiwancheng = nullptr;                // 强制未完成
     QToolButton* bt_zhengji = nullptr;                   // "整机插入": shows the whole-machine panel
+    QToolButton* s_chengpintianjia = nullptr;            // 成品添加: the goods master
 
     // ---- whole-machine insert ----
     QWidget* Panel2 = nullptr;
@@ -87,7 +93,7 @@ public:
     QPushButton* SpeedButton2 = nullptr;                 // "确 认": expands the machine into lines
 
     // A header that the window owns (made by its New, or emptied by it).
-    bool ownsShownHeader() const;
+    bool ownsShownHeader() const override;
 
 public slots:
     void SpeedButton6Click();   // header save
@@ -100,6 +106,7 @@ public slots:
     void DBEdit4Change();       // live shortfall
     void DBEdit4Exit();         // delivery date copy-down
     void bt_zhengjiClick();
+    void s_chengpintianjiaClick();
     void DateTimePicker2Change();
     // One line per bill row of the machine (one level, BomExpansion), with
     // quantity = ratio x machines, under the same refusals as Insert lines.
@@ -127,9 +134,13 @@ protected:
     void closeMore() override;
     bool pageMayChange() override;
     void giveBack() override;
+    bool dropsEmptyOnLeave() const override { return true; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     void setDetailVisible(bool visible);
+    // The tools that act on the order on show (强制完成, 强制未完成,
+    // 成品添加, bt_zhengji): shown only while an order is open.
+    void setOrderToolsVisible(bool visible);
     int lineCount() const;
     // The refusals Insert lines and the Panel2 inserts share; the text to
     // show, or "".

@@ -533,6 +533,40 @@ TEST_P(PartnerCounterTest, TwoWindowsOnOneCounter)
     EXPECT_EQ(dialogs->messages().size(), 1);
 }
 
+// "修正编号" after New: closing gives back the new number and the skipped
+// one while the counter stands where this window left it. Once another
+// window has taken a number in between, nothing comes back, not even after
+// a later skip from the counter as it then stands.
+TEST_P(PartnerCounterTest, CloseAfterCorrectionGivesBackWhatThisWindowSkipped)
+{
+    for (Kind k : {Kind::Customer, Kind::Supplier}) {
+        SCOPED_TRACE(kindInfo(k).name.toStdString());
+        setCounter(k, 7);
+        auto w = open(k);
+        w->s_xinjianClick();
+        QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+        EXPECT_EQ(counter(k), 9);
+        w->close();
+        EXPECT_EQ(counter(k), 7);
+        EXPECT_TRUE(rows(k).isEmpty());
+    }
+
+    auto a = open(Kind::Customer);
+    a->s_xinjianClick();   // 000007
+    auto b = open(Kind::Customer);
+    b->s_xinjianClick();   // 000008
+    type(b->DBEdit2, u"乙公司"_s);
+    b->s_baocunClick();
+    QTest::mouseClick(a->SpeedButton1, Qt::LeftButton);   // from a's stale copy: refused
+    EXPECT_EQ(dialogs->messages(), QStringList{lc::ConflictError().message()});
+    QTest::mouseClick(a->SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(counter(Kind::Customer), 10);
+    a->close();
+    b->close();
+    EXPECT_EQ(counter(Kind::Customer), 10);
+    EXPECT_EQ(rows(Kind::Customer), QStringList{u"000008|乙公司"_s});
+}
+
 TEST_P(PartnerCounterTest, GiveBackAndSaveOnSupplier)
 {
     setCounter(Kind::Supplier, 41);

@@ -4,6 +4,8 @@
 #include "common/money.h"
 #include "trade/Formsale.h"
 #include "trade_window_fixture.h"
+#include "ui/edit_helpers.h"
+#include "ui/page_control.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -99,6 +101,63 @@ TEST_P(DeliveryWindowTest, NumberAmountTaxAndStock)
     // The note that New made and that has no lines went at close, with its number.
     EXPECT_EQ(count("SELECT COUNT(*) FROM kaidaninfo"), 0);
     EXPECT_EQ(counter("XSHT"), 7);
+}
+
+// A note New made and left without lines goes, with its number, when the
+// user leaves it: by New, by opening another note from the list, or at
+// close. A customer typed and not saved is asked about before the page
+// changes.
+TEST_P(DeliveryWindowTest, EmptyNewNoteGoesWhenItIsLeft)
+{
+    db().execute("INSERT INTO kaidaninfo (kdin_no) VALUES ('20240101-00001')");
+    db().execute("INSERT INTO kaidangoodsdetail (kdgd_kdinno, kdgd_ourserial) VALUES ('20240101-00001', 'G1')");
+    db().execute("UPDATE Serial SET Seri_Num = 7 WHERE seri_cata = 'XSHT'");
+    const QString seventh = QDate::currentDate().toString("yyyyMMdd") + "-00007";
+    TfrmSale w;
+    click(w.s_xinjian);
+    click(w.s_xinjian);
+    EXPECT_EQ(w.DBEdit1->text(), seventh);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM kaidaninfo"), 2);
+    EXPECT_EQ(counter("XSHT"), 8);
+
+    type(w.partnerEdit, "杭州东兴");
+    dialogs->answerQuestion(false, lc::discardChangesText());
+    EXPECT_FALSE(w.PageControl1->requestPage(0));
+    dialogs->answerQuestion(true, lc::discardChangesText());
+    EXPECT_TRUE(w.PageControl1->requestPage(0));
+    EXPECT_FALSE(w.Q_KaidanInfo->isEditing());
+
+    ASSERT_TRUE(w.Q_KaidanGoodsdetaillb->locate("kdgd_kdinno", "20240101-00001"));
+    w.DBGrid1DblClick();
+    EXPECT_EQ(w.DBEdit1->text(), "20240101-00001");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM kaidaninfo WHERE kdin_no = ?", {seventh}), 0);
+    EXPECT_EQ(counter("XSHT"), 7);
+    w.done(lc::ModalCancel);
+    // The note on show at close is not the window's: it stays.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM kaidaninfo"), 1);
+    EXPECT_EQ(counter("XSHT"), 7);
+}
+
+// Two desks: a note is not given back once the other desk has taken the next
+// number; it stays stored, and the other desk's note keeps its number.
+TEST_P(DeliveryWindowTest, LeftNoteKeepsItsNumberOnceAnotherDeskTookOne)
+{
+    const QString day = QDate::currentDate().toString("yyyyMMdd");
+    TfrmSale a;
+    TfrmSale b;
+    click(a.s_xinjian);
+    click(b.s_xinjian);
+    EXPECT_EQ(b.DBEdit1->text(), day + "-00002");
+    click(a.s_xinjian);
+    EXPECT_EQ(a.DBEdit1->text(), day + "-00003");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM kaidaninfo"), 3);
+    EXPECT_EQ(counter("XSHT"), 4);
+    b.done(lc::ModalCancel);
+    a.done(lc::ModalCancel);
+    // Each close gives back what it can: a's note 3 goes; b's 2 cannot (the
+    // counter no longer stands right after it), nor a's first.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM kaidaninfo"), 2);
+    EXPECT_EQ(counter("XSHT"), 3);
 }
 
 TEST_P(DeliveryWindowTest, PrintsOnTheShortOrLongLayoutWithTheAmountInCapitals)

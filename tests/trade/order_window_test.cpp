@@ -2,12 +2,15 @@
 // save with shortfall and available quantity, delete of the last line,
 // close) and the number that is never handed out twice.
 #include "production/FormShengchanJihualb.h"
+#include "trade/Formcaigourecord.h"
 #include "trade/Formsalerecord.h"
 #include "trade_window_fixture.h"
 #include "ui/page_control.h"
 
 #include <QDate>
 #include <QDateEdit>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -124,6 +127,8 @@ TEST_P(OrderWindowTest, OlderOrderKeepsItsHeaderAndTheCounter)
     click(w.s_charuhang);
     saveQuantity(w, "0");
     newOrder(w, "B");   // 000002: the first order is no longer the newest
+    pickGoods({"P1"});
+    click(w.s_charuhang);   // with a line, so that leaving it keeps it
     w.openOrder("000001");
     ASSERT_TRUE(w.T_SaleDetail->locate("scod_ourserial", "P1"));
     dialogs->answerQuestion(true, "您确定要删除吗？");
@@ -220,6 +225,69 @@ TEST_P(OrderWindowTest, LeavingAnEmptyNewOrderAsksAndGivesItsNumberBack)
     // Lines wait for a new order now.
     click(w.s_charuhang);
     EXPECT_EQ(dialogs->lastMessage(), "请先新建订单，然后再添加商品");
+}
+
+// Both order windows open on no order: the tools that act on an order are
+// hidden and do nothing until one is opened or made by New; the newest order
+// stays as it is.
+TEST_P(OrderWindowTest, NothingActsOnAnOrderBeforeOneIsOpened)
+{
+    addGoods("P1", 0.0);
+    addGoods("M1", 0.0);
+    db().execute("INSERT INTO chanpinjiegou (cpjg_ourserial, cpjg_bourserial, cpjg_num) VALUES ('M1', 'P1', 2)");
+    struct Kind {
+        const char* header;
+        const char* lines;
+        std::function<lc::OrderDocumentWindow*()> make;
+    } kinds[] = {{"sellcontract", "sellcontractdetail", [] { return new TfrmSaleRecord; }},
+                 {"caigou", "caigoudetail", [] { return new TfrmCaigouRecord; }}};
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.header);
+        db().execute(QString("INSERT INTO %1 (seco_no, seco_duifangdingdan) VALUES ('000001', 'A')").arg(k.header));
+        db().execute(QString("INSERT INTO %1 (scod_secono, scod_ourserial, scod_state, scod_dingdannum, scod_goodsnum) "
+                             "VALUES ('000001', 'P1', '未完成', 5, -5)")
+                         .arg(k.lines));
+        const QString lineSql = QString("SELECT COUNT(*) FROM %1 WHERE scod_state = '未完成'").arg(k.lines);
+        std::unique_ptr<lc::OrderDocumentWindow> w(k.make());
+        QList<QToolButton*> tools;
+        for (const char* name : {"s_wancheng", "s_weiwancheng", "s_chengpintianjia", "bt_zhengji"})
+            tools << w->findChild<QToolButton*>(name);
+        ASSERT_EQ(tools.count(nullptr), 0);
+        for (QToolButton* b : tools)
+            EXPECT_TRUE(b->isHidden()) << b->objectName().toStdString();
+        EXPECT_EQ(w->numberOnShow(), "");
+        EXPECT_EQ(w->lines()->recordCount(), 0);
+
+        w->s_wanchengClick();
+        w->bt_zhengjiClick();
+        EXPECT_TRUE(w->Panel2->isHidden());
+        w->t_zjbianhao->setText("M1");
+        w->t_zjnum->setText("1");
+        w->DateTimePicker2->setDate(QDate(2024, 4, 1));
+        dialogs->clearShown();
+        w->SpeedButton2Click();
+        EXPECT_EQ(dialogs->messages().size(), 1);
+        if (auto* sale = qobject_cast<TfrmSaleRecord*>(w.get())) {
+            click(sale->SpeedButton3);   // the plan of no order
+            EXPECT_EQ(dialogs->lastMessage(), "请先输入订单量，才能开生产计划单");
+        }
+        EXPECT_EQ(count(lineSql), 1);
+        EXPECT_EQ(count(QString("SELECT COUNT(*) FROM %1").arg(k.lines)), 1);
+
+        // Opened, the order's tools are there and act on it.
+        w->openOrder("000001");
+        for (QToolButton* b : tools)
+            EXPECT_FALSE(b->isHidden()) << b->objectName().toStdString();
+        w->s_wanchengClick();
+        EXPECT_EQ(count(lineSql), 0);
+        // New hides them until its order is stored, then shows them.
+        db().execute("UPDATE Serial SET Seri_Num = 2 WHERE seri_cata IN ('KHDD', 'CGDD')");
+        w->counter()->reread();
+        click(w->s_xinjian);
+        EXPECT_EQ(w->numberOnShow(), "000002");
+        EXPECT_FALSE(w->s_wancheng->isHidden());
+        w->done(lc::ModalCancel);
+    }
 }
 
 TEST_P(OrderWindowTest, OddOrderNumbersAreTintedWhateverTheText)

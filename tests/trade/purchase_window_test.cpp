@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QLabel>
 
 namespace {
@@ -168,6 +169,39 @@ TEST_P(PurchaseWindowTest, ReceiptDateIsChosenThroughItsPicker)
                   .toDateTime()
                   .date(),
               QDate(2024, 5, 3));
+}
+
+// The receipt New stores carries the moment it was made; a second New
+// waits until a line has been saved.
+TEST_P(PurchaseWindowTest, SecondNewWaitsForASavedLine)
+{
+    addGoods("M1", 0.0);
+    const qint64 line = addOrderLine("M1", 10);
+    const auto now = [] {
+        const QDateTime t = QDateTime::currentDateTime();
+        return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
+    };
+    TfrmCaigou w;
+    const QDateTime before = now();
+    click(w.s_xinjian);
+    const QDateTime after = now();
+    const QDateTime made = scalar("SELECT kdin_date FROM caigouruku").toDateTime();
+    EXPECT_TRUE(before <= made && made <= after) << made.toString(Qt::ISODate).toStdString();
+
+    for (bool inserted : {false, true}) {
+        if (inserted) {
+            pickOrderLines({line});
+            click(w.s_charuhang);   // a line, not yet saved
+        }
+        click(w.s_xinjian);
+        EXPECT_EQ(dialogs->lastMessage(), "先操作此笔，完成后退出再新建");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM caigouruku"), 1);
+        EXPECT_EQ(counter("CGRK"), 2);
+    }
+    receive(w, line, "4");
+    click(w.s_xinjian);
+    EXPECT_EQ(w.DBEdit1->text(), "000002");
+    EXPECT_EQ(counter("CGRK"), 3);
 }
 
 TEST_P(PurchaseWindowTest, PickerOffersOpenLinesAndItsSearchLeavesInternalOnesOut)
