@@ -290,6 +290,19 @@ TEST_P(OrderWindowTest, NothingActsOnAnOrderBeforeOneIsOpened)
     }
 }
 
+// "修正编号" right after New: the empty order still goes at close, and both
+// numbers come back.
+TEST_P(OrderWindowTest, CloseAfterCorrectionGivesBothNumbersBack)
+{
+    TfrmSaleRecord w;
+    newOrder(w, "A");
+    click(w.SpeedButton1);
+    EXPECT_EQ(counter("KHDD"), 3);
+    w.done(lc::ModalCancel);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontract"), 0);
+    EXPECT_EQ(counter("KHDD"), 1);
+}
+
 TEST_P(OrderWindowTest, OddOrderNumbersAreTintedWhateverTheText)
 {
     TfrmSaleRecord w;
