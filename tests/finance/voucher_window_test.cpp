@@ -203,6 +203,38 @@ TEST_P(VoucherWindowTest, ReceiptQueryPrintsItsOwnResult)
     EXPECT_TRUE(page.pages[0].hasText("800"));
 }
 
+// A date stored with the time of midnight shows as the date alone, in the
+// grid and in the edit box, and its column holds it whole; a real time of
+// day is shown with it.
+TEST_P(VoucherWindowTest, DatesShowWithoutAMidnightTime)
+{
+    const struct {
+        const char* no;
+        QVariant stored;
+        const char* shown;
+    } cases[] = {
+        {"000001", QDate(2026, 12, 12), "2026-12-12"},
+        {"000002", QDateTime(QDate(2026, 12, 13), QTime(0, 0)), "2026-12-13"},
+        {"000003", QDateTime(QDate(2026, 12, 14), QTime(10, 30)), "2026-12-14 10:30:00"},
+    };
+    for (const auto& c : cases)
+        db().execute("INSERT INTO lkpz (lkpz_no, lkpz_lkr, lkpz_riqi, lkpz_num) VALUES (?, 'x', ?, 1)",
+                     {QString::fromLatin1(c.no), c.stored});
+    TfrmPiaojuDayin w;
+    const int column = w.DBGrid1->columnIndex("lkpz_riqi");
+    ASSERT_GE(column, 0);
+    const QFontMetrics fm = w.DBGrid1->fontMetrics();
+    EXPECT_GT(w.DBGrid1->columnWidth(column), fm.horizontalAdvance("2026-12-12"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.no);
+        ASSERT_TRUE(w.voucherList()->locate("lkpz_no", c.no));
+        const QAbstractItemModel* m = w.DBGrid1->model();
+        EXPECT_EQ(m->data(m->index(w.voucherList()->currentRow(), column)).toString(), c.shown);
+        w.DBGrid1DblClick();
+        EXPECT_EQ(w.findChild<QLineEdit*>("DBEdit7")->text(), c.shown);
+    }
+}
+
 } // namespace
 
 LC_BOTH_BACKENDS(VoucherWindowTest);
