@@ -235,6 +235,36 @@ TEST_P(VoucherWindowTest, DatesShowWithoutAMidnightTime)
     }
 }
 
+// The query windows show their column titles before the first query, and
+// the same ones after it.
+TEST_P(VoucherWindowTest, QueryGridsShowTheirTitlesFromTheStart)
+{
+    addVoucherRow("1", QStringLiteral("张三"), QStringLiteral("现金"), QDate::currentDate(), QStringLiteral("未完成"));
+    auto titles = [](const DbGrid* g) {
+        QStringList t;
+        for (int i = 0; i < g->columnCount(); ++i)
+            t << g->model()->headerData(i, Qt::Horizontal).toString();
+        return t;
+    };
+    const QStringList payment = {"领款日期", "编 号", "领款用途", "用途类别", "领款方式", "票据号码",
+                                 "申请人",   "领款人", "领款金额", "备注",     "状态"};
+    const QStringList receipt = {"收款日期", "序 号", "客户名称", "收款金额", "栏目", "收款方式", "备注"};
+    {
+        TfrmQLkpz q;
+        const auto* g = q.findChild<DbGrid*>("DBGrid2");
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(titles(g), payment);
+        click(q.SpeedButton1);
+        EXPECT_EQ(titles(g), payment);
+    }
+    TfrmQSkpz q;
+    const auto* g = q.findChild<DbGrid*>("DBGrid1");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(titles(g), receipt);
+    click(q.SpeedButton1);
+    EXPECT_EQ(titles(g), receipt);
+}
+
 } // namespace
 
 LC_BOTH_BACKENDS(VoucherWindowTest);
