@@ -249,20 +249,18 @@ TEST_P(VoucherWindowTest, QueryGridsShowTheirTitlesFromTheStart)
     const QStringList payment = {"领款日期", "编 号", "领款用途", "用途类别", "领款方式", "票据号码",
                                  "申请人",   "领款人", "领款金额", "备注",     "状态"};
     const QStringList receipt = {"收款日期", "序 号", "客户名称", "收款金额", "栏目", "收款方式", "备注"};
-    {
-        TfrmQLkpz q;
-        const auto* g = q.findChild<DbGrid*>("DBGrid2");
+    auto check = [&](QueryWindow& q, const char* grid, const QStringList& expected) {
+        SCOPED_TRACE(grid);
+        const auto* g = q.findChild<DbGrid*>(grid);
         ASSERT_NE(g, nullptr);
-        EXPECT_EQ(titles(g), payment);
+        EXPECT_EQ(titles(g), expected);
         click(q.SpeedButton1);
-        EXPECT_EQ(titles(g), payment);
-    }
-    TfrmQSkpz q;
-    const auto* g = q.findChild<DbGrid*>("DBGrid1");
-    ASSERT_NE(g, nullptr);
-    EXPECT_EQ(titles(g), receipt);
-    click(q.SpeedButton1);
-    EXPECT_EQ(titles(g), receipt);
+        EXPECT_EQ(titles(g), expected);
+    };
+    TfrmQLkpz payments;
+    check(payments, "DBGrid2", payment);
+    TfrmQSkpz receipts;
+    check(receipts, "DBGrid1", receipt);
 }
 
 } // namespace
