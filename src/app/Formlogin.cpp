@@ -8,6 +8,7 @@
 #include "ui/exception_handler.h"
 #include "ui/window_drag.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,18 +24,40 @@ int currentUserRights = 0;
 
 namespace {
 
-// A combo box that reports when its drop-down list closes.
+// A combo box that reports when its drop-down list closes, and whether a
+// key closed it (Enter or Escape in the list) rather than the mouse.
 class CloseUpComboBox : public QComboBox {
 public:
-    using QComboBox::QComboBox;
-    std::function<void()> onCloseUp;
+    explicit CloseUpComboBox(QWidget* parent) : QComboBox(parent) { view()->installEventFilter(this); }
+    std::function<void(bool byKey)> onCloseUp;
 
+    void showPopup() override
+    {
+        m_keyInList = false;
+        QComboBox::showPopup();
+    }
     void hidePopup() override
     {
+        const bool byKey = m_keyInList;
+        m_keyInList = false;
         QComboBox::hidePopup();
         if (onCloseUp)
-            onCloseUp();
+            onCloseUp(byKey);
     }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The list closes on the shortcut check that comes before the key.
+        if (watched == view() && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            m_keyInList = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+        }
+        return QComboBox::eventFilter(watched, event);
+    }
+
+private:
+    bool m_keyInList = false;
 };
 
 } // namespace
@@ -132,7 +155,14 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent)
     sp.setRetainSizeWhenHidden(true);
     Label4->setSizePolicy(sp);
 
-    combo->onCloseUp = [this] { lc::guard([&] { ComboBox1CloseUp(); }); };
+    // A name picked with the mouse leads on to the password. One picked with
+    // the keyboard leaves the focus in the user box: the user moves on with
+    // Tab as from any box, and a Tab after the focus had already moved
+    // would skip the password box.
+    combo->onCloseUp = [this](bool byKey) {
+        if (!byKey)
+            lc::guard([&] { ComboBox1CloseUp(); });
+    };
     lc::connectGuarded(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
     Edit1->installEventFilter(this);
     lc::connectGuarded(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });

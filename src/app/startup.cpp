@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -20,6 +21,13 @@
 #include <QScreen>
 #include <QTranslator>
 #include <memory>
+
+// The program's own icon lives in the shell's resources (a static library:
+// its resources are registered by hand).
+static void registerAppIcons()
+{
+    Q_INIT_RESOURCE(app_icons);
+}
 
 namespace lc::app {
 
@@ -47,9 +55,20 @@ void showStartupError(std::exception_ptr e)
 
 } // namespace
 
+QIcon programIcon()
+{
+    registerAppIcons();
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/app/icons/lanchuan_%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 void prepareApplication()
 {
     lc::Dialogs::setApplicationTitle(QString::fromUtf8(kApplicationTitle));
+    // Every window shows the program's icon unless it sets its own.
+    QApplication::setWindowIcon(programIcon());
     lc::installButtonKeys();
 
     static bool translated = false;

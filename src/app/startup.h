@@ -2,6 +2,7 @@
 // The start-up of the program: title, data module, login and, after a
 // successful login, the main window and the message loop.
 #include "data/database.h"
+#include <QIcon>
 #include <optional>
 
 namespace lc::app {
@@ -16,8 +17,12 @@ extern const char* const kApplicationTitle;
 // - Enter on a focused button presses it, and the focused button shows a
 //   ring (ui/button_keys.h);
 // - Qt's own dialogs (files, printing, page setup) speak Chinese when Qt's
-//   translations are installed.
+//   translations are installed;
+// - every window shows the program's own icon.
 void prepareApplication();
+
+// The program's own icon, in the sizes the window system asks for.
+QIcon programIcon();
 
 // Runs the program on the running QApplication (the program uses
 // lc::Application): opens the data module on `settings` (default: the

@@ -1,5 +1,6 @@
 #include "finance/voucher_query.h"
 
+#include "data/schema.h"
 #include "datamodule/Datamodal.h"
 #include "finance/voucher_window.h"
 #include "reports/report_window.h"
@@ -27,10 +28,18 @@ QueryWindowDescriptor describe(bool payment)
     d.select = QStringLiteral("select * from ") + t;
     d.size = QSize(900, 600);
     DataSource* usages = DM ? DM->DS_Yongtu : nullptr;
+    // The result opens only at the first query: the columns carry their
+    // titles themselves so that the empty grid shows them from the start.
+    auto column = [&](const char* name, const QString& title = {}) {
+        const Column* stored = Schema::global().column(t, c(name));
+        return DbGridColumn(c(name), title.isEmpty() && stored ? stored->label : title);
+    };
     if (payment) {
-        for (const char* f : {"riqi", "no", "contain", "yongtu", "fangshi", "piaohao", "hzr", "lkr", "num", "explain",
-                              "state"})
-            d.columns << DbGridColumn(c(f));
+        for (const char* f : {"riqi", "no"})
+            d.columns << column(f);
+        d.columns << column("contain", QStringLiteral("领款用途")) << column("yongtu", QStringLiteral("用途类别"));
+        for (const char* f : {"fangshi", "piaohao", "hzr", "lkr", "num", "explain", "state"})
+            d.columns << column(f);
         d.criteria << QueryCriterion::text(QStringLiteral("cneirong"), QStringLiteral("领款用途"),
                                            QStringLiteral("eneirong"), c("contain"))
                    << QueryCriterion::contains(QStringLiteral("clkr"), QStringLiteral("领款人"), QStringLiteral("elkr"),
@@ -39,7 +48,7 @@ QueryWindowDescriptor describe(bool payment)
                                              QStringLiteral("eyongtu"), c("yongtu"), usages, QStringLiteral("yongtu"));
     } else {
         for (const char* f : {"riqi", "no", "kehu", "num", "yongtu", "fangshi", "explain"})
-            d.columns << DbGridColumn(c(f));
+            d.columns << column(f);
         d.criteria << QueryCriterion::choice(QStringLiteral("ckehu"), QStringLiteral("客   户"), QStringLiteral("ekehu"),
                                              c("kehu"), DM ? DM->DS_Customer : nullptr, QStringLiteral("cust_company"))
                    << QueryCriterion::choice(QStringLiteral("cyongtu"), QStringLiteral("栏  目"),

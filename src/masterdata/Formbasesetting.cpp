@@ -121,7 +121,6 @@ const QList<TfrmBaseSetting::LookupTab>& TfrmBaseSetting::lookupTabs()
         LookupTab color = tab("Tab_Color", u"颜 色"_s, "T_Color", "color", {"Color_Cn"}, "Color_Cn",
                               u"表面      "_s, u"表面     "_s);
         color.gridTitle = u"颜 色"_s;
-        color.iconOnlyButtons = true;
         t << color;
 
         t << tab("Tab_mark", u"产品商标"_s, "T_Goodsmark", "goodsmark", kAllColumns, "goodsmark",
@@ -203,9 +202,9 @@ QWidget* TfrmBaseSetting::buildPage(int index, const LookupTab& t)
     bar->setSpacing(2);
     layout->addLayout(bar);
     const int first = index * 3 + 1;
-    makeButton(bar, first, u"新建"_s, QStyle::SP_FileIcon, t.iconOnlyButtons);
-    makeButton(bar, first + 1, u"删除"_s, QStyle::SP_TrashIcon, t.iconOnlyButtons);
-    makeButton(bar, first + 2, u"修改"_s, QStyle::SP_FileDialogDetailedView, t.iconOnlyButtons);
+    makeButton(bar, first, u"新建"_s, QStyle::SP_FileIcon);
+    makeButton(bar, first + 1, u"删除"_s, QStyle::SP_TrashIcon);
+    makeButton(bar, first + 2, u"修改"_s, QStyle::SP_FileDialogDetailedView);
     bar->addStretch();
 
     p.grid = new lc::DbGrid(p.page);
@@ -226,12 +225,10 @@ QWidget* TfrmBaseSetting::buildPage(int index, const LookupTab& t)
     return p.page;
 }
 
-QToolButton* TfrmBaseSetting::makeButton(QBoxLayout* bar, int number, const QString& text, int icon,
-                                         bool iconOnly)
+QToolButton* TfrmBaseSetting::makeButton(QBoxLayout* bar, int number, const QString& text, int icon)
 {
     QToolButton* b = lc::addToolButton(bar, QStringLiteral("ToolButton%1").arg(number), text,
-                                       QStyle::StandardPixmap(icon),
-                                       iconOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+                                       QStyle::StandardPixmap(icon), Qt::ToolButtonTextBesideIcon);
     const int index = (number - 1) / 3;
     const Action action = Action((number - 1) % 3);
     lc::connectGuarded(b, &QToolButton::clicked, this, [this, index, action] { run(index, action); });

@@ -44,7 +44,6 @@ public:
         QString newCaption2;
         QString editCaption2;
         QString prompt2;
-        bool iconOnlyButtons = false;   // the colour tab's buttons show only pictures
     };
     // The sixteen tabs in page order.
     static const QList<LookupTab>& lookupTabs();
@@ -94,7 +93,7 @@ private:
     };
 
     QWidget* buildPage(int index, const LookupTab& tab);
-    QToolButton* makeButton(QBoxLayout* bar, int number, const QString& text, int icon, bool iconOnly);
+    QToolButton* makeButton(QBoxLayout* bar, int number, const QString& text, int icon);
     // Runs one of the three handlers of tab `index`.
     void run(int index, Action action);
     void newRow(const LookupTab& tab, lc::TableDataset* ds);

@@ -434,15 +434,20 @@ void TfrmGoods::SpeedButton3Click()
     SpeedButton5->show();
 }
 
-bool TfrmGoods::stockOutOfRange(double goodsnum, double mininum, double biggestnum)
+bool TfrmGoods::stockOutOfRange(double goodsnum, std::optional<double> mininum, std::optional<double> biggestnum)
 {
-    return goodsnum < mininum || goodsnum > biggestnum;
+    return (mininum && goodsnum < *mininum) || (biggestnum && goodsnum > *biggestnum);
 }
 
 QColor TfrmGoods::DBGrid1DrawColumnCell(const lc::DbGridRow& row, const lc::DbGridColumn&) const
 {
-    if (stockOutOfRange(row.asFloat(QStringLiteral("goodsnum")), row.asFloat(QStringLiteral("mininum")),
-                        row.asFloat(QStringLiteral("biggestnum"))))
+    auto limit = [&row](const QString& name) -> std::optional<double> {
+        if (row.text(name).trimmed().isEmpty())
+            return std::nullopt;
+        return row.asFloat(name);
+    };
+    if (stockOutOfRange(row.asFloat(QStringLiteral("goodsnum")), limit(QStringLiteral("mininum")),
+                        limit(QStringLiteral("biggestnum"))))
         return QColor(255, 0, 0);
     return QColor();
 }

@@ -647,6 +647,7 @@ void DocumentWindow::insertPicked()
     if (rows.isEmpty())
         return;
 
+    QVariant firstNewId;
     try {
         OwnPost posting(*this);
         for (const Bookmark& b : rows) {
@@ -655,6 +656,8 @@ void DocumentWindow::insertPicked()
             m_lines->append();
             fillNewLine(*m_lines, number, goods);
             m_lines->post();
+            if (!firstNewId.isValid())
+                firstNewId = m_lines->fieldByName(QStringLiteral("id"))->value();
         }
     } catch (...) {
         // The line that failed is not left in edit; the lines stored before
@@ -664,9 +667,14 @@ void DocumentWindow::insertPicked()
         throw;
     }
     f.reset();
+    showInsertedLines(firstNewId);
+}
 
+void DocumentWindow::showInsertedLines(const QVariant& firstNewId)
+{
     reloadLines();
-    m_lines->first();
+    if (firstNewId.isNull() || !m_lines->locate(QStringLiteral("id"), firstNewId))
+        m_lines->first();
     linesInserted();
 }
 

@@ -241,7 +241,7 @@ protected:
     virtual void afterNew() {}             // the new header is on show
     virtual void beforeInsertLines() {}    // Insert lines accepted
     virtual void documentOpened() {}       // a document was loaded from the list
-    virtual void linesInserted() {}        // picked lines stored and on show, the first current
+    virtual void linesInserted() {}        // picked lines stored and on show, the first of them current
     virtual void listGridEntered() {}      // the list grid got the focus
     virtual void lineScrolled() {}         // the line dataset moved or reloaded
     virtual void closeMore() {}            // close the family's own datasets
@@ -327,6 +327,10 @@ protected:
     // are picked from elsewhere (receipt lines from open order lines) brings
     // its own picker.
     virtual void insertPicked();
+    // After lines were stored: shows the document's lines again with the
+    // first of the new ones (`firstNewId`) current, so that what is typed
+    // next lands on it and not on a saved line, then calls linesInserted().
+    void showInsertedLines(const QVariant& firstNewId);
 
     bool pageMayChange() override;
     void giveBack() override;

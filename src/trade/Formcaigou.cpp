@@ -227,6 +227,7 @@ void TfrmCaigou::insertPicked()
     if (rows.isEmpty())
         return;
     lc::QueryDataset* l = lines();
+    QVariant firstNewId;
     try {
         OwnPost posting(*this);
         for (const lc::Bookmark& b : rows) {
@@ -237,6 +238,8 @@ void TfrmCaigou::insertPicked()
             fillNewLine(*l, number, orderLine);
             l->fieldByName(QStringLiteral("kdgd_price"))->setValue(price);
             l->post();
+            if (!firstNewId.isValid())
+                firstNewId = l->fieldByName(QStringLiteral("id"))->value();
         }
     } catch (...) {
         if (l->isEditing())
@@ -244,9 +247,7 @@ void TfrmCaigou::insertPicked()
         throw;
     }
     f.reset();
-    reloadLines();
-    l->first();
-    linesInserted();
+    showInsertedLines(firstNewId);
 }
 
 void TfrmCaigou::fillNewLine(lc::Dataset& line, const QString& number, const QString& goods)

@@ -599,7 +599,15 @@ int DbGrid::columnWidthPx(int index) const
     if (index < 0 || index >= m_columns.size())
         return 0;
     const DbGridColumn& c = m_columns[index];
-    return c.width >= 0 ? c.width : defaultWidth(index);
+    if (c.width < 0)
+        return defaultWidth(index);
+    // A date column is never narrower than its date.
+    if (c.width > 0) {
+        if (Field* f = columnField(index);
+            f && (f->dataType() == ColumnType::Date || f->dataType() == ColumnType::DateTime))
+            return qMax(c.width, fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 12);
+    }
+    return c.width;
 }
 
 int DbGrid::defaultWidth(int index) const

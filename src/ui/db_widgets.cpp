@@ -135,6 +135,17 @@ void DbEdit::userEdited()
     m_link.setModified(true);
 }
 
+// Focus from the keyboard or from the program selects the whole text, so
+// that typing replaces the value on show instead of adding to it; a mouse
+// click places the caret, and coming back from another window or a popup
+// keeps the caret where it was.
+void DbEdit::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    if (e->reason() == Qt::OtherFocusReason)
+        selectAll();
+}
+
 void DbEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
@@ -122,6 +123,12 @@ QString Dialogs::inputBox(const QString& caption, const QString& prompt, const Q
 
 namespace {
 
+// The width a dialog needs for its caption and the title bar's buttons.
+int captionWidth(const QWidget& dialog)
+{
+    return dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 140;
+}
+
 // A message box is as wide as its text; a short text ("提交成功") would cut
 // the caption in the title bar. A spacer in the box's grid keeps it wide
 // enough for the caption and the title bar's buttons.
@@ -130,7 +137,7 @@ void fitCaption(QMessageBox& box)
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (!grid)
         return;
-    const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 140;
+    const int width = captionWidth(box);
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                   grid->columnCount());
 }
@@ -174,6 +181,11 @@ std::optional<QString> QtDialogs::inputQuery(const QString& caption, const QStri
     dlg.setTextValue(value);
     dlg.setOkButtonText(QStringLiteral("确定"));
     dlg.setCancelButtonText(QStringLiteral("取消"));
+    // An input box is as narrow as its prompt; its caption would be cut. The
+    // box's layout sets its size from its contents: the prompt is made wide
+    // enough.
+    if (auto* label = dlg.findChild<QLabel*>())
+        label->setMinimumWidth(captionWidth(dlg));
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return dlg.textValue();

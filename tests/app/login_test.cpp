@@ -3,6 +3,8 @@
 #include "app/Formlogin.h"
 #include "app_test_support.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -131,6 +133,56 @@ TEST_F(LoginTest, TypedNameNotInTheListLogsIn)
     addUser("carl", "3", 4);
     EXPECT_EQ(login(w, "carl", "3"), lc::ModalOk);
     EXPECT_EQ(lc::app::currentUserRights, 4);
+}
+
+// A user who works with the keyboard alone logs in: the name picked with
+// the arrow keys, in the closed box or in its open list, then Tab, the
+// password and Enter. A name picked with the mouse leads on to the password
+// box by itself.
+TEST_F(LoginTest, KeyboardAloneLogsIn)
+{
+    addUser("ann", "12", 0);
+    addUser("bob", "34", 0);
+    const struct {
+        const char* path;
+        QList<int> keys;   // in the user box, before Tab
+    } cases[] = {
+        {"arrow", {Qt::Key_Down}},
+        {"arrow, Enter", {Qt::Key_Down, Qt::Key_Return}},
+        {"list, arrow, Enter", {Qt::Key_F4, Qt::Key_Down, Qt::Key_Return}},
+        {"list, arrows, Enter", {Qt::Key_F4, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        lc::app::currentUserName.clear();
+        TfrmLogin w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_EQ(QApplication::focusWidget(), w.ComboBox1);
+        for (int key : c.keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        const QString name = w.ComboBox1->currentText();
+        ASSERT_TRUE(name == "ann" || name == "bob") << name.toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), w.ComboBox1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w.Edit1);
+        QTest::keyClicks(w.Edit1, name == "ann" ? "12" : "34");
+        QTest::keyClick(w.Edit1, Qt::Key_Return);
+        EXPECT_EQ(w.result(), lc::ModalOk);
+        EXPECT_EQ(lc::app::currentUserName, name);
+    }
+
+    TfrmLogin w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.ComboBox1->showPopup();
+    QAbstractItemView* list = w.ComboBox1->view();
+    const QModelIndex bob = list->model()->index(1, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(bob).center());
+    EXPECT_EQ(w.ComboBox1->currentText(), "bob");
+    EXPECT_EQ(QApplication::focusWidget(), w.Edit1);
 }
 
 TEST_F(LoginTest, ExitButtonAndEscapeGiveCancel)

@@ -131,4 +131,20 @@ TEST_F(StartupTest, WindowTitlesAreTheirCaptionsAlone)
     EXPECT_EQ(lc::Dialogs::applicationTitle(), QStringLiteral("岚川企业管理系统"));
 }
 
+// The program's windows show its own icon, read from its resources in every
+// size, not the toolkit's.
+TEST_F(StartupTest, WindowsShowTheProgramsOwnIcon)
+{
+    const QIcon icon = lc::app::programIcon();
+    for (int size : {16, 32, 48, 256}) {
+        SCOPED_TRACE(size);
+        const QPixmap p = icon.pixmap(QSize(size, size));
+        ASSERT_FALSE(p.isNull());
+        EXPECT_EQ(p.size(), QSize(size, size));
+    }
+    lc::app::prepareApplication();
+    TfrmLogin login;
+    EXPECT_EQ(login.windowIcon().pixmap(QSize(32, 32)).toImage(), icon.pixmap(QSize(32, 32)).toImage());
+}
+
 } // namespace

@@ -203,6 +203,66 @@ TEST_P(VoucherWindowTest, ReceiptQueryPrintsItsOwnResult)
     EXPECT_TRUE(page.pages[0].hasText("800"));
 }
 
+// A date stored with the time of midnight shows as the date alone, in the
+// grid and in the edit box, and its column holds it whole; a real time of
+// day is shown with it.
+TEST_P(VoucherWindowTest, DatesShowWithoutAMidnightTime)
+{
+    const struct {
+        const char* no;
+        QVariant stored;
+        const char* shown;
+    } cases[] = {
+        {"000001", QDate(2026, 12, 12), "2026-12-12"},
+        {"000002", QDateTime(QDate(2026, 12, 13), QTime(0, 0)), "2026-12-13"},
+        {"000003", QDateTime(QDate(2026, 12, 14), QTime(10, 30)), "2026-12-14 10:30:00"},
+    };
+    for (const auto& c : cases)
+        db().execute("INSERT INTO lkpz (lkpz_no, lkpz_lkr, lkpz_riqi, lkpz_num) VALUES (?, 'x', ?, 1)",
+                     {QString::fromLatin1(c.no), c.stored});
+    TfrmPiaojuDayin w;
+    const int column = w.DBGrid1->columnIndex("lkpz_riqi");
+    ASSERT_GE(column, 0);
+    const QFontMetrics fm = w.DBGrid1->fontMetrics();
+    EXPECT_GT(w.DBGrid1->columnWidth(column), fm.horizontalAdvance("2026-12-12"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.no);
+        ASSERT_TRUE(w.voucherList()->locate("lkpz_no", c.no));
+        const QAbstractItemModel* m = w.DBGrid1->model();
+        EXPECT_EQ(m->data(m->index(w.voucherList()->currentRow(), column)).toString(), c.shown);
+        w.DBGrid1DblClick();
+        EXPECT_EQ(w.findChild<QLineEdit*>("DBEdit7")->text(), c.shown);
+    }
+}
+
+// The query windows show their column titles before the first query, and
+// the same ones after it.
+TEST_P(VoucherWindowTest, QueryGridsShowTheirTitlesFromTheStart)
+{
+    addVoucherRow("1", QStringLiteral("张三"), QStringLiteral("现金"), QDate::currentDate(), QStringLiteral("未完成"));
+    auto titles = [](const DbGrid* g) {
+        QStringList t;
+        for (int i = 0; i < g->columnCount(); ++i)
+            t << g->model()->headerData(i, Qt::Horizontal).toString();
+        return t;
+    };
+    const QStringList payment = {"领款日期", "编 号", "领款用途", "用途类别", "领款方式", "票据号码",
+                                 "申请人",   "领款人", "领款金额", "备注",     "状态"};
+    const QStringList receipt = {"收款日期", "序 号", "客户名称", "收款金额", "栏目", "收款方式", "备注"};
+    auto check = [&](QueryWindow& q, const char* grid, const QStringList& expected) {
+        SCOPED_TRACE(grid);
+        const auto* g = q.findChild<DbGrid*>(grid);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(titles(g), expected);
+        click(q.SpeedButton1);
+        EXPECT_EQ(titles(g), expected);
+    };
+    TfrmQLkpz payments;
+    check(payments, "DBGrid2", payment);
+    TfrmQSkpz receipts;
+    check(receipts, "DBGrid1", receipt);
+}
+
 } // namespace
 
 LC_BOTH_BACKENDS(VoucherWindowTest);

@@ -285,6 +285,18 @@ TEST_F(BaseSettingTest, Pictures)
     w.PageControl1->setCurrentIndex(6);
     shot(w, "frmBaseSetting_unit");
     EXPECT_EQ(w.tabGrid(8)->column(0).title, u"颜 色"_s);
+
+    // Every tab's buttons show their captions whole, the colour tab's too.
+    for (int tab : {6, 8}) {
+        w.PageControl1->setCurrentIndex(tab);
+        for (int i = 1; i <= 3; ++i) {
+            auto* b = w.findChild<QToolButton*>(QStringLiteral("ToolButton%1").arg(tab * 3 + i));
+            ASSERT_NE(b, nullptr);
+            SCOPED_TRACE(b->objectName().toStdString());
+            EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+            EXPECT_GE(b->width(), b->sizeHint().width());
+        }
+    }
 }
 
 } // namespace

@@ -411,11 +411,18 @@ TEST_F(GoodsWindowTest, StockColouring)
         {"equal to both limits", 5, 5, 5, false},
         {"zero with both limits zero", 0, 0, 0, false},
         {"no values at all", null, null, null, false},
-        {"stock 5, no maximum", 5, null, null, true},
+        // An empty limit is no limit.
+        {"stock 5, no limits", 5, null, null, false},
+        {"stock 5, minimum 2, no maximum", 5, 2, null, false},
+        {"stock 1, minimum 2, no maximum", 1, 2, null, true},
+        {"stock 11, no minimum, maximum 10", 11, null, 10, true},
         {"below the minimum", 1, 2, 10, true},
         {"above the maximum", 11, 2, 10, true},
         {"inside the range", 3, 2, 10, false},
-        {"negative stock, no limits", -1, null, null, true},
+        {"negative stock, no limits", -1, null, null, false},
+        {"negative stock, maximum 10", -1, null, 10, false},
+        {"negative stock, minimum 0", -1, 0, null, true},
+        {"no stock, minimum 1", null, 1, null, true},
     };
     for (const Case& c : cases)
         addGoods(c.serial, {{"goodsnum", c.num}, {"mininum", c.min}, {"biggestnum", c.max}});

@@ -73,7 +73,7 @@ TEST_P(StockOutWindowTest, ZeroStockAndZeroQuantityIsAccepted)
     TfrmChuku w;
     newDocumentWithLines(w, {"P1"});
     saveQuantity(w, "0");
-    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
+    EXPECT_TRUE(dialogs->messages().isEmpty());
     EXPECT_EQ(lineQty("P1", "cchukugoodsinfo").toDouble(), 0.0);
     EXPECT_FALSE(lineQty("P1", "cchukugoodsinfo").isNull());
     EXPECT_EQ(stockOf("P1").toDouble(), 0.0);
@@ -240,6 +240,50 @@ TEST_P(StockOutWindowTest, EnterKeyLeadsFromQuantityToSave)
     semi.s_tuichuClick();
 }
 
+// After a second line is inserted, the quantity typed at once belongs to
+// the new line: the cursor is on it and the quantity edit offers its whole
+// text for replacing. The saved line keeps its quantity.
+TEST_P(StockOutWindowTest, QuantityTypedAfterInsertGoesToTheNewLine)
+{
+    addGoods("P1", 1000.0);
+    addGoods("P2", 1000.0);
+    TfrmChuku w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto typeAndSave = [&](const char* text) {
+        ASSERT_EQ(QApplication::focusWidget(), w.quantityEdit());
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        for (int i = 0; i < 2; ++i)   // to the remark, to the save button
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), w.Button1);
+        QTest::keyClick(w.Button1, Qt::Key_Space);
+    };
+    newDocumentWithLines(w, {"P1"});
+    typeAndSave("30");
+    EXPECT_EQ(lineQty("P1", "cchukugoodsinfo").toDouble(), 30.0);
+
+    pickGoods({"P2"});
+    QTest::mouseClick(w.s_charuhang, Qt::LeftButton);
+    EXPECT_EQ(w.Q_GoodsInfo->fieldByName("goin_ourserial")->asString(), "P2");
+    typeAndSave("500");
+    EXPECT_EQ(lineQty("P1", "cchukugoodsinfo").toDouble(), 30.0);
+    EXPECT_EQ(lineQty("P2", "cchukugoodsinfo").toDouble(), 500.0);
+    EXPECT_EQ(stockOf("P1").toDouble(), 970.0);
+    EXPECT_EQ(stockOf("P2").toDouble(), 500.0);
+
+    // Back on the saved line through the grid, focus given to the quantity
+    // offers its text for replacing.
+    w.DBGrid2->setFocus();
+    gotoLine(w, "P1");
+    w.quantityEdit()->setFocus();
+    typeAndSave("20");
+    EXPECT_EQ(lineQty("P1", "cchukugoodsinfo").toDouble(), 20.0);
+    EXPECT_EQ(stockOf("P1").toDouble(), 980.0);
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+    w.s_tuichuClick();
+}
+
 TEST_P(StockOutWindowTest, ReturnStockOutLowersStockLikeTheOthers)
 {
     addGoods("P1", 5.0);
@@ -359,7 +403,7 @@ TEST_P(StockOutWindowTest, DocumentWithoutLinesIsGivenBackAtClose)
     a.s_tuichuClick();
     EXPECT_EQ(counter("CCK"), 5);
     EXPECT_EQ(count("SELECT COUNT(*) FROM cchukugoods"), 1);
-    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
+    EXPECT_TRUE(dialogs->messages().isEmpty());
 }
 
 TEST_P(StockOutWindowTest, ListOpensADocumentAndShowsEveryLine)

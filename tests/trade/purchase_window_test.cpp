@@ -165,6 +165,8 @@ TEST_P(PurchaseWindowTest, ReceiptDateIsChosenThroughItsPicker)
     ASSERT_TRUE(w.Q_KaidanGoodsdetail->locate("kdgd_dingdanid", QString::number(first)));
     pickOrderLines({second});
     click(w.s_charuhang);
+    // The new line is the one on show, not the saved one.
+    EXPECT_EQ(w.Q_KaidanGoodsdetail->fieldByName("kdgd_dingdanid")->asString(), QString::number(second));
     EXPECT_EQ(scalar("SELECT kdgd_riqi FROM caigourukugoodsinfo WHERE kdgd_dingdanid = ?", {QString::number(second)})
                   .toDateTime()
                   .date(),

@@ -65,6 +65,19 @@ TEST_F(UiGrid, ShowsColumnsAndFollowsTheCursor)
     EXPECT_EQ(grid->columnIndex(QStringLiteral("GOODSNUM")), 2);
 }
 
+// A date column given too little room is widened to hold its date; other
+// columns keep the width they were given.
+TEST_F(UiGrid, DateColumnHoldsItsWholeDate)
+{
+    open(2);
+    grid->addColumn(DbGridColumn(QStringLiteral("riqi"), QStringLiteral("日期"), 30));
+    const int date = grid->columnIndex(QStringLiteral("riqi"));
+    const QString text = grid->model()->index(0, date).data().toString();
+    ASSERT_EQ(text.size(), 10);
+    EXPECT_GT(grid->columnWidth(date), grid->fontMetrics().horizontalAdvance(text));
+    EXPECT_EQ(grid->columnWidth(0), 80);
+}
+
 TEST_F(UiGrid, ClickOnAnotherRowPostsThePendingEditOrStaysWhenThePostFails)
 {
     open(3);

@@ -121,6 +121,42 @@ TEST_F(UiWidgets, WidgetsFollowTheCursorAndLimitTextToTheFieldWidth)
     EXPECT_TRUE(serial->isReadOnly());
 }
 
+// Focus from the keyboard or from the program selects the whole text, so a
+// typed value replaces the one on show; a mouse click or the window coming
+// back keeps the caret where it is, and typing adds to the text.
+TEST_F(UiWidgets, FocusFromKeyboardOrProgramSelectsTheWholeText)
+{
+    addGoods(1);
+    TableDataset ds(QStringLiteral("ui_goods"));
+    ds.open();
+    auto* other = add<DbEdit>(&ds, QStringLiteral("ourserial"));
+    auto* num = add<DbEdit>(&ds, QStringLiteral("goodsnum"));
+    show();
+    struct Case {
+        Qt::FocusReason reason;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {Qt::OtherFocusReason, "7"},
+        {Qt::TabFocusReason, "7"},
+        {Qt::BacktabFocusReason, "7"},
+        {Qt::MouseFocusReason, "17"},
+        {Qt::ActiveWindowFocusReason, "17"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.reason));
+        other->setFocus();
+        num->deselect();
+        num->end(false);
+        num->setFocus(c.reason);
+        ASSERT_TRUE(num->hasFocus());
+        QTest::keyClicks(num, QStringLiteral("7"));
+        EXPECT_EQ(num->text(), QString::fromLatin1(c.typed));
+        ds.cancel();
+        EXPECT_EQ(num->text(), "1");
+    }
+}
+
 // A record shown again with the values the widgets already show leaves their
 // text alone (no new layout, the text cursor stays where it is); a value that
 // differs is shown.

@@ -176,6 +176,19 @@ TEST(UiQtDialogs, ShortMessageIsWideEnoughForItsCaption)
     });
     qt.message(QStringLiteral("提交成功"), caption, MessageIcon::None);
     EXPECT_GT(width, needed + 100);   // the caption and the title bar's buttons fit
+
+    // An input box with a short prompt under a long caption: the same.
+    const QString inputCaption = QStringLiteral("请输入单位[中文]      ");
+    QTimer::singleShot(0, [&] {
+        auto* in = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(in, nullptr);
+        uitest::shot(in, QStringLiteral("input_box_unit"));
+        width = in->width();
+        needed = in->fontMetrics().horizontalAdvance(inputCaption);
+        in->reject();
+    });
+    qt.inputBox(inputCaption, QStringLiteral("单位[中文]     "), QString());
+    EXPECT_GT(width, needed + 100);
 }
 
 TEST(UiExceptionHandler, ShowsErrorsAndGoesOn)
