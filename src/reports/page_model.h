@@ -11,13 +11,19 @@
 
 namespace lc {
 
+// Text keeps this distance from the sides of a ruled cell.
+constexpr double kReportCellPadding = 0.8; // mm
+
 struct PageItem {
     ReportItemType type = ReportItemType::Label;
     ReportBandType band = ReportBandType::Detail;
     QString id;
     QRectF rect;            // mm on the paper; a line runs from topLeft to bottomRight
-    QString text;           // final text (empty for lines and rectangles)
-    ReportFont font;
+    QString text;           // final text (empty for lines and rectangles); shortened ends in "…"
+    QStringList lines;      // the lines it prints on, when its text is broken to fit; else empty
+    ReportFont font;        // as printed (its size may be smaller than the layout's)
+    double layoutSize = 0;  // the font size the layout gives the item
+    bool figure = false;    // a figure prints whole: it is never shortened
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool wrap = false;
     QString frame;          // sides ruled: "l", "t", "r", "b"
@@ -25,6 +31,14 @@ struct PageItem {
     int row = -1;           // row of the main dataset a detail item was printed for
 
     bool isText() const { return type != ReportItemType::Line && type != ReportItemType::Rect; }
+    // The text as printed: its lines one under the other.
+    QString printed() const { return lines.isEmpty() ? text : lines.join(QLatin1Char('\n')); }
+    // The box the text is printed in: the rectangle less the padding of a ruled cell.
+    QRectF textRect() const
+    {
+        const double pad = frame.isEmpty() ? 0 : kReportCellPadding;
+        return rect.adjusted(pad, 0, -pad, 0);
+    }
 };
 
 struct ReportPage {

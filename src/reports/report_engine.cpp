@@ -1,6 +1,8 @@
 #include "reports/report_engine.h"
 #include "data/dataset.h"
 #include "data/errors.h"
+#include "data/field.h"
+#include "reports/text_fit.h"
 #include <QHash>
 #include <cmath>
 
@@ -208,6 +210,31 @@ private:
         return {};
     }
 
+    // Whether an item prints a figure: marked so in the layout, or what it
+    // prints is a number or a date by its kind or its field's type.
+    bool isFigure(const ReportItem& it)
+    {
+        switch (it.type) {
+        case ReportItemType::Label:
+        case ReportItemType::Memo:
+        case ReportItemType::Line:
+        case ReportItemType::Rect:
+            return it.figure;
+        case ReportItemType::Field: {
+            if (it.figure || !it.format.isEmpty())
+                return true;
+            const int idx = fieldIndex(it.dataset, it.field);
+            if (idx < 0)
+                return false;
+            const ColumnType type = source(it.dataset).ds->field(idx)->dataType();
+            return type == ColumnType::Integer || type == ColumnType::Float || type == ColumnType::Date
+                   || type == ColumnType::DateTime;
+        }
+        default:
+            return true;
+        }
+    }
+
     PageItem place(const ReportItem& it, ReportBandType band, const QPointF& origin, int masterRow, bool detail)
     {
         PageItem p;
@@ -217,6 +244,8 @@ private:
         p.rect = it.rect.translated(origin);
         p.text = itemText(it, masterRow, detail);
         p.font = it.font;
+        p.layoutSize = it.font.size;
+        p.figure = isFigure(it);
         p.align = it.align;
         p.wrap = it.wrap;
         p.frame = it.frame;
@@ -232,9 +261,31 @@ private:
         ReportPage& page = m_model.pages.last();
         const QPointF origin(m_left, m_y);
         for (const ReportItem& it : band->items)
-            if (it.enabled)
-                page.items << place(it, band->type, origin, masterRow, detail);
+            placeItem(page, it, band->type, origin, masterRow, detail);
         m_y += band->height;
+    }
+
+    // A switched-off item prints nothing, but a ruled cell keeps its frame:
+    // the table's rulings stay whole.
+    void placeItem(ReportPage& page, const ReportItem& it, ReportBandType band, const QPointF& origin, int masterRow,
+                   bool detail)
+    {
+        if (it.enabled) {
+            page.items << place(it, band, origin, masterRow, detail);
+            return;
+        }
+        if (it.frame.isEmpty() || it.type == ReportItemType::Line || it.type == ReportItemType::Rect)
+            return;
+        PageItem frame;
+        frame.type = ReportItemType::Label;
+        frame.band = band;
+        frame.rect = it.rect.translated(origin);
+        frame.font = it.font;
+        frame.layoutSize = it.font.size;
+        frame.frame = it.frame;
+        frame.lineWidth = it.lineWidth;
+        frame.row = detail ? masterRow : -1;
+        page.items << frame;
     }
 
     void startPage()
@@ -300,12 +351,13 @@ private:
             ReportPage& page = m_model.pages[i];
             const int ctx = m_pageFirstRow.value(i) >= 0 ? m_pageFirstRow.value(i) : m_pageLastRow.value(i);
             for (const ReportItem& it : m_layout.background)
-                if (it.enabled)
-                    page.items << place(it, ReportBandType::Background, QPointF(0, 0), ctx, false);
-            for (PageItem& p : page.items)
+                placeItem(page, it, ReportBandType::Background, QPointF(0, 0), ctx, false);
+            for (PageItem& p : page.items) {
                 if (p.type == ReportItemType::PageNumber)
                     p.text = p.text.replace(QLatin1String("%1"), QString::number(page.number))
                                  .replace(QLatin1String("%2"), QString::number(count));
+                fitReportText(p);
+            }
         }
     }
 

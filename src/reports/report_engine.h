@@ -16,7 +16,10 @@
 // row printed; nothing when the dataset is empty); a field of any other
 // dataset prints that dataset's current row, or with "key"/"masterKey" the
 // row that matches the main row. Totals run over every row of their dataset,
-// whichever items are switched off.
+// whichever items are switched off; a switched-off item keeps its ruled frame.
+//
+// Last, every text is fitted to its box (text_fit.h), so the model holds the
+// size, the lines and any shortening the text prints with.
 #include "reports/page_model.h"
 #include "reports/report_layout.h"
 #include <QDateTime>

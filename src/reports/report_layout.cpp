@@ -166,7 +166,7 @@ public:
         const QJsonObject o = v.toObject();
         checkKeys(o,
                   {"type", "id", "x", "y", "w", "h", "text", "lines", "dataset", "field", "key",
-                   "masterKey", "format", "font", "align", "wrap", "frame", "lineWidth", "enabled"},
+                   "masterKey", "format", "font", "align", "wrap", "figure", "frame", "lineWidth", "enabled"},
                   where);
         ReportItem it;
         const QString type = text(o, "type", where);
@@ -212,6 +212,7 @@ public:
                                                            : Qt::AlignLeft | Qt::AlignVCenter,
                          where);
         it.wrap = flag(o, "wrap", it.type == ReportItemType::Memo, where);
+        it.figure = flag(o, "figure", false, where);
         it.frame = frame(o, QString(), where);
         it.lineWidth = number(o, "lineWidth", 0.2, where);
         it.enabled = flag(o, "enabled", true, where);
@@ -264,7 +265,7 @@ public:
             const QJsonObject c = cols.at(i).toObject();
             checkKeys(c,
                       {"title", "width", "field", "dataset", "key", "masterKey", "counter", "sum", "id",
-                       "align", "headerAlign", "format", "wrap", "font"},
+                       "align", "headerAlign", "format", "wrap", "figure", "font"},
                       cw);
             const double w = number(c, "width", 0, cw);
             if (w <= 0)
@@ -296,6 +297,7 @@ public:
             cell.frame = frameSides;
             cell.format = text(c, "format", cw);
             cell.wrap = flag(c, "wrap", false, cw);
+            cell.figure = flag(c, "figure", false, cw);
             cell.id = text(c, "id", cw);
             if (counter) {
                 cell.type = ReportItemType::RowCounter;

@@ -70,9 +70,13 @@ struct ReportItem {
     ReportFont font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool wrap = false;
+    // A figure prints whole (its font shrinks instead). Numbers, dates,
+    // totals, counters and page numbers are figures anyway; the layout marks
+    // the fields whose text is a figure, as document numbers.
+    bool figure = false;
     QString frame;          // sides to rule: any of "l", "t", "r", "b"
     double lineWidth = 0.2; // mm: lines, rectangles and frames
-    bool enabled = true;
+    bool enabled = true;    // a field switched off keeps its ruled frame
 };
 
 struct ReportBand {
@@ -110,7 +114,7 @@ public:
     //                 "printDateTime" | "pageNumber" | "line" | "rect" | "memo",
     //         "id", "x", "y", "w", "h" (mm), "text", "lines", "dataset", "field",
     //         "key" + "masterKey" (lookup), "format", "font", "align": "left" | "center" | "right",
-    //         "wrap", "frame": true | "ltrb", "lineWidth", "enabled" }
+    //         "wrap", "figure", "frame": true | "ltrb", "lineWidth", "enabled" }
     // A column makes a header label in the column header band, a field (or row
     // counter, or an empty cell) in the detail band and, with "sum", a total in
     // the summary band, side by side from "left".

@@ -46,6 +46,23 @@ QPageLayout withStandardPaper(QPageLayout layout)
     return layout;
 }
 
+// The page the user chose in a print or page setup dialog that was offered
+// `offered` for the model's own page: the own paper while the offered one
+// is kept.
+QPageLayout chosenPage(const QPageLayout& chosen, const QPageLayout& offered, const QPageLayout& own)
+{
+    QPageLayout page = chosen;
+    if (page.pageSize().isEquivalentTo(offered.pageSize()))
+        page.setPageSize(own.pageSize());
+    return page;
+}
+
+bool samePage(const QPageLayout& a, const QPageLayout& b)
+{
+    return a.pageSize().isEquivalentTo(b.pageSize()) && a.orientation() == b.orientation()
+           && a.margins(QPageLayout::Millimeter) == b.margins(QPageLayout::Millimeter);
+}
+
 } // namespace
 
 ReportPreview::ReportPreview(ReportWindow* report, PageModel model, QWidget* parent)
@@ -188,17 +205,29 @@ QPrinter& ReportPreview::printer()
     return *m_printer;
 }
 
+
 void ReportPreview::printClick()
 {
-    printer().setPageLayout(withStandardPaper(m_model.pageLayout));
+    const QPageLayout offered = withStandardPaper(m_model.pageLayout);
+    printer().setPageLayout(offered);
     printer().setDocName(windowTitle());
     QPrintDialog dlg(&printer(), this);
     dlg.setWindowTitle(QStringLiteral("打印"));
     dlg.setMinMax(1, qMax(1, m_model.pageCount()));
     if (Dialogs::instance().execModal(&dlg) != ModalOk)
         return;
+    // A paper chosen in the dialog holds for this print: the report is laid
+    // out on it; the preview keeps its own page.
+    const QPageLayout chosen = chosenPage(printer().pageLayout(), offered, m_model.pageLayout);
     QString error;
-    if (!printReport(m_model, &printer(), &error))
+    bool printed = false;
+    if (samePage(chosen, m_model.pageLayout)) {
+        printed = printReport(m_model, &printer(), &error);
+    } else {
+        const PageModel onChosen = m_report->pageModel(chosen);
+        printed = printReport(onChosen, &printer(), &error);
+    }
+    if (!printed)
         Dialogs::instance().message(error.isEmpty() ? QStringLiteral("打印失败") : error, windowTitle(),
                                     MessageIcon::Error);
 }
@@ -206,17 +235,13 @@ void ReportPreview::printClick()
 void ReportPreview::pageSetupClick()
 {
     // The layout's own paper stays as long as the user keeps the paper offered.
-    const QPageSize own = m_model.pageLayout.pageSize();
-    const QPageLayout layout = withStandardPaper(m_model.pageLayout);
-    const QPageSize offered = layout.pageSize();
-    printer().setPageLayout(layout);
+    const QPageLayout offered = withStandardPaper(m_model.pageLayout);
+    printer().setPageLayout(offered);
     QPageSetupDialog dlg(&printer(), this);
     dlg.setWindowTitle(QStringLiteral("页面设置"));
     if (Dialogs::instance().execModal(&dlg) != ModalOk)
         return;
-    QPageLayout chosen = printer().pageLayout();
-    if (chosen.pageSize().isEquivalentTo(offered))
-        chosen.setPageSize(own);
+    const QPageLayout chosen = chosenPage(printer().pageLayout(), offered, m_model.pageLayout);
     // Lay the report out again on the chosen paper; the texts stay the same.
     m_report->setPageLayout(chosen);
     m_model = m_report->pageModel();

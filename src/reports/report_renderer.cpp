@@ -9,9 +9,6 @@ namespace lc {
 
 namespace {
 
-// Text keeps this distance from a ruled cell's sides.
-constexpr double kCellPadding = 0.8; // mm
-
 QRectF toDevice(const QRectF& mm, double k)
 {
     return QRectF(mm.x() * k, mm.y() * k, mm.width() * k, mm.height() * k);
@@ -56,20 +53,22 @@ void paintItem(QPainter& painter, const PageItem& it, double k)
     }
     if (it.text.isEmpty())
         return;
-    const double pad = it.frame.isEmpty() ? 0 : kCellPadding * k;
-    const QRectF textRect = r.adjusted(pad, 0, -pad, 0);
-    painter.setPen(Qt::black);
-    painter.setFont(reportFont(it.font));
+    // The page model already fits the text to its box (font size, line
+    // breaks, shortening), so it is drawn as it stands.
     int flags = int(it.align);
     if (it.wrap) {
-        flags |= Qt::TextWordWrap;
-        // A wrapped box fills from the top unless its text fits on one line.
+        // A box meant for several lines fills from the top.
         flags &= ~Qt::AlignVCenter;
         flags |= Qt::AlignTop;
     }
     painter.save();
-    painter.setClipRect(textRect.adjusted(0, -1, 0, 1));
-    painter.drawText(textRect, flags, it.text);
+    painter.setClipRect(r.adjusted(0, -1, 0, 1));
+    // Draw in grid dots, where the font has its size.
+    const double grid = kReportFontDpi / 25.4;
+    painter.scale(k / grid, k / grid);
+    painter.setPen(Qt::black);
+    painter.setFont(reportFont(it.font));
+    painter.drawText(toDevice(it.textRect(), grid), flags, it.printed());
     painter.restore();
 }
 
@@ -85,7 +84,10 @@ QFont reportFont(const ReportFont& f)
              << QStringLiteral("Microsoft YaHei") << QStringLiteral("SimSun")
              << QStringLiteral("WenQuanYi Micro Hei");
     font.setFamilies(families);
-    font.setPointSizeF(f.size);
+    font.setPixelSize(qMax(1, qRound(f.size * kReportFontDpi / 72)));
+    // Unhinted glyphs keep their widths at every resolution, so a text
+    // measured for the page model prints at the same width.
+    font.setHintingPreference(QFont::PreferNoHinting);
     font.setBold(f.bold);
     font.setItalic(f.italic);
     font.setUnderline(f.underline);

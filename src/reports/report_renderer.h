@@ -12,8 +12,13 @@ class QPrinter;
 
 namespace lc {
 
+// Texts are laid out on a fine grid of this many dots per inch, whatever
+// the device: the font size is a whole number of grid dots, so a text is as
+// wide on the page model, on screen, on paper and in a PDF.
+constexpr double kReportFontDpi = 1200;
+
 // The font an item prints with: the layout's family, then the installed
-// Chinese families as fall-backs.
+// Chinese families as fall-backs; sized in dots of the grid.
 QFont reportFont(const ReportFont& f);
 
 // Paints one page (0-based) with the painter's origin at the paper's

@@ -1,5 +1,6 @@
 #include "reports/report_window.h"
 #include "data/dataset.h"
+#include "data/errors.h"
 #include "reports/report_engine.h"
 #include "reports/report_preview.h"
 #include "reports/report_renderer.h"
@@ -32,9 +33,30 @@ Dataset* ReportWindow::dataset(const QString& fullName) const
     const QString component = splitDatasetName(fullName).second;
     if (Dataset* d = m_bound.value(component))
         return d;
-    if (!m_owner || component.isEmpty())
-        return nullptr;
-    return m_owner->findChild<Dataset*>(component);
+    if (m_owner && !component.isEmpty())
+        if (Dataset* d = m_owner->findChild<Dataset*>(component))
+            return d;
+    if (component.compare(QLatin1String("T_Company"), Qt::CaseInsensitive) == 0)
+        return companyDataset();
+    return nullptr;
+}
+
+Dataset* ReportWindow::companyDataset() const
+{
+    if (!m_company) {
+        auto* company = new TableDataset(QStringLiteral("company"));
+        m_company.reset(company);
+        company->setObjectName(QStringLiteral("T_Company"));
+        company->setReadOnly(true);
+        try {
+            company->open();
+        } catch (const DataError& e) {
+            // Printed without the company line (a closed dataset prints empty).
+            qWarning("report %s: company information unreadable: %s", qPrintable(m_layout.name),
+                     qPrintable(e.message()));
+        }
+    }
+    return m_company.get();
 }
 
 QStringList ReportWindow::contractProblems() const
@@ -93,9 +115,14 @@ bool ReportWindow::addMemoLine(const QString& id, const QString& line)
 
 PageModel ReportWindow::pageModel() const
 {
+    return pageModel(m_page);
+}
+
+PageModel ReportWindow::pageModel(const QPageLayout& page) const
+{
     const QDateTime now = m_printTime.isValid() ? m_printTime : QDateTime::currentDateTime();
     return layoutReport(
-        m_layout, [this](const QString& name) { return dataset(name); }, now, m_page);
+        m_layout, [this](const QString& name) { return dataset(name); }, now, page);
 }
 
 void ReportWindow::preview()

@@ -10,12 +10,14 @@
 // They are taken from the opener: the child of the owner whose object name is
 // the component name, whatever the owner's own name, so a layout opened by
 // another window of the same family prints that window's data. bind() names a
-// dataset explicitly instead.
+// dataset explicitly instead. A company line reads `T_Company` (company
+// information); an opener that offers none gets the company table itself.
 #include "reports/page_model.h"
 #include "reports/report_layout.h"
 #include <QDateTime>
 #include <QHash>
 #include <QPointer>
+#include <memory>
 
 class QWidget;
 
@@ -62,6 +64,8 @@ public:
     // Lays the report out; throws ReportError when the opener lacks a
     // dataset or field of the layout.
     PageModel pageModel() const;
+    // The same on another page (a paper chosen for one print).
+    PageModel pageModel(const QPageLayout& page) const;
 
     // Shows the modal preview (print, page setup, PDF export) and returns
     // when the user closes it. A report that cannot be made is reported to
@@ -72,9 +76,12 @@ public:
     bool exportPdf(const QString& path, QString* error = nullptr) const;
 
 private:
+    Dataset* companyDataset() const;
+
     ReportLayout m_layout;
     QPointer<QObject> m_owner;
     QHash<QString, QPointer<Dataset>> m_bound;
+    mutable std::unique_ptr<Dataset> m_company; // company information, when the opener offers none
     QDateTime m_printTime;
     QPageLayout m_page;
 };

@@ -14,7 +14,9 @@
 #include "data/schema.h"
 #include "reports/page_model.h"
 #include "reports/report_layout.h"
+#include "reports/report_renderer.h"
 #include "reports/report_window.h"
+#include "reports/text_fit.h"
 #include "test_db.h"
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 using namespace lc;
@@ -149,13 +152,15 @@ QString pageText(const PageModel& m)
                                .arg(bandTypeName(it.band), itemTypeName(it.type), mm(it.rect.x()),
                                     mm(it.rect.y()), mm(it.rect.width()), mm(it.rect.height()));
             if (it.isText())
-                line += QStringLiteral(" \"%1\"").arg(QString(it.text).replace(u'\n', QStringLiteral("\\n")));
+                line += QStringLiteral(" \"%1\"").arg(it.printed().replace(u'\n', QStringLiteral("\\n")));
             if (it.align & Qt::AlignHCenter)
                 line += QStringLiteral(" align=center");
             else if (it.align & Qt::AlignRight)
                 line += QStringLiteral(" align=right");
             if (it.font.bold)
                 line += QStringLiteral(" bold");
+            if (it.isText() && it.font.size != it.layoutSize)
+                line += QStringLiteral(" size=%1").arg(it.font.size, 0, 'f', 2);
             if (!it.frame.isEmpty())
                 line += QStringLiteral(" frame=") + it.frame;
             out << line;
@@ -167,6 +172,23 @@ QString pageText(const PageModel& m)
 QStringList fixtureFolders()
 {
     return QDir(fixtureRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The layout `name` laid out over its fixture rows; `prepare` sets what an
+// opener would set.
+PageModel layFixture(const QString& name, const std::function<void(ReportWindow&)>& prepare = {})
+{
+    const QDir dir(QDir(fixtureRoot()).filePath(name));
+    const QJsonObject rows = readJson(dir.filePath(QStringLiteral("rows.json")));
+    FixtureData data(rows.value(u"datasets").toObject());
+    ReportWindow report(name, nullptr);
+    data.bindTo(report);
+    report.setPrintTime(kPrintTime);
+    // The rows offer every dataset and field the layout reads.
+    EXPECT_EQ(report.contractProblems(), QStringList());
+    if (prepare)
+        prepare(report);
+    return report.pageModel();
 }
 
 } // namespace
@@ -185,14 +207,11 @@ TEST(ReportLayoutFixtures, PagesMatchTheExpectedText)
         const QDir dir(QDir(fixtureRoot()).filePath(name));
         QString actual;
         try {
-            const QJsonObject rows = readJson(dir.filePath(QStringLiteral("rows.json")));
-            FixtureData data(rows.value(u"datasets").toObject());
-            ReportWindow report(name, nullptr);
-            data.bindTo(report);
-            report.setPrintTime(kPrintTime);
-            // The rows offer every dataset and field the layout reads.
-            EXPECT_EQ(report.contractProblems(), QStringList());
-            actual = pageText(report.pageModel());
+            const PageModel model = layFixture(name);
+            actual = pageText(model);
+            // With SHOT_DIR set, the pages are saved as pictures to look at.
+            if (const QString shots = qEnvironmentVariable("SHOT_DIR"); !shots.isEmpty())
+                saveReportPages(model, shots);
         } catch (const std::exception& e) {
             ADD_FAILURE() << e.what();
             continue;
@@ -221,5 +240,89 @@ TEST(ReportLayoutFixtures, PagesMatchTheExpectedText)
         ADD_FAILURE() << expectedPath.toStdString() << " differs from line " << i + 1 << ":\n  expected: "
                       << e.value(i).toStdString() << "\n  actual:   " << a.value(i).toStdString()
                       << "\n(after a deliberate change run with LC_UPDATE_LAYOUT_TEXT=1 and review the diff)";
+    }
+}
+
+// Over every layout's rows (long names and addresses, six-figure amounts):
+// each text lies within its box, on as many lines as the box holds, at no
+// less than three quarters of its size; a figure prints whole at whatever
+// size it needs.
+TEST(ReportLayoutFixtures, EveryTextFitsItsBoxAndEveryFigureIsWhole)
+{
+    for (const QString& name : fixtureFolders()) {
+        SCOPED_TRACE(name.toStdString());
+        PageModel m;
+        try {
+            m = layFixture(name);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        for (const ReportPage& p : m.pages)
+            for (const PageItem& it : p.items) {
+                if (!it.isText() || it.text.isEmpty())
+                    continue;
+                const QString printed = it.printed();
+                SCOPED_TRACE(printed.toStdString());
+                const QRectF box = it.textRect();
+                EXPECT_LE(reportTextWidth(printed, it.font), box.width() + 0.1);
+                const int lines = int(printed.count(u'\n')) + 1;
+                if (lines > 1)
+                    EXPECT_LE(lines * reportLineSpacing(it.font), box.height() + 0.1);
+                if (it.figure) {
+                    EXPECT_FALSE(it.text.contains(kReportEllipsis));
+                    EXPECT_EQ(lines, 1);
+                } else {
+                    EXPECT_GE(it.font.size, it.layoutSize * kReportTextFloor - 0.1);
+                }
+            }
+    }
+}
+
+// Switching off the prices of a delivery note or purchase receipt empties
+// their cells but keeps every ruling of the table.
+TEST(ReportLayoutFixtures, SwitchedOffFieldsKeepTheirCellFrames)
+{
+    using Rule = QPair<QString, QString>; // place and ruled sides
+    auto rulings = [](const PageModel& m) {
+        QList<Rule> out;
+        for (const ReportPage& p : m.pages)
+            for (const PageItem& it : p.items)
+                if (!it.frame.isEmpty())
+                    out << Rule(QStringLiteral("%1 %2 %3 %4")
+                                    .arg(it.rect.x())
+                                    .arg(it.rect.y())
+                                    .arg(it.rect.width())
+                                    .arg(it.rect.height()),
+                                it.frame);
+        return out;
+    };
+    auto sums = [](const PageModel& m) {
+        QStringList out;
+        for (const ReportPage& p : m.pages)
+            for (const PageItem& it : p.items)
+                if (it.type == ReportItemType::Sum)
+                    out << it.text;
+        return out;
+    };
+    const QStringList off = {QStringLiteral("kdgd_price"), QStringLiteral("kdgd_total"), QStringLiteral("kdgd_memo")};
+    for (const char* layout : {"TfrmRxsmxd", "TfrmRxsmxd1", "TfrmRCaigou"}) {
+        SCOPED_TRACE(layout);
+        const QString name = QString::fromLatin1(layout);
+        const PageModel all = layFixture(name);
+        const PageModel without = layFixture(name, [&](ReportWindow& r) {
+            for (const QString& id : off)
+                r.setItemEnabled(id, false);
+        });
+        ASSERT_EQ(without.pageCount(), all.pageCount());
+        EXPECT_EQ(rulings(without), rulings(all));
+        for (const ReportPage& p : without.pages)
+            for (const QString& id : off)
+                EXPECT_TRUE(p.itemsById(id).isEmpty()) << id.toStdString();
+        // The price column had something to hide.
+        EXPECT_FALSE(all.pages[0].itemsById(QStringLiteral("kdgd_price")).isEmpty());
+        // The totals still print.
+        EXPECT_FALSE(sums(all).isEmpty());
+        EXPECT_EQ(sums(without), sums(all));
     }
 }

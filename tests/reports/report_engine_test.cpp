@@ -334,3 +334,34 @@ TEST_F(ReportDbTest, MissingDatasetOrFieldIsReportedNotPrinted)
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(dialogs.lastMessage().contains(QStringLiteral("找不到数据集")));
 }
+
+// A company line reads company information: the opener's own T_Company when
+// it offers one, else the company table; with no company row it is empty.
+TEST_F(ReportDbTest, CompanyLineComesFromCompanyInformation)
+{
+    const ReportLayout layout = ReportLayout::fromJson(R"({
+      "name": "TfrmRCompany", "caption": "公司",
+      "bands": { "title": { "height": 10, "items": [
+        { "type": "field", "dataset": "frmAny.T_Company", "field": "comp_company", "x": 0, "y": 0, "w": 190, "h": 9 } ] } }
+    })");
+    auto companyLine = [&](QObject* owner) {
+        ReportWindow rep(layout, owner);
+        EXPECT_EQ(rep.contractProblems(), QStringList());
+        return rep.pageModel().pages.value(0).texts();
+    };
+    QWidget plain;
+    plain.setObjectName(QStringLiteral("frmAny"));
+    EXPECT_EQ(companyLine(&plain), QStringList{QString()});
+
+    db().execute(QStringLiteral("insert into company (comp_company) values (?)"),
+                 {QStringLiteral("宁波岚川精密机械制造有限公司")});
+    EXPECT_EQ(companyLine(&plain), QStringList{QStringLiteral("宁波岚川精密机械制造有限公司")});
+    EXPECT_EQ(companyLine(nullptr), QStringList{QStringLiteral("宁波岚川精密机械制造有限公司")});
+
+    QWidget own;
+    auto* company = new QueryDataset(&own);
+    company->setObjectName(QStringLiteral("T_Company"));
+    company->setSql(QStringLiteral("select '分厂' as comp_company"));
+    company->open();
+    EXPECT_EQ(companyLine(&own), QStringList{QStringLiteral("分厂")});
+}

@@ -1,7 +1,7 @@
 #pragma once
 // Shared fixture of the report tests: a fresh SQLite database with a small
-// goods table and two stock-out documents tables, and opener widgets that
-// carry datasets under the names the layouts use.
+// goods table, company information and two stock-out documents tables, and
+// opener widgets that carry datasets under the names the layouts use.
 #include "data/dataset.h"
 #include "data/schema.h"
 #include "reports/page_model.h"
@@ -39,6 +39,7 @@ protected:
                      textCol(QStringLiteral("memo"), 240)},
                     {{QStringLiteral("ourserial")}},
                     {}});
+        s.addTable({QStringLiteral("company"), {textCol(QStringLiteral("comp_company"), 100)}, {}, {}});
         for (const QString& prefix : {QString(), QStringLiteral("c")}) {
             s.addTable({prefix + QStringLiteral("chukugoods"),
                         {textCol(QStringLiteral("ckgo_no"), 30), textCol(QStringLiteral("ckgo_yaohuodanwei"), 100),

@@ -1,6 +1,7 @@
 // Reading layouts: the shipped layouts, the column shorthand, the contract
 // list of (dataset, field) and the refusal of broken layout files.
 #include "reports/report_layout.h"
+#include "reports/text_fit.h"
 #include <gtest/gtest.h>
 
 using namespace lc;
@@ -27,6 +28,32 @@ TEST(ReportLayout, EveryShippedLayoutLoadsUnderItsName)
         EXPECT_FALSE(l.datasetNames().isEmpty());
     }
     EXPECT_THROW(ReportLayout::load(QStringLiteral("TfrmRNoSuchReport")), ReportError);
+}
+
+// A layout's own captions (headings, column titles, copy marks) print at
+// their own size: each box holds its text on the lines the box has room for.
+TEST(ReportLayout, EveryFixedCaptionFitsItsBoxAtItsOwnSize)
+{
+    for (const QString& n : ReportLayout::availableLayouts()) {
+        const ReportLayout l = ReportLayout::load(n);
+        QList<ReportItem> items = l.background;
+        for (const ReportBand& b : l.bands)
+            items << b.items;
+        for (const ReportItem& it : items) {
+            if (it.type != ReportItemType::Label || it.text.isEmpty())
+                continue;
+            SCOPED_TRACE((n + QLatin1Char(' ') + it.text).toStdString());
+            PageItem placed;
+            placed.rect = it.rect;
+            placed.text = it.text;
+            placed.font = it.font;
+            placed.wrap = it.wrap;
+            placed.frame = it.frame;
+            fitReportText(placed);
+            EXPECT_EQ(placed.font.size, it.font.size);
+            EXPECT_FALSE(placed.text.endsWith(kReportEllipsis));
+        }
+    }
 }
 
 TEST(ReportLayout, PaperSizesAndOrientation)

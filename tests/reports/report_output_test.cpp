@@ -297,3 +297,48 @@ TEST_F(ReportDbTest, PageSetupKeepsTheLayoutsOwnPaper)
     EXPECT_NEAR(paper.width(), 225.4, 0.1);   // landscape
     EXPECT_NEAR(paper.height(), 98.4, 0.1);
 }
+
+// A paper chosen in the print dialog holds for that print: the report is
+// laid out and printed on it, while the preview keeps the layout's paper.
+TEST_F(ReportDbTest, PaperChosenInThePrintDialogHoldsForThatPrint)
+{
+    addGoods(60);
+    auto goods = goodsWindow();
+    ReportWindow rep(QStringLiteral("TfrmRGoodsprint"), goods.get()); // A4 landscape
+    QPageLayout a5 = rep.pageLayout();
+    a5.setPageSize(QPageSize(QPageSize::A5));
+    const int a5Pages = rep.pageModel(a5).pageCount();
+    ASSERT_GT(a5Pages, rep.pageModel().pageCount());
+
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    ScriptedDialogs dialogs([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    QSizeF previewPaper;
+    dialogs.answerModal([&](QWidget* w) {
+        auto* preview = qobject_cast<ReportPreview*>(w);
+        if (!preview)
+            return int(ModalCancel);
+        dialogs.answerModal([&](QWidget* d) {
+            auto* print = qobject_cast<QPrintDialog*>(d);
+            if (!print)
+                return int(ModalCancel);
+            print->printer()->setOutputFormat(QPrinter::PdfFormat);
+            print->printer()->setOutputFileName(printed);
+            print->printer()->setPageSize(QPageSize(QPageSize::A5));
+            return int(ModalOk);
+        });
+        w->findChild<QToolButton*>(QStringLiteral("printButton"))->click();
+        previewPaper = preview->model().paperSize();
+        return int(ModalOk);
+    });
+    rep.preview();
+    const PdfFacts facts = readPdf(printed);
+    EXPECT_EQ(facts.pages, a5Pages);
+    ASSERT_FALSE(facts.mediaBoxes.isEmpty());
+    for (const QSizeF& b : facts.mediaBoxes) {
+        EXPECT_NEAR(b.width(), points(210), 1.0);  // A5 landscape
+        EXPECT_NEAR(b.height(), points(148), 1.0);
+    }
+    EXPECT_NEAR(previewPaper.width(), 297, 0.5);
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('\n')).toStdString();
+}
