@@ -184,7 +184,7 @@ void generate(bool pg)
          QStringLiteral("'G' || %1, CASE WHEN i % 3 = 0 THEN %2 ELSE i % 3 END, '商品' || i || '号', '规格' || (i % 97), 1 + i % 20, 1 + i % 10, "
                         "1000000, 10, 2000, (i % 1000) / 10.0, (i % 2000) / 10.0, '纸箱'")
              .arg(padded(QStringLiteral("i")))
-             .arg(lc::kClosingFinishedGoodsCategory),
+             .arg(32),   // the finished-goods category of older stored data
          kGoods);
     // Finished goods G000000..G000999 made of ten materials each.
     fill(pg, "chanpinjiegou", "cpjg_ourserial, cpjg_bourserial, cpjg_num, cpjg_xuhao",
@@ -594,7 +594,7 @@ void closingPlain(benchmark::State& state, const std::string& name, lc::ClosingH
 {
     const lc::ClosingTables tables = lc::closingTables(half);
     const QString month = lc::StockClosing::monthKey(kFrom);
-    // In the statement's order: the month, each table's dates, the category.
+    // In the statement's order: the month, each table's dates, the categories.
     QVariantList params{month};
     auto sums = [&](const QStringList& lineTables) {
         QStringList parts;
@@ -606,15 +606,16 @@ void closingPlain(benchmark::State& state, const std::string& name, lc::ClosingH
             .arg(parts.join(QStringLiteral(" UNION ALL ")));
     };
     const QString in = sums(tables.stockIn), out = sums(tables.stockOut);
-    params << lc::kClosingFinishedGoodsCategory;
+    for (int c : lc::kClosingFinishedGoodsCategories)
+        params << c;
     const QString sql = QStringLiteral(
         "INSERT INTO %1 (ourserial, ruku_num, chuku_num, skucun_num, bkucun_num, cz_month) "
         "SELECT g.ourserial, COALESCE(i.n, 0), COALESCE(o.n, 0), "
         "COALESCE(g.GoodsNum, 0) - COALESCE(i.n, 0) + COALESCE(o.n, 0), COALESCE(g.GoodsNum, 0), ? "
         "FROM goodsdetail g LEFT JOIN %2 i ON i.s = g.ourserial LEFT JOIN %3 o ON o.s = g.ourserial "
-        "WHERE g.catavalue %4 ?")
+        "WHERE g.catavalue %4 (?, ?)")
                             .arg(tables.workTable, in, out,
-                                 half == lc::ClosingHalf::FinishedGoods ? QStringLiteral("=") : QStringLiteral("<>"));
+                                 half == lc::ClosingHalf::FinishedGoods ? QStringLiteral("IN") : QStringLiteral("NOT IN"));
     timedPlainTransaction(state, name, [&](QSqlQuery& q) { execOrFail(q, sql, params); },
                           [&] { run(QStringLiteral("DELETE FROM %1 WHERE cz_month = '%2'").arg(tables.workTable, month)); });
 }

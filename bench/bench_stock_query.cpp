@@ -2,7 +2,7 @@
 // closing of 100k goods, against plain SQL.
 //
 // Data (generated at start in a temporary SQLite file): 100k goods (one in
-// five of the finished-goods category 32, the others materials), 1M
+// five of the finished-goods category 1, the others materials), 1M
 // materials stock-in lines (crukugoodsinfo) and 100k lines in each of the
 // five other movement tables the closing reads, all dated in March 2024.
 //
@@ -58,7 +58,7 @@ void generate(lc::Database& db)
                   "VALUES (?, ?, ?, ?, ?, ?, ?)");
     for (int i = 0; i < kGoods; ++i) {
         goods.addBindValue(goodsNumber(i));
-        goods.addBindValue(i % 5 == 0 ? lc::kClosingFinishedGoodsCategory : 3);
+        goods.addBindValue(i % 5 == 0 ? lc::kClosingFinishedGoodsCategories[0] : 3);
         goods.addBindValue(QStringLiteral("物品%1").arg(i));
         goods.addBindValue(QStringLiteral("规格%1").arg(i % 97));
         goods.addBindValue(1 + i % 8);
@@ -163,7 +163,7 @@ void BM_Closing_PerGoodsLoop(benchmark::State& state)
     qint64 spentNs = 0;
     for (auto _ : state) {
         clock.start();
-        QSqlQuery goods = db.exec(QStringLiteral("select * from goodsdetail where catavalue <> 32"));
+        QSqlQuery goods = db.exec(QStringLiteral("select * from goodsdetail where catavalue not in (1, 32)"));
         int done = 0;
         QStringList numbers;
         QList<double> stock;

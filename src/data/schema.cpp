@@ -1,5 +1,7 @@
 #include "data/schema.h"
 
+#include "common/gbk.h"
+
 namespace lc {
 
 Schema& Schema::global()
@@ -76,6 +78,14 @@ const Column* Schema::column(const QString& table, const QString& column) const
         return &idColumn;
     }
     return nullptr;
+}
+
+QString Schema::storedText(const QString& table, const QString& column, const QString& text) const
+{
+    const Column* c = this->column(table, column);
+    if (!c || c->type != ColumnType::Text || c->width <= 0)
+        return text;
+    return gbkTruncate(text, c->width);
 }
 
 } // namespace lc

@@ -38,6 +38,11 @@ public:
 
     const TableDef* table(const QString& name) const; // nullptr when unknown
     const Column* column(const QString& table, const QString& column) const;
+    // `text` as the column keeps it: cut to a text column's width in GBK
+    // bytes, as a field cuts it when it is stored. A chosen name compared
+    // with a column compares this. Other columns, or unknown ones, take it
+    // as given.
+    QString storedText(const QString& table, const QString& column, const QString& text) const;
     QList<TableDef> tables() const { return m_tables; }
     QList<QPair<QString, QVariantMap>> seeds() const { return m_seeds; }
 

@@ -49,15 +49,22 @@ QueryWindowDescriptor describe(bool payment)
     } else {
         for (const char* f : {"riqi", "no", "kehu", "num", "yongtu", "fangshi", "explain"})
             d.columns << column(f);
-        d.criteria << QueryCriterion::choice(QStringLiteral("ckehu"), QStringLiteral("客   户"), QStringLiteral("ekehu"),
-                                             c("kehu"), DM ? DM->DS_Customer : nullptr, QStringLiteral("cust_company"))
+        QueryCriterion customer = QueryCriterion::choice(QStringLiteral("ckehu"), QStringLiteral("客   户"),
+                                                         QStringLiteral("ekehu"), c("kehu"),
+                                                         DM ? DM->DS_Customer : nullptr, QStringLiteral("cust_company"));
+        customer.storedIn = t;
+        d.criteria << customer
                    << QueryCriterion::choice(QStringLiteral("cyongtu"), QStringLiteral("栏  目"),
                                              QStringLiteral("eyongtu"), c("yongtu"), usages, QStringLiteral("yongtu"));
     }
-    d.criteria << QueryCriterion::fixedChoice(QStringLiteral("clkfs"), QStringLiteral("领款方式"),
-                                              QStringLiteral("elkfs"), c("fangshi"),
-                                              {QStringLiteral("现金"), QStringLiteral("现金支票"), QStringLiteral("转帐"),
-                                               QStringLiteral("汇票汇款")});
+    // The way offers four texts, and any other may be typed: the vouchers
+    // store others ("转帐支票", "汇款", "汇票").
+    QueryCriterion way = QueryCriterion::fixedChoice(QStringLiteral("clkfs"), QStringLiteral("领款方式"),
+                                                     QStringLiteral("elkfs"), c("fangshi"),
+                                                     {QStringLiteral("现金"), QStringLiteral("现金支票"),
+                                                      QStringLiteral("转帐"), QStringLiteral("汇票汇款")});
+    way.editable = true;
+    d.criteria << way;
     if (payment) {
         QueryCriterion state = QueryCriterion::fixedChoice(QStringLiteral("czhuangtai"), QStringLiteral("状 态"),
                                                            QStringLiteral("ezhuangtai"), c("state"),

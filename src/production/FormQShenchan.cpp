@@ -76,6 +76,10 @@ QueryWindowDescriptor TfrmQShenchan::plansQueryDescriptor()
                                                        QStringLiteral("ezhuangtai"), QStringLiteral("scod_state"),
                                                        {kUnfinished, QStringLiteral("完成")});
     state.checked = true;
+    QueryCriterion customer = QueryCriterion::choice(QStringLiteral("ckehu"), QStringLiteral("客 户"),
+                                                     QStringLiteral("ekehu"), QStringLiteral("scod_kehuming"),
+                                                     DM ? DM->DS_Customer : nullptr, QStringLiteral("cust_company"));
+    customer.storedIn = QStringLiteral("sellcontractdetail");
     d.criteria = {QueryCriterion::text(QStringLiteral("chuohao"), QStringLiteral("货 号"), QStringLiteral("ehuohao"),
                                        QStringLiteral("scgi_ourserial")),
                   QueryCriterion::text(QStringLiteral("cmingcheng"), QStringLiteral("名 称"),
@@ -86,9 +90,7 @@ QueryWindowDescriptor TfrmQShenchan::plansQueryDescriptor()
                                       QStringLiteral("goodscolor"), DM ? DM->DS_Color : nullptr, QStringLiteral("ID"),
                                       QStringLiteral("Color_Cn")),
                   state,
-                  QueryCriterion::choice(QStringLiteral("ckehu"), QStringLiteral("客 户"), QStringLiteral("ekehu"),
-                                         QStringLiteral("scod_kehuming"), DM ? DM->DS_Customer : nullptr,
-                                         QStringLiteral("cust_company")),
+                  customer,
                   QueryCriterion::text(QStringLiteral("cdingdan"), QStringLiteral("订单号"), QStringLiteral("edingdan"),
                                        QStringLiteral("scod_kdanhao"))};
     d.size = QSize(1100, 680);
@@ -155,14 +157,20 @@ TfrmQShenchan::TfrmQShenchan(QWidget* parent) : QueryWindow(plansQueryDescriptor
     connectGuarded(SpeedButton4, &QPushButton::clicked, this, [this] { SpeedButton4Click(); });
     connectGuarded(SpeedButton6, &QPushButton::clicked, this, [this] { SpeedButton6Click(); });
 
-    // Open lines due within three days are red.
-    DBGrid1->setCellBackgroundHook([](const DbGridRow& r, const DbGridColumn&) {
-        const QVariant due = r.value(QStringLiteral("scod_deadline"));
-        if (!due.isValid() || due.isNull() || r.text(QStringLiteral("scod_state")) != kUnfinished)
-            return QColor();
-        const QDate day = due.metaType().id() == QMetaType::QDateTime ? due.toDateTime().date() : due.toDate();
-        return day.isValid() && day <= QDate::currentDate().addDays(3) ? QColor(Qt::red) : QColor();
-    });
+    // The result grid of this window is DBGrid2.
+    DBGrid2 = DBGrid1;
+    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    DBGrid2->setCellBackgroundHook(&TfrmQShenchan::DBGrid2DrawColumnCell);
+}
+
+// Open lines due within three days are red.
+QColor TfrmQShenchan::DBGrid2DrawColumnCell(const DbGridRow& r, const DbGridColumn&)
+{
+    const QVariant due = r.value(QStringLiteral("scod_deadline"));
+    if (!due.isValid() || due.isNull() || r.text(QStringLiteral("scod_state")) != kUnfinished)
+        return QColor();
+    const QDate day = due.metaType().id() == QMetaType::QDateTime ? due.toDateTime().date() : due.toDate();
+    return day.isValid() && day <= QDate::currentDate().addDays(3) ? QColor(Qt::red) : QColor();
 }
 
 TfrmQShenchan::~TfrmQShenchan() = default;

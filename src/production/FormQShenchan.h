@@ -47,6 +47,10 @@ public:
     QPushButton* SpeedButton4;   // 统 计
     QPushButton* SpeedButton6;   // 修 改
     QLineEdit* Edit1;            // the plan number handed back
+    lc::DbGrid* DBGrid2;         // the result grid
+
+    // Cell colour of the result grid.
+    static QColor DBGrid2DrawColumnCell(const lc::DbGridRow& row, const lc::DbGridColumn& column);
 
 public slots:
     void SpeedButton3Click();

@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
+#include <utility>
 
 using namespace lc;
 
@@ -620,9 +621,17 @@ void Tfrmgongxuliucheng::saveRecord()
 
 void Tfrmgongxuliucheng::rereadSteps(const QVariant& recordId)
 {
+    const bool fromFirst = std::exchange(m_stepsFromFirst, false);
     if (!Q_gongxuliucheng->isActive() || Q_gongxuliucheng->isEditing() || Q_gongxujilu->isEditing())
         return;
-    // The record cursor stays where it is after the re-read.
+    if (fromFirst) {
+        // After 保 存 the steps are read again from the first one.
+        Q_gongxuliucheng->refresh();
+        Q_gongxuliucheng->first();
+        return;
+    }
+    // A save on leaving a record: the record cursor stays where it is after
+    // the re-read.
     QVariant current = recordId;
     if (Q_gongxujilu->isActive() && !Q_gongxujilu->isEmpty())
         current = Q_gongxujilu->fieldByName(QStringLiteral("id"))->value();
@@ -633,7 +642,10 @@ void Tfrmgongxuliucheng::rereadSteps(const QVariant& recordId)
 
 void Tfrmgongxuliucheng::Button2Click()
 {
+    const bool pending = Q_gongxujilu->isEditing();
     saveRecord();
+    if (pending && m_rereadQueued && !Q_gongxujilu->isEditing())
+        m_stepsFromFirst = true;
 }
 
 // ---------------------------------------------------------------- query and exit

@@ -114,7 +114,8 @@ private:
     bool stepOnShow();
     // Saves the pending delivery record with its step's total.
     void saveRecord();
-    // Re-reads the steps (their totals) and puts the record cursor back.
+    // Re-reads the steps (their totals) and puts the record cursor back, or
+    // after 保 存 goes to the first step.
     void rereadSteps(const QVariant& recordId);
     void refuseNonNumber(lc::DbEdit* edit);
 
@@ -124,4 +125,5 @@ private:
     QString m_number;
     bool m_numberPending = false;
     bool m_rereadQueued = false;
+    bool m_stepsFromFirst = false;   // the queued re-read goes to the first step
 };

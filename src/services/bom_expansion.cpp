@@ -66,21 +66,34 @@ QList<BomIssueLine> BomStockOut::run(Database& db, const StockRule& rule, const 
     if (issue.number.isEmpty())
         throw DataError(QStringLiteral("请先新建订单，然后再添加商品"));
     const QString lastLineSql =
-        QStringLiteral("SELECT id, %1 FROM %2 WHERE %3 = ? AND %4 = ? ORDER BY id DESC LIMIT 1")
+        QStringLiteral("SELECT id, COALESCE(%1, 0) FROM %2 WHERE %3 = ? AND %4 = ? ORDER BY id DESC LIMIT 1")
             .arg(rule.qtyField, issue.lineTable, issue.numberColumn, rule.goodsField)
         + db.dialect().forUpdate();
+    // A component short of stock keeps its line as it was; its zero change
+    // still checks that the goods exists, whatever its stock.
+    StockRule keep = rule;
+    keep.noNegative = false;
 
     QList<BomIssueLine> done;
     Transaction tx(db);
-    const QList<BomComponent> parts = BomExpansion::expand(db, issue.product, issue.quantity);
-    for (const BomComponent& part : parts) {
+    // One need per component, in the order the components first appear.
+    QHash<QString, qsizetype> at;
+    for (const BomComponent& part : BomExpansion::expand(db, issue.product, issue.quantity)) {
+        if (at.contains(part.component)) {
+            done[at.value(part.component)].added += part.quantity;
+            continue;
+        }
+        at.insert(part.component, done.size());
+        done << BomIssueLine{0, part.component, part.quantity, false};
+    }
+    for (BomIssueLine& line : done) {
         qint64 id = 0;
         double stored = 0.0;
         {
-            QSqlQuery q = db.exec(lastLineSql, {issue.number, part.component});
+            QSqlQuery q = db.exec(lastLineSql, {issue.number, line.component});
             if (q.next()) {
                 id = q.value(0).toLongLong();
-                stored = q.value(1).isNull() ? 0.0 : q.value(1).toDouble();
+                stored = q.value(1).toDouble();
             }
         }
         QVariantMap newLine;
@@ -90,10 +103,19 @@ QList<BomIssueLine> BomStockOut::run(Database& db, const StockRule& rule, const 
                 newLine.insert(issue.dateColumn, issue.date);
         }
         // The service moves the stock by the new quantity against the stored
-        // one, that is by this run's need.
-        id = StockMovement::saveLineRow(db, rule, issue.lineTable, id, part.component, stored + part.quantity,
-                                        newLine);
-        done << BomIssueLine{id, part.component, part.quantity};
+        // one, that is by this run's need, in one conditional statement: a
+        // shortage is what the database finds at that moment.
+        try {
+            line.lineId = StockMovement::saveLineRowInTransaction(db, rule, issue.lineTable, id, line.component,
+                                                                  stored + line.added, newLine);
+        } catch (const StockError& e) {
+            if (e.reason() != StockError::Reason::InsufficientStock)
+                throw;
+            line.added = 0.0;
+            line.shortOfStock = true;
+            line.lineId = StockMovement::saveLineRowInTransaction(db, keep, issue.lineTable, id, line.component,
+                                                                  stored, newLine);
+        }
     }
     tx.commit();
     return done;

@@ -57,18 +57,22 @@ struct BomIssue {
 struct BomIssueLine {
     qint64 lineId = 0;
     QString component;
-    double added = 0.0;
+    double added = 0.0;          // taken out of stock and added to the line
+    bool shortOfStock = false;   // the stock did not cover the need: nothing added
 };
 
 class BomStockOut {
 public:
-    // Each bill row adds its need to the document's last line (highest id) of
-    // that component, or makes a new line when there is none, and takes the
-    // need out of stock through the stock movement service (`rule`). The
-    // whole run is one transaction: a missing component, a refused stock
-    // change or any other failure throws (StockError / DataError) and
-    // nothing of the run is stored. Returns the lines touched, one entry per
-    // bill row in bill order.
+    // The needs of the bill rows, summed per component, are added to the
+    // document's last line (highest id) of that component, or to a new line
+    // when there is none, and taken out of stock through the stock movement
+    // service (`rule`). A component whose stock does not cover its need
+    // keeps no quantity from the run (a line the run makes holds 0, an empty
+    // quantity becomes 0) and its stock stays; the run goes on with the
+    // others. The whole run is one transaction: a component missing from the
+    // goods table or any other failure throws (StockError / DataError) and
+    // nothing of the run is stored. Returns one entry per component, in the
+    // order the components first appear in the bill.
     static QList<BomIssueLine> run(Database& db, const StockRule& rule, const BomIssue& issue);
 };
 

@@ -1,15 +1,11 @@
 #include "services/settlement.h"
 
-#include "common/gbk.h"
+#include "data/schema.h"
 #include <QSqlQuery>
 
 namespace lc {
 
 namespace {
-
-// Width in GBK bytes of the order line's party column: a longer name chosen
-// from the party list is stored cut to it, so it is compared cut as well.
-constexpr int kPartyWidth = 50;
 
 QString rightTrimmed(const QString& s)
 {
@@ -45,7 +41,10 @@ Criteria Settlement::criteria(const Database& db, const SettlementSide& s, const
 {
     Criteria c(db.dialect());
     if (f.party)
-        c.exact(s.orderTable + ".scod_kehuming", gbkTruncate(f.party->trimmed(), kPartyWidth));
+        // A longer name chosen from the party list was stored cut to the
+        // column, so it is compared cut as well.
+        c.exact(s.orderTable + ".scod_kehuming",
+                Schema::global().storedText(s.orderTable, QStringLiteral("scod_kehuming"), f.party->trimmed()));
     if (f.goods)
         c.exact(QStringLiteral("goodsdetail.ourserial"), rightTrimmed(*f.goods));
     if (f.name)

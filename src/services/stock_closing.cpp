@@ -99,10 +99,17 @@ ClosingResult StockClosing::close(Database& db, ClosingHalf half, const QDate& f
     QStringList goods;
     QList<double> stock;
     {
-        const QString which = half == ClosingHalf::FinishedGoods ? QStringLiteral("catavalue = ?")
-                                                                 : QStringLiteral("catavalue <> ?");
-        QSqlQuery q = db.exec(QStringLiteral("select ourserial, GoodsNum from goodsdetail where %1 order by id").arg(which),
-                              {kClosingFinishedGoodsCategory});
+        QStringList marks;
+        QVariantList categories;
+        for (int c : kClosingFinishedGoodsCategories) {
+            marks << QStringLiteral("?");
+            categories << c;
+        }
+        QSqlQuery q = db.exec(QStringLiteral("select ourserial, GoodsNum from goodsdetail where catavalue %1in (%2) "
+                                             "order by id")
+                                  .arg(half == ClosingHalf::FinishedGoods ? QString() : QStringLiteral("not "),
+                                       marks.join(QStringLiteral(", "))),
+                              categories);
         while (q.next()) {
             goods << q.value(0).toString();
             stock << numberOf(q.value(1));

@@ -26,12 +26,14 @@
 namespace lc {
 
 enum class ClosingHalf {
-    FinishedGoods,             // temp_crknum: goods of the finished-goods category
-    MaterialsAndSemiFinished,  // temp_ccrknum: every goods of another category
+    FinishedGoods,             // temp_crknum: goods of a finished-goods category
+    MaterialsAndSemiFinished,  // temp_ccrknum: every other goods
 };
 
-// The category value that makes a goods a finished good for the closing.
-inline constexpr int kClosingFinishedGoodsCategory = 32;
+// The category values that make a goods a finished good for the closing: 1,
+// the finished goods of the goods pickers and of a new database's
+// categories, and 32, which goods stored before may carry.
+inline constexpr int kClosingFinishedGoodsCategories[] = {1, 32};
 
 // A closed month's row of one goods.
 struct ClosingRow {

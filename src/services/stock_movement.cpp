@@ -360,12 +360,23 @@ qint64 StockMovement::saveLineRow(Database& db, const StockRule& rule, const QSt
                                   const QString& goodsNumber, const QVariant& qty,
                                   const QVariantMap& otherColumns)
 {
+    Transaction tx(db);
+    id = saveLineRowInTransaction(db, rule, lineTable, id, goodsNumber, qty, otherColumns);
+    tx.commit();
+    return id;
+}
+
+qint64 StockMovement::saveLineRowInTransaction(Database& db, const StockRule& rule, const QString& lineTable,
+                                               qint64 id, const QString& goodsNumber, const QVariant& qty,
+                                               const QVariantMap& otherColumns)
+{
+    if (!db.inTransaction())
+        throw DataError(QStringLiteral("The line must be saved inside a transaction"));
     const double quantity = quantityOf(qty);
     const QString goods = columnValue(lineTable, rule.goodsField, goodsNumber).toString();
     QVariantMap others;
     for (auto it = otherColumns.cbegin(); it != otherColumns.cend(); ++it)
         others.insert(it.key(), columnValue(lineTable, it.key(), it.value()));
-    Transaction tx(db);
     StoredLine stored;
     if (id > 0) {
         stored = readStoredForSave(db, rule, lineTable, id, goods);
@@ -401,7 +412,6 @@ qint64 StockMovement::saveLineRow(Database& db, const StockRule& rule, const QSt
             throw DataError(QStringLiteral("新明细的编号读取失败"));
         id = q.value(0).toLongLong();
     }
-    tx.commit();
     return id;
 }
 

@@ -99,6 +99,13 @@ public:
                               const QVariantMap& otherColumns = {});
     static double deleteLineRow(Database& db, const StockRule& rule, const QString& lineTable,
                                 qint64 id, bool putBack);
+    // saveLineRow as one step of a transaction the caller holds open (and
+    // commits or rolls back). A refusal (StockError) of a new line, or of a
+    // line that keeps its goods, comes before anything of it is written, so
+    // the caller may go on with other lines in the same transaction.
+    static qint64 saveLineRowInTransaction(Database& db, const StockRule& rule, const QString& lineTable, qint64 id,
+                                           const QString& goods, const QVariant& qty,
+                                           const QVariantMap& otherColumns = {});
 
     // Moves the stock of one goods by `delta` with the rule's no-negative
     // condition; throws StockError (missing goods / insufficient stock).

@@ -84,9 +84,10 @@ void TfrmChuku::SpeedButton2Click()
     Panel2->setVisible(Panel2->isHidden());
 }
 
-// The whole run is one transaction in the service: when a component is
-// missing or short of stock nothing of the run is stored, the refusal is
-// shown and the panel stays open.
+// The whole run is one transaction in the service. A component short of
+// stock is told once and keeps no quantity from the run, the others go
+// through; when a component is missing from the goods nothing of the run is
+// stored, the refusal is shown and the panel stays open.
 void TfrmChuku::Button3Click()
 {
     const QString product = Edit3->text();
@@ -122,11 +123,16 @@ void TfrmChuku::Button3Click()
     issue.product = product;
     issue.quantity = *quantity;
     issue.date = QDate::currentDate();
+    QList<lc::BomIssueLine> lines;
     try {
-        lc::BomStockOut::run(Q_GoodsInfo->database(), stockRule(), issue);
+        lines = lc::BomStockOut::run(Q_GoodsInfo->database(), stockRule(), issue);
     } catch (const lc::StockError& e) {
         say(e.message());
         return;
+    }
+    for (const lc::BomIssueLine& line : std::as_const(lines)) {
+        if (line.shortOfStock)
+            say(stockRule().insufficientText());
     }
     reloadLines();
     Q_GoodsInfo->first();

@@ -50,11 +50,10 @@ TfrmOutStockbf::TfrmOutStockbf(QWidget* parent) : lc::StockOutWindow(kindDescrip
 
 QList<lc::Bookmark> TfrmOutStockbf::pickedOrder(lc::QueryDataset& picker, QList<lc::Bookmark> picked)
 {
-    const QStringList missing = lc::goodsMissingFromScrapStore(picker, picked);
-    if (!missing.isEmpty()) {
+    QStringList missing;
+    picked = lc::pickedInScrapStore(picker, picked, missing);
+    if (!missing.isEmpty())
         say(lc::missingFromScrapStoreText(missing));
-        return {};
-    }
     return lc::StockOutWindow::pickedOrder(picker, std::move(picked));
 }
 

@@ -31,10 +31,9 @@ Tfrmqtrukubf::Tfrmqtrukubf(QWidget* parent) : lc::StockInWindow(kindDescriptor()
 
 QList<lc::Bookmark> Tfrmqtrukubf::pickedOrder(lc::QueryDataset& picker, QList<lc::Bookmark> picked)
 {
-    const QStringList missing = lc::goodsMissingFromScrapStore(picker, picked);
-    if (!missing.isEmpty()) {
+    QStringList missing;
+    picked = lc::pickedInScrapStore(picker, picked, missing);
+    if (!missing.isEmpty())
         say(lc::missingFromScrapStoreText(missing));
-        return {};
-    }
     return lc::StockInWindow::pickedOrder(picker, std::move(picked));
 }

@@ -15,9 +15,9 @@ void pickFinishedGoods(DocumentTables& tables)
     tables.pickerParams = {1};
 }
 
-QStringList goodsMissingFromScrapStore(QueryDataset& picker, const QList<Bookmark>& picked)
+QList<Bookmark> pickedInScrapStore(QueryDataset& picker, const QList<Bookmark>& picked, QStringList& missing)
 {
-    QStringList missing;
+    QList<Bookmark> kept;
     const Bookmark here = picker.bookmark();
     for (const Bookmark& b : picked) {
         picker.gotoBookmark(b);
@@ -26,12 +26,14 @@ QStringList goodsMissingFromScrapStore(QueryDataset& picker, const QList<Bookmar
                              .scalar(QStringLiteral("select count(*) from %1 where ourserial = ?").arg(scrapGoodsTable()),
                                      {goods})
                              .toInt();
-        if (rows == 0 && !missing.contains(goods))
+        if (rows > 0)
+            kept << b;
+        else if (!missing.contains(goods))
             missing << goods;
     }
     if (here.isValid() && picker.bookmarkValid(here))
         picker.gotoBookmark(here);
-    return missing;
+    return kept;
 }
 
 QString missingFromScrapStoreText(const QStringList& goods)

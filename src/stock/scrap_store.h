@@ -4,7 +4,8 @@
 // `goodsdetailbf`, while the goods are picked from the finished goods of the
 // main goods table (whose names and sizes (规格) the lines show). A goods
 // number that has no row in the scrap store could be neither saved nor
-// deleted on a line, so such goods are refused when the lines are inserted.
+// deleted on a line, so such goods are refused when the lines are inserted
+// (the others picked with them are inserted).
 #include "data/dataset.h"
 #include <QList>
 #include <QString>
@@ -22,8 +23,9 @@ QString scrapGoodsTable();
 // (category 1) of the main goods table.
 void pickFinishedGoods(DocumentTables& tables);
 
-// The goods numbers of the picked rows that have no row in the scrap store.
-QStringList goodsMissingFromScrapStore(QueryDataset& picker, const QList<Bookmark>& picked);
+// The picked rows whose goods have a row in the scrap store, in the order
+// given; the goods numbers of the others are added to `missing`.
+QList<Bookmark> pickedInScrapStore(QueryDataset& picker, const QList<Bookmark>& picked, QStringList& missing);
 
 // The refusal shown for them.
 QString missingFromScrapStoreText(const QStringList& goods);

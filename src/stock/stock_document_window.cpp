@@ -378,6 +378,12 @@ void StockInWindow::beforeNew()
     setPrintOffered(false);
 }
 
+// The number and its caption show once the new header is stored.
+void StockInWindow::afterNew()
+{
+    setNumberVisible(true);
+}
+
 void StockInWindow::beforeInsertLines()
 {
     setLineEditorsVisible(true);

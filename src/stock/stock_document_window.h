@@ -146,6 +146,7 @@ protected:
     void fillNewLine(Dataset& line, const QString& number, const QString& goods) override;
     void afterCreate() override;
     void beforeNew() override;
+    void afterNew() override;
     void beforeInsertLines() override;
     void documentOpened() override;
     void closeMore() override;

@@ -57,7 +57,7 @@ lc::QueryWindowDescriptor receiptQuery()
                  lc::DbGridColumn(QStringLiteral("colorcn"), QStringLiteral("颜色"), 50),
                  lc::DbGridColumn(QStringLiteral("unitcn"), QStringLiteral("单位"), 44),
                  lc::DbGridColumn(QStringLiteral("scod_goodsnum"), QStringLiteral("短缺量"), 64),
-                 lc::DbGridColumn(QStringLiteral("kdgd_goodsnum"), QStringLiteral("发货量"), 64),
+                 lc::DbGridColumn(QStringLiteral("kdgd_goodsnum"), QStringLiteral("收货量"), 64),
                  lc::DbGridColumn(QStringLiteral("kdgd_ssgoodsnum"), QStringLiteral("实收量"), 64),
                  lc::DbGridColumn(QStringLiteral("kdgd_abate"), QStringLiteral("折扣"), 50),
                  lc::DbGridColumn(QStringLiteral("kdgd_price"), QStringLiteral("单价"), 64),

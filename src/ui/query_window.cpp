@@ -1,5 +1,6 @@
 #include "ui/query_window.h"
 
+#include "data/schema.h"
 #include "ui/db_widgets.h"
 #include "ui/exception_handler.h"
 #include "ui/grid_wheel.h"
@@ -165,6 +166,7 @@ void QueryWindow::buildCriteria()
             if (c.input == QueryInput::Choice && !c.list) {
                 auto* box = new QComboBox(GroupBox1);
                 box->addItems(c.items);
+                box->setEditable(c.editable);
                 in = box;
                 break;
             }
@@ -292,6 +294,7 @@ Criteria QueryWindow::criteria(const QHash<QString, QString>& otherColumns) cons
     if (!m_desc.fixedCondition.isEmpty())
         c.condition(m_desc.fixedCondition, m_desc.fixedParams);
     for (QueryCriterion k : m_desc.criteria) {
+        const QString ownColumn = k.column;
         k.column = otherColumns.value(k.checkName, k.column);
         const QCheckBox* check = checkBox(k.checkName);
         if (!check || !check->isChecked())
@@ -300,9 +303,13 @@ Criteria QueryWindow::criteria(const QHash<QString, QString>& otherColumns) cons
         case QueryInput::Text:
             c.text(k.column, lineEdit(k.inputName)->text(), k.exact);
             break;
-        case QueryInput::Choice:
-            c.exact(k.column, k.list ? comboBox(k.inputName)->text() : itemsBox(k.inputName)->currentText());
+        case QueryInput::Choice: {
+            QString text = k.list ? comboBox(k.inputName)->text() : itemsBox(k.inputName)->currentText();
+            if (!k.storedIn.isEmpty())
+                text = Schema::global().storedText(k.storedIn, ownColumn.section(QLatin1Char('.'), -1), text);
+            c.exact(k.column, text);
             break;
+        }
         case QueryInput::Key:
             c.equals(k.column, comboBox(k.inputName)->keyValue());
             break;

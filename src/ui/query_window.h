@@ -75,8 +75,14 @@ struct QueryCriterion {
     DataSource* list = nullptr;
     QString listKey;
     QString listField;
-    // Choice without a list: the fixed items offered (the first shown).
+    // Choice without a list: the fixed items offered (the first shown), and
+    // whether another text may be typed in their place.
     QStringList items;
+    bool editable = false;
+    // Choice: the table that holds `column`, when its texts were cut to the
+    // column's width as they were stored (a long name picked from a list):
+    // the text chosen is compared cut the same way. "" = as chosen.
+    QString storedIn;
     // DateRange: the to-date picker and the label before it.
     QString toName;
     QString toCaption;

@@ -31,6 +31,12 @@ protected:
     int counter(const QString& c) { return count("SELECT Seri_Num FROM Serial WHERE seri_cata = ?", {c}); }
     void setCounter(const QString& c, int v) { db().execute("UPDATE Serial SET Seri_Num = ? WHERE seri_cata = ?", {v, c}); }
     void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    // Types `text` into `edit` as a user does, character by character.
+    static void type(QWidget* edit, const QString& text)
+    {
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
     void set(VoucherWindow& w, const char* field, const QVariant& v)
     {
         w.voucherRows()->fieldByName(w.kind().table + "_" + field)->setValue(v);
@@ -179,6 +185,11 @@ TEST_P(VoucherWindowTest, QueryCriteria)
     EXPECT_TRUE(run().isEmpty()) << "转帐 is not 转帐支票";
     q.itemsBox("elkfs")->setCurrentText(QStringLiteral("现金支票"));
     EXPECT_EQ(run(), QStringList({"2"}));
+    // A way the vouchers store but the list does not offer is typed.
+    ASSERT_NE(q.itemsBox("elkfs")->lineEdit(), nullptr);
+    q.itemsBox("elkfs")->lineEdit()->clear();
+    type(q.itemsBox("elkfs")->lineEdit(), QStringLiteral("转帐支票"));
+    EXPECT_EQ(run(), QStringList({"3"}));
     q.checkBox("clkfs")->setChecked(false);
     q.checkBox("czhuangtai")->setChecked(false);
     q.checkBox("clkr")->setChecked(true);
@@ -194,6 +205,10 @@ TEST_P(VoucherWindowTest, ReceiptQueryPrintsItsOwnResult)
                  "('000003', ?, 800, ?, ?)",
                  {QStringLiteral("甲公司"), QStringLiteral("汇款"), QDate::currentDate()});
     TfrmQSkpz q;
+    q.checkBox("clkfs")->setChecked(true);
+    ASSERT_NE(q.itemsBox("elkfs")->lineEdit(), nullptr);
+    q.itemsBox("elkfs")->lineEdit()->clear();
+    type(q.itemsBox("elkfs")->lineEdit(), QStringLiteral("汇款"));
     click(q.SpeedButton1);
     ASSERT_EQ(q.resultQuery()->recordCount(), 1);
     EXPECT_EQ(q.findChild<QLineEdit*>("DBEdit1")->text(), "000003");
@@ -261,6 +276,30 @@ TEST_P(VoucherWindowTest, QueryGridsShowTheirTitlesFromTheStart)
     check(payments, "DBGrid2", payment);
     TfrmQSkpz receipts;
     check(receipts, "DBGrid1", receipt);
+}
+
+// A customer name longer than the receipt's column (30 bytes) was stored cut
+// to it: chosen from the list, it finds its own receipts.
+TEST_P(VoucherWindowTest, ReceiptQueryFindsALongCustomerName)
+{
+    const QString name = QStringLiteral("宁波海丰国际贸易有限公司第一分公司");   // 34 bytes
+    const QString stored = QStringLiteral("宁波海丰国际贸易有限公司第一分");       // 30 bytes
+    db().execute("INSERT INTO customer (cust_no, cust_company) VALUES ('1', ?), ('2', '乙')", {name});
+    dm->T_Customer->refresh();
+    db().execute("INSERT INTO skpz (skpz_no, skpz_kehu, skpz_num, skpz_riqi) VALUES ('000001', ?, 5, ?), "
+                 "('000002', '乙', 6, ?)",
+                 {stored, QDate::currentDate(), QDate::currentDate()});
+    TfrmQSkpz q;
+    q.checkBox("ckehu")->setChecked(true);
+    DbLookupComboBox* box = q.comboBox("ekehu");
+    box->loadEntries();
+    const int index = box->findText(name);
+    ASSERT_GE(index, 0);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    click(q.SpeedButton1);
+    ASSERT_EQ(q.resultQuery()->recordCount(), 1);
+    EXPECT_EQ(q.resultQuery()->fieldByName("skpz_no")->asString(), "000001");
 }
 
 } // namespace

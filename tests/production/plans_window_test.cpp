@@ -293,6 +293,30 @@ TEST_P(PlansWindowTest, DetailPageOnlyThroughAPlanAndOddPlansBanded)
 }
 
 // The plan query: each criterion alone against a small set of lines.
+// A customer name longer than the order line's column (50 bytes) was stored
+// cut to it: chosen from the list, it finds its own lines.
+TEST_P(PlansWindowTest, PlanQueryFindsALongCustomerName)
+{
+    const QString name = QStringLiteral("浙江省宁波市北仑区海丰国际进出口贸易有限公司第一分公司");   // 54 bytes
+    const QString stored = QStringLiteral("浙江省宁波市北仑区海丰国际进出口贸易有限公司第一分");     // 50 bytes
+    db().execute("INSERT INTO customer (cust_no, cust_company) VALUES ('1', ?), ('2', '乙')", {name});
+    dm->T_Customer->refresh();
+    addGoods("P1", "桌");
+    addPlanLine("000011", addOrderLine("000001", "P1", 10, "未完成", QDate(2024, 5, 1), stored), "P1", 1);
+    addPlanLine("000012", addOrderLine("000002", "P1", 10, "未完成", QDate(2024, 5, 2), "乙"), "P1", 1);
+
+    TfrmQShenchan w;
+    w.findChild<QCheckBox*>("ckehu")->setChecked(true);
+    lc::DbLookupComboBox* box = w.comboBox("ekehu");
+    box->loadEntries();
+    const int index = box->findText(name);
+    ASSERT_GE(index, 0);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    click(w.SpeedButton1);
+    EXPECT_EQ(column(w.Q_Shengchan, "scgi_no"), QStringList({"000011"}));
+}
+
 TEST_P(PlansWindowTest, PlanQueryCriteriaAndPick)
 {
     db().execute("INSERT INTO color (Color_Cn) VALUES ('红')");
@@ -355,10 +379,15 @@ TEST_P(PlansWindowTest, PlanQueryCriteriaAndPick)
     w.riqi1->setChecked(true);
     click(w.SpeedButton5);
     shot(w, "plan_query");
+    // The result grid is found by its name DBGrid2.
+    auto* grid = w.findChild<lc::DbGrid*>("DBGrid2");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid, w.DBGrid2);
+    EXPECT_EQ(w.findChild<lc::DbGrid*>("DBGrid1"), nullptr);
     QStringList red3;
     for (int r = 0; r < w.Q_Shengchan->rowCount(); ++r)
-        if (w.DBGrid1->model()->index(r, 0).data(Qt::BackgroundRole).isValid())
-            red3 << w.DBGrid1->model()->index(r, 1).data().toString();
+        if (grid->model()->index(r, 0).data(Qt::BackgroundRole).isValid())
+            red3 << grid->model()->index(r, 1).data().toString();
     EXPECT_EQ(red3, QStringList({"000011"}));
 
     // The goods picker fills the goods number and name (the boxes stay as they are).

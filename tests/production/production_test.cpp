@@ -238,6 +238,15 @@ TEST_P(ProductionTest, ProcessFlowAndDeliveryRecords)
     EXPECT_EQ(stepTotal(u"注塑"_s), 10.5);
     EXPECT_EQ(stepTotal(u"去毛刺"_s), 0.0);
 
+    // 保 存 on the last step: the steps are read again, from the first.
+    ASSERT_EQ(w.Q_gongxuliucheng->fieldByName(u"gxlc_gongxu"_s)->asString(), u"去毛刺"_s);
+    deliver(w, u"赵六"_s, u"2"_s);
+    QApplication::processEvents();
+    EXPECT_EQ(w.Q_gongxuliucheng->fieldByName(u"gxlc_gongxu"_s)->asString(), u"注塑"_s);
+    EXPECT_EQ(w.Q_gongxuliucheng->recNo(), 1);
+    ASSERT_TRUE(w.Q_gongxuliucheng->locate(u"gxlc_gongxu"_s, u"去毛刺"_s));
+    EXPECT_EQ(w.Q_gongxuliucheng->fieldByName(u"gxlc_num"_s)->asFloat(), 2.0);
+
     // Step state: done with today's date, and back.
     ASSERT_TRUE(w.Q_gongxuliucheng->locate(u"gxlc_gongxu"_s, u"注塑"_s));
     click(w.SpeedButton2);

@@ -1,10 +1,13 @@
 // The bill-of-materials services: the one-level expansion, the materials
-// stock-out run (all or nothing) and the material requirement run.
+// stock-out run (a short component keeps nothing, a missing one rolls the
+// run back) and the material requirement run.
 #include "services/bom_expansion.h"
 #include "services/material_requirements.h"
 #include "business_db_test.h"
 
 #include <QStringList>
+#include <chrono>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -132,36 +135,107 @@ TEST_P(BomServicesTest, StockOutAddsToTheLastLineAndDeductsOnlyTheRunsNeed)
     EXPECT_EQ(linesOf("000001").size(), 3);
 }
 
-TEST_P(BomServicesTest, StockOutIsRefusedWholeWhenAComponentIsShortOrMissing)
+TEST_P(BomServicesTest, ShortComponentKeepsNothingWhileTheOthersGoThrough)
 {
     addGoods("M1", 100.0);
     addGoods("M2", 3.0);
+    addGoods("M3", 8.0);
     addBom("P", "M1", 2.0);
     addBom("P", "M2", 0.5);
-    addBom("R", "M1", 1.0);
-    addBom("R", "GONE", 1.0);
-    addLine("000001", "M1", 4.0);
+    addBom("Q", "M3", 0.5);               // each need of 5 fits the stock of 8,
+    addBom("Q", "M3", 0.5);               // their sum of 10 does not
+    addBom("Q", "M1", 1.0);
+    addLine("000001", "M2", 1.0);         // a saved line of the short component keeps its 1
+    addLine("000003", "M3", QVariant());  // an empty line of a short component ends with 0
 
     struct Case {
         const char* product;
-        StockError::Reason reason;
-        const char* text;
+        const char* number;
+        QStringList lines;
+        QStringList shortOnes;
+        double m1, m2, m3;
+    } cases[] = {
+        {"P", "000001", {"M2=1", "M1=20"}, {"M2"}, 80, 3, 8},
+        {"P", "000002", {"M1=20", "M2=0"}, {"M2"}, 60, 3, 8},   // new lines: 20 and 0
+        {"Q", "000003", {"M3=0", "M1=10"}, {"M3"}, 50, 3, 8},
     };
-    for (const Case& c : {Case{"P", StockError::Reason::InsufficientStock, "库存已经不足"},
-                          Case{"R", StockError::Reason::MissingGoods, "数据库中没有此产品号"}}) {
-        SCOPED_TRACE(c.product);
-        try {
-            issue(c.product, 10);
-            ADD_FAILURE() << "the run went through";
-        } catch (const StockError& e) {
-            EXPECT_EQ(e.reason(), c.reason);
-            EXPECT_EQ(e.message(), QString::fromUtf8(c.text));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        const auto done = issue(c.product, 10, c.number);
+        QStringList shortOnes;
+        for (const lc::BomIssueLine& l : done) {
+            if (l.shortOfStock) {
+                shortOnes << l.component;
+                EXPECT_EQ(l.added, 0.0);
+            }
+            EXPECT_GT(l.lineId, 0);
         }
-        // Nothing of the run is stored: lines and stock as before.
-        EXPECT_EQ(linesOf("000001"), QStringList({"M1=4"}));
-        EXPECT_DOUBLE_EQ(stockOf("M1"), 100.0);
-        EXPECT_DOUBLE_EQ(stockOf("M2"), 3.0);
+        EXPECT_EQ(shortOnes, c.shortOnes);
+        EXPECT_EQ(linesOf(c.number), c.lines);
+        EXPECT_DOUBLE_EQ(stockOf("M1"), c.m1);
+        EXPECT_DOUBLE_EQ(stockOf("M2"), c.m2);
+        EXPECT_DOUBLE_EQ(stockOf("M3"), c.m3);
     }
+}
+
+TEST_P(BomServicesTest, MissingComponentRollsTheWholeRunBack)
+{
+    addGoods("M1", 100.0);
+    addGoods("M2", 3.0);
+    addBom("R", "M1", 1.0);
+    addBom("R", "M2", 1.0);               // short: would keep nothing anyway
+    addBom("R", "GONE", 1.0);
+    addLine("000001", "M1", 4.0);
+    try {
+        issue("R", 10);
+        ADD_FAILURE() << "the run went through";
+    } catch (const StockError& e) {
+        EXPECT_EQ(e.reason(), StockError::Reason::MissingGoods);
+        EXPECT_EQ(e.message(), QStringLiteral("数据库中没有此产品号"));
+    }
+    // Nothing of the run is stored: lines and stock as before.
+    EXPECT_EQ(linesOf("000001"), QStringList({"M1=4"}));
+    EXPECT_DOUBLE_EQ(stockOf("M1"), 100.0);
+    EXPECT_DOUBLE_EQ(stockOf("M2"), 3.0);
+}
+
+// Another desk takes stock while the run is on its way: the shortage the
+// database finds at the run's own update is handled as any other shortage.
+TEST_P(BomServicesTest, ShortageFoundAtTheUpdateUnderAnotherDesksChange)
+{
+    addGoods("M1", 30.0);
+    addGoods("M2", 50.0);
+    addBom("P", "M1", 2.0);
+    addBom("P", "M2", 1.0);
+    std::promise<void> taken;
+    bool told = false;
+    std::string failure;
+    std::thread other([&, main = &db()] {
+        try {
+            std::unique_ptr<lc::Database> conn = lctest::openSecond(*main);
+            lc::Transaction tx(*conn);
+            lc::StockMovement::moveStock(*conn, StockRule::stockOut(), "M1", -25.0);
+            told = true;
+            taken.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            tx.commit();
+        } catch (const lc::DataError& e) {
+            failure = e.message().toStdString();
+            if (!told)
+                taken.set_value();
+        }
+    });
+    taken.get_future().wait();
+    QList<lc::BomIssueLine> done;
+    EXPECT_NO_THROW(done = issue("P", 10));
+    other.join();
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_EQ(done.size(), 2);
+    EXPECT_TRUE(done[0].shortOfStock);
+    EXPECT_FALSE(done[1].shortOfStock);
+    EXPECT_EQ(linesOf("000001"), QStringList({"M1=0", "M2=10"}));
+    EXPECT_DOUBLE_EQ(stockOf("M1"), 5.0);
+    EXPECT_DOUBLE_EQ(stockOf("M2"), 40.0);
 }
 
 TEST_P(BomServicesTest, RequirementsSumSharedComponentsAndJoinRemarks)

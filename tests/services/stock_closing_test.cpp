@@ -65,8 +65,8 @@ protected:
 
 TEST_P(StockClosingTest, FiguresOfBothHalves)
 {
-    // Finished goods (category 32).
-    goods("F1", 32, 100.0);
+    // Finished goods: category 1, and 32 as stored data may carry it.
+    goods("F1", 1, 100.0);
     line("rukugoodsinfoqt", "F1", 30.0, march1);            // both end days count
     line("chukugoodsinfo", "F1", 50.0, march31);
     line("rukugoodsinfoqt", "F1", 7.0, QDate(2024, 2, 29));  // outside the range
@@ -84,7 +84,7 @@ TEST_P(StockClosingTest, FiguresOfBothHalves)
     line("cchukugoodsinfo", "M1", 2.0, march1);
     line("bchukugoodsinfo", "M1", 3.0, march1);
     line("tchukugoodsinfo", "M1", 8.0, march1);             // return stock-outs are not counted
-    goods("M2", 1, 1.005);                                  // stock rounded as written: 1.01
+    goods("M2", 2, 1.005);                                  // stock rounded as written: 1.01
 
     const auto finished = StockClosing::close(db(), ClosingHalf::FinishedGoods, march1, march31);
     EXPECT_FALSE(finished.alreadyClosed);

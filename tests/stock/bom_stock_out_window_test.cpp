@@ -1,6 +1,7 @@
 // The materials stock-out's bill-of-materials panel: a product's materials
-// added to the document on show and taken out of stock in one run, all of
-// it or nothing, and the refusals before anything is written.
+// added to the document on show and taken out of stock in one run (a
+// component short of stock keeps nothing, a missing one undoes the run), and
+// the refusals before anything is written.
 #include "stock/Formchuku.h"
 #include "stock_window_fixture.h"
 
@@ -68,7 +69,10 @@ TEST_P(BomStockOutWindowTest, IssuesTheProductsMaterialsOntoTheDocument)
     EXPECT_EQ(stockOf("M2").toDouble(), 40.0);
 }
 
-TEST_P(BomStockOutWindowTest, ShortOrMissingComponentChangesNothing)
+// Bill 2 and 0.5 per unit, product x 10, stocks 100 and 3: lines of 20 and
+// 0, the first stock 80, the second 3. A component missing from the goods
+// changes nothing.
+TEST_P(BomStockOutWindowTest, ShortComponentGetsZeroAndMissingOneChangesNothing)
 {
     addGoods("M1", 100.0);
     addGoods("M2", 3.0);
@@ -77,17 +81,25 @@ TEST_P(BomStockOutWindowTest, ShortOrMissingComponentChangesNothing)
     addBom("R", "M1", 1.0);
     addBom("R", "GONE", 1.0);
     TfrmChuku w;
-    const QString number = newDocumentWithLines(w, {"M1"});
-    saveQuantity(w, "4");
+    QTest::mouseClick(w.s_xinjian, Qt::LeftButton);   // an empty new document
+    const QString number = w.DBEdit1->text();
 
     run(w, "P", "10");
-    run(w, "R", "10");
-    EXPECT_EQ(dialogs->messages(), QStringList({"库存已经不足", "数据库中没有此产品号"}));
-    EXPECT_EQ(lines(number), QStringList({"M1=4"}));
-    EXPECT_EQ(stockOf("M1").toDouble(), 96.0);
+    EXPECT_EQ(dialogs->messages(), QStringList({"库存已经不足"}));
+    EXPECT_EQ(lines(number), QStringList({"M1=20", "M2=0"}));
+    EXPECT_EQ(stockOf("M1").toDouble(), 80.0);
     EXPECT_EQ(stockOf("M2").toDouble(), 3.0);
+    EXPECT_TRUE(w.Panel2->isHidden());   // the run went through
+    EXPECT_EQ(w.Q_GoodsInfo->recordCount(), 2);
+    EXPECT_EQ(w.Q_GoodsInfo->recNo(), 1);
+
+    dialogs->clearShown();
+    run(w, "R", "10");
+    EXPECT_EQ(dialogs->messages(), QStringList({"数据库中没有此产品号"}));
+    EXPECT_EQ(lines(number), QStringList({"M1=20", "M2=0"}));
+    EXPECT_EQ(stockOf("M1").toDouble(), 80.0);
     EXPECT_FALSE(w.Panel2->isHidden());   // the panel stays open
-    EXPECT_EQ(w.Q_GoodsInfo->recordCount(), 1);
+    EXPECT_EQ(w.Q_GoodsInfo->recordCount(), 2);
 }
 
 TEST_P(BomStockOutWindowTest, RefusedBeforeAnythingIsWritten)

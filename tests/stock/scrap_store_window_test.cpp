@@ -64,22 +64,29 @@ TEST_P(ScrapStoreTest, StockInRaisesTheScrapStoreOnly)
 }
 
 // A finished goods that the scrap store does not keep would give a line that
-// can be neither saved nor deleted: the insert is refused, no line is made.
+// can be neither saved nor deleted: it is refused at insert, no line is made
+// for it, and the goods picked with it that the scrap store keeps get theirs.
 TEST_P(ScrapStoreTest, GoodsOutsideTheScrapStoreAreRefusedAtInsert)
 {
     addScrapGoods("P1", 10.0, 2.0);
     addGoods("P2", 10.0);
+    addScrapGoods("P3", 10.0, 2.0);
     const std::function<lc::StockDocumentWindow*()> windows[] = {[] { return new Tfrmqtrukubf; },
                                                                  [] { return new TfrmOutStockbf; }};
     for (const auto& make : windows) {
         std::unique_ptr<lc::StockDocumentWindow> w(make());
         SCOPED_TRACE(w->objectName().toStdString());
         dialogs->clearShown();
-        newDocumentWithLines(*w, {"P1", "P2"});
+        newDocumentWithLines(*w, {"P1", "P2", "P3"});
         EXPECT_EQ(dialogs->messages(), QStringList{"报废库中没有此产品号：P2，请先在报废库中添加此产品"});
-        EXPECT_TRUE(w->Q_GoodsInfo->isEmpty());
+        QStringList lines;
+        for (w->Q_GoodsInfo->first(); !w->Q_GoodsInfo->eof(); w->Q_GoodsInfo->next())
+            lines << w->Q_GoodsInfo->fieldByName("goin_ourserial")->asString();
+        EXPECT_EQ(lines, QStringList({"P1", "P3"}));
     }
-    EXPECT_EQ(count("SELECT COUNT(*) FROM rukugoodsinfobf") + count("SELECT COUNT(*) FROM chukugoodsinfobf"), 0);
+    for (const char* table : {"rukugoodsinfobf", "chukugoodsinfobf"})
+        EXPECT_EQ(count(QString("SELECT COUNT(*) FROM %1 WHERE goin_ourserial = 'P2'").arg(table)), 0) << table;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM rukugoodsinfobf") + count("SELECT COUNT(*) FROM chukugoodsinfobf"), 4);
 }
 
 TEST_P(ScrapStoreTest, StockOutKeepsTheScrapStockAtZeroOrAboveAndDeleteGivesItBack)

@@ -12,8 +12,9 @@ protected:
     void seed() override
     {
         StockWindowTest::seed();
+        // F1 of the finished-goods category of a new database (成品, 1).
         db().execute("INSERT INTO goodsdetail (ourserial, catavalue, goodsnamecn, goodsspec, GoodsNum) VALUES "
-                     "('F1', 32, '电机', 'Φ80', 100), ('M1', 3, '铜线', '2mm', 10)");
+                     "('F1', 1, '电机', 'Φ80', 100), ('M1', 3, '铜线', '2mm', 10)");
         db().execute("INSERT INTO rukugoodsinfoqt (goin_no, goin_ourserial, goin_goodsnum, goin_riqi) VALUES "
                      "('000001', 'F1', 30, '2024-03-02')");
         db().execute("INSERT INTO chukugoodsinfo (goin_no, goin_ourserial, goin_goodsnum, goin_riqi) VALUES "
@@ -68,6 +69,7 @@ TEST_P(StockClosingWindowTest, CloseRefuseDeleteAndPrintAMonth)
     range(w.DateTimePicker2, w.DateTimePicker4);
     click(w.Button5, "提交成功");
     EXPECT_EQ(scalar("SELECT ruku_num FROM temp_ccrknum WHERE ourserial = 'M1' AND cz_month = '2024-03'").toDouble(), 4.0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM temp_ccrknum WHERE ourserial = 'F1'"), 0);
     const lc::PageModel materials = lctest::printThroughPreview(*dialogs, w.Button2, &w, "stock_closing_materials",
                                                                 QSize(800, 900));
     EXPECT_TRUE(materials.pages.value(0).texts(lc::ReportBandType::Detail).contains("铜线"));

@@ -4,10 +4,14 @@
 #include "stock/Formqtruku.h"
 #include "stock/Formruku.h"
 #include "stock/Formrukub.h"
+#include "stock/Formqtrukubf.h"
 #include "stock_window_fixture.h"
 
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -292,6 +296,29 @@ TEST_P(StockInWindowTest, StaleWindowOfTheSameCategoryIsRefused)
     EXPECT_EQ(counter("QTRK"), 2);
     other.s_tuichuClick();
     EXPECT_EQ(counter("QTRK"), 1);
+}
+
+// New hides the editors; once the new header is stored its number shows
+// with its caption, before any line is inserted.
+TEST_P(StockInWindowTest, NewShowsTheStoredNumber)
+{
+    const std::function<lc::StockDocumentWindow*()> windows[] = {
+        [] { return new TfrmRuku; }, [] { return new TfrmRukub; }, [] { return new Tfrmqtruku; },
+        [] { return new Tfrmqtrukubf; }};
+    for (const auto& make : windows) {
+        std::unique_ptr<lc::StockDocumentWindow> w(make());
+        SCOPED_TRACE(w->objectName().toStdString());
+        QLabel* caption = nullptr;
+        for (QLabel* l : w->TabSheet2->findChildren<QLabel*>())
+            if (l->text() == "编  号")
+                caption = l;
+        ASSERT_NE(caption, nullptr);
+        w->s_xinjianClick();
+        EXPECT_EQ(w->DBEdit1->text(), "000001");
+        EXPECT_FALSE(w->DBEdit1->isHidden());
+        EXPECT_FALSE(caption->isHidden());
+        EXPECT_TRUE(w->quantityEdit()->isHidden());   // the editors wait for lines
+    }
 }
 
 TEST_P(StockInWindowTest, CounterBeyondSixDigitsRefusesNewBeforeStoringAnything)

@@ -183,6 +183,7 @@ TEST_P(PurchaseQueryTest, ReceiptQueryJoinsTheOrderLineItReceives)
 
     TfrmQCaigou w;
     EXPECT_EQ(w.objectName(), "frmQCaigou");
+    EXPECT_EQ(w.DBGrid1->column(w.DBGrid1->columnIndex("kdgd_goodsnum")).title, "收货量");
     w.orderButton("riqi1")->setChecked(true);
     query(w);
     EXPECT_EQ(column(w, "kdgd_kdinno"), QStringList({"20240305-00001", "20240306-00002"}));
