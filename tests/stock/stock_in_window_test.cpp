@@ -103,7 +103,7 @@ TEST_P(StockInWindowTest, SaveRefusals)
         bool staysInEdit;
     } cases[] = {
         {"M1", "", "！数量不能为空", false},
-        {"M1", "abc", "输入有误(没有此生产货号和在产品数量填写错误)", true},
+        {"M1", "abc", "输入有误(没有此生产货号和在产品数量填写错误)\n“abc”不是有效的数字", true},
         {"GONE", "2", "数据库中没有此产品号", true},
     };
     db().execute("DELETE FROM goodsdetail WHERE ourserial = 'GONE'");
