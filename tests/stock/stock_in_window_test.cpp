@@ -174,6 +174,31 @@ TEST_P(StockInWindowTest, LineIsDeletedOnlyAfterItsQuantityWasSavedAsZero)
     EXPECT_EQ(dialogs->shown().last().caption, "警告");
 }
 
+// A refused line insert or delete shows the window's text with the
+// database's reason beneath it, once; nothing changes.
+TEST_P(StockInWindowTest, RefusedInsertAndDeleteShowTheWindowsTextWithTheCause)
+{
+    addGoods("M1", 0.0);
+    TfrmRuku w;
+    newDocumentWithLines(w, {"M1"});
+    saveQuantity(w, "0");
+    dialogs->clearShown();
+
+    refuseWrites("crukugoodsinfo", "DELETE", "lines are locked");
+    gotoLine(w, "M1");
+    dialogs->answerQuestion(true, "您确定要删除吗？");
+    w.s_shanchuhangClick();
+    lctest::expectFailureShown(*dialogs, "删除失败，请和管理员联系", "lines are locked");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM crukugoodsinfo"), 1);
+
+    refuseWrites("crukugoodsinfo", "INSERT", "lines are locked");
+    pickGoods({"M1"});
+    QTest::mouseClick(w.s_charuhang, Qt::LeftButton);
+    lctest::expectFailureShown(*dialogs, "请先保存入库基本信息", "lines are locked");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM crukugoodsinfo"), 1);
+    EXPECT_FALSE(w.Q_GoodsInfo->isEditing());
+}
+
 TEST_P(StockInWindowTest, SupplierIsChosenFromThePopupAndCutToTheColumn)
 {
     addGoods("M1", 0.0);
