@@ -22,8 +22,7 @@ private:
 class ConflictError : public DataError {
 public:
     ConflictError()
-        : DataError(QStringLiteral(
-              "Couldn't perform the edit because another user changed the record.")) {}
+        : DataError(QStringLiteral("记录已被其他用户修改，请重新读取后再试。")) {}
 };
 
 // A silent abort: thrown by an event handler (beforePost, beforeDelete, ...)

@@ -117,10 +117,54 @@ bool isNullValue(const QVariant& v)
     return !v.isValid() || v.isNull();
 }
 
+// The refusals of values a field cannot hold, as the user reads them: the
+// one place where they are worded. A long text is quoted by its beginning.
+ValueError refusal(const char* form, const QString& typed)
+{
+    constexpr int kQuoted = 30;
+    const QString shown = typed.size() > kQuoted ? typed.left(kQuoted) + QStringLiteral("…") : typed;
+    return ValueError(QString::fromUtf8(form).arg(shown));
+}
+
+ValueError notANumber(const QString& typed)
+{
+    return refusal("“%1”不是有效的数字", typed);
+}
+
+ValueError notAnInteger(const QString& typed)
+{
+    return refusal("“%1”不是有效的整数", typed);
+}
+
+ValueError integerOutOfRange(const QString& typed)
+{
+    return refusal("“%1”超出了整数的范围", typed);
+}
+
+ValueError notADate(const QString& typed)
+{
+    return refusal("“%1”不是有效的日期", typed);
+}
+
+ValueError notADateTime(const QString& typed)
+{
+    return refusal("“%1”不是有效的日期和时间", typed);
+}
+
+// Text as a finite number; nullopt for anything else (empty text included).
+std::optional<double> readFloat(const QString& s)
+{
+    bool ok = false;
+    const double d = s.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
 // Text as a number, the way every field reads and writes it: blanks around
 // it are ignored, empty text is no number (nullopt), anything else that is
 // not a whole / finite number is refused. "inf" and "nan" are refused too:
-// typed into a quantity they must give the error, never reach the database.
+// typed into a quantity they must give the refusal, never reach the database.
 std::optional<qlonglong> parseInteger(const QString& text)
 {
     const QString s = text.trimmed();
@@ -128,9 +172,13 @@ std::optional<qlonglong> parseInteger(const QString& text)
         return std::nullopt;
     bool ok = false;
     const qlonglong n = s.toLongLong(&ok);
-    if (!ok)
-        throw DataError(QStringLiteral("'%1' is not a valid integer value").arg(s));
-    return n;
+    if (ok)
+        return n;
+    // Digits only, but too many for any whole number.
+    static const QRegularExpression digits(QStringLiteral("^[+-]?\\d+$"));
+    if (digits.match(s).hasMatch())
+        throw integerOutOfRange(s);
+    throw notAnInteger(s);
 }
 
 std::optional<double> parseFloat(const QString& text)
@@ -138,10 +186,9 @@ std::optional<double> parseFloat(const QString& text)
     const QString s = text.trimmed();
     if (s.isEmpty())
         return std::nullopt;
-    bool ok = false;
-    const double d = s.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        throw DataError(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+    const std::optional<double> d = readFloat(s);
+    if (!d)
+        throw notANumber(s);
     return d;
 }
 
@@ -403,7 +450,7 @@ bool fitsInteger(double d)
 
 std::optional<double> parseNumber(const QString& text)
 {
-    return parseFloat(text);
+    return readFloat(text.trimmed());
 }
 
 QVariant valueForColumn(const QVariant& v, ColumnType type, int size)
@@ -417,13 +464,16 @@ QVariant valueForColumn(const QVariant& v, ColumnType type, int size)
         if (text) {
             const std::optional<qlonglong> n = parseInteger(v.toString());
             if (n && !fitsInteger(double(*n)))
-                throw DataError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString().trimmed()));
+                throw integerOutOfRange(v.toString().trimmed());
             return orNull(n);
         }
         // A number from code must fit the column too: NaN, infinities and
         // values beyond 32 bits are refused, never wrapped or cut.
-        if (isNumberType(id) && !fitsInteger(v.toDouble()))
-            throw DataError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+        if (isNumberType(id) && !fitsInteger(v.toDouble())) {
+            if (!std::isfinite(v.toDouble()))
+                throw notAnInteger(v.toString());
+            throw integerOutOfRange(v.toString());
+        }
         return normalizeValue(v, type);
     }
     case ColumnType::Float: {
@@ -432,7 +482,7 @@ QVariant valueForColumn(const QVariant& v, ColumnType type, int size)
         // An infinite or NaN number from code is refused like the same text:
         // neither database keeps it as a quantity or an amount.
         if (isNumberType(id) && !std::isfinite(v.toDouble()))
-            throw DataError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+            throw notANumber(v.toString());
         return normalizeValue(v, type);
     }
     case ColumnType::Text:
@@ -450,7 +500,7 @@ QVariant valueForColumn(const QVariant& v, ColumnType type, int size)
             return {};
         const QDate d = parseDate(s);
         if (!d.isValid())
-            throw DataError(QStringLiteral("'%1' is not a valid date").arg(s));
+            throw notADate(s);
         return d;
     }
     case ColumnType::DateTime: {
@@ -461,7 +511,7 @@ QVariant valueForColumn(const QVariant& v, ColumnType type, int size)
             return {};
         const QDateTime dt = parseDateTime(s);
         if (!dt.isValid())
-            throw DataError(QStringLiteral("'%1' is not a valid date and time").arg(s));
+            throw notADateTime(s);
         return dt;
     }
     }

@@ -2,6 +2,7 @@
 // A column of a dataset's current row: a data field (a column of the result),
 // a lookup field (shows a value of another dataset found by key) or a
 // calculated field (set by the dataset's onCalcFields hook).
+#include "data/errors.h"
 #include "data/schema.h"
 #include <QDate>
 #include <QDateTime>
@@ -14,18 +15,28 @@ namespace lc {
 
 class Dataset;
 
-// The one reading of a typed number: blanks around it are ignored, empty
-// text is no number (nullopt); anything that is not a finite number ("abc",
-// "1,5", "inf", "nan", "1e400") throws DataError
-// "'abc' is not a valid floating point value".
+// A value a field cannot hold: text that is no number or no date, a number
+// beyond the column's range. Its message is the refusal as the user reads it
+// ("“abc”不是有效的数字"). A data-aware editor keeps such a text typed until
+// the record is saved, where the refusal is shown once.
+class ValueError : public DataError {
+public:
+    using DataError::DataError;
+};
+
+// The one reading of a typed number, for a window that checks a text itself
+// and words its own refusal: blanks around it are ignored; empty text and
+// anything that is not a finite number ("abc", "1,5", "inf", "nan", "1e400")
+// give nullopt. Never throws.
 std::optional<double> parseNumber(const QString& text);
 
 // `v` as a column of `type` (text `width` in GBK bytes, 0 = unlimited) stores
 // it, the way Field::setValue converts: text into a number or date is parsed
 // ("" gives NULL), numbers must be finite and within the column's range
 // (whole numbers: 32 bits, as both databases keep them), text is cut to the
-// width without splitting a character. Throws DataError
-// "'x' is not a valid ..." for what the column cannot hold.
+// width without splitting a character. Throws ValueError
+// ("“x”不是有效的数字" / "…整数" / "…超出了整数的范围" / "…日期") for what the
+// column cannot hold.
 QVariant valueForColumn(const QVariant& v, ColumnType type, int width);
 
 enum class FieldKind { Data, Lookup, Calculated };
@@ -70,7 +81,7 @@ public:
     // is converted as by setAsString.
     void setValue(const QVariant& v);
     // "" into a number or date stores NULL; an invalid number is refused with
-    // "'abc' is not a valid floating point value" (integer: "... integer value");
+    // ValueError "“abc”不是有效的数字" (integer: "“7.5”不是有效的整数");
     // text is cut to the width in GBK bytes without splitting a character.
     void setAsString(const QString& s);
     void setAsFloat(double v) { setValue(v); }

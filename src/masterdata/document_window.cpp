@@ -528,6 +528,13 @@ void DocumentWindow::say(const QString& text)
     Dialogs::instance().message(text);
 }
 
+void DocumentWindow::failWith(const QString& text)
+{
+    if (text.isEmpty())
+        throw;
+    showCurrentFailure(text);
+}
+
 // ---------------------------------------------------------------- tool bar
 
 void DocumentWindow::s_xinjianClick()
@@ -661,10 +668,11 @@ void DocumentWindow::insertPicked()
         }
     } catch (...) {
         // The line that failed is not left in edit; the lines stored before
-        // it stay. The failure itself reaches the handler's guard.
+        // it stay, and the handler ends.
         if (m_lines->isEditing())
             m_lines->cancel();
-        throw;
+        failWith(m_desc.names.lineInsertFailure);
+        return;
     }
     f.reset();
     showInsertedLines(firstNewId);

@@ -89,6 +89,12 @@ struct DocumentNames {
     QString newFailure;                       // New refused: the number was taken meanwhile
     QString insertUnsaved;                    // Insert lines while a line is unsaved
     QString insertFailure;                    // Insert lines while the header is unsaved
+    // The window's own texts for a failure it cannot name more closely (a
+    // refused write), shown with the cause beneath it; "" = none, the
+    // failure's own wording is shown.
+    QString lineInsertFailure;                // storing a picked goods as a line failed
+    QString lineSaveFailure;                  // saving the current line failed
+    QString lineDeleteFailure;                // deleting the current line failed
 };
 
 // Buttons the tool bar has besides New, Insert, Delete, Save, Query, Exit.
@@ -321,6 +327,10 @@ protected:
     // The delete question; true when the user said Yes.
     static bool confirmDelete();
     static void say(const QString& text);
+    // Inside a catch block: shows the window's own `text` for this failure
+    // with the cause beneath it and logs the cause (showCurrentFailure);
+    // with an empty `text` the failure goes on to the handler's guard.
+    static void failWith(const QString& text);
 
     // Insert lines after the refusals: by default one line per goods chosen
     // in the goods picker (fillNewLine sets its columns). A kind whose lines

@@ -398,11 +398,8 @@ void TfrmShengchanJihua::TabSheet2Show()
 
 void TfrmShengchanJihua::refuseNonNumber()
 {
-    try {
-        parseNumber(DBEdit1->text());
-    } catch (const DataError&) {
+    if (!DBEdit1->text().trimmed().isEmpty() && !parseNumber(DBEdit1->text()))
         throw DataError(QStringLiteral("计划量必须是数字"));
-    }
 }
 
 void TfrmShengchanJihua::s_baocunClick()
@@ -462,8 +459,14 @@ void TfrmShengchanJihua::s_charuhangClick()
     } catch (...) {
         if (Q_Shengchan->isEditing())
             Q_Shengchan->cancel();
-        guard([&] { openPlan(number); });
-        throw;
+        showCurrentFailure(QStringLiteral("请先保存客户订单基本信息"));
+        // The plan as the database has it; the failure is said once.
+        try {
+            openPlan(number);
+        } catch (...) {
+            logCurrentException();
+        }
+        return;
     }
     openPlan(number);
     Q_Shengchan->first();
@@ -536,7 +539,8 @@ void TfrmShengchanJihua::SpeedButton2Click()
         });
     } catch (...) {
         Q_wuliao->close();
-        throw;
+        showCurrentFailure(TfrmQwuliao::runFailureText());
+        return;
     }
     ReportWindow report(QStringLiteral("TfrmRwuliao"), this);
     report.preview();

@@ -233,12 +233,7 @@ void TfrmShengchanJihualb::Button1Click()
     Edit4->setText(Q_SaleDetaillb->fieldByName(QStringLiteral("scod_secono"))->asString());
     const qint64 id = Q_SaleDetaillb->fieldByName(QStringLiteral("id"))->value().toLongLong();
     const QString notANumber = QStringLiteral("生产数量必须是数字");
-    std::optional<double> qty;
-    try {
-        qty = parseNumber(Edit3->text());
-    } catch (const DataError&) {
-        throw DataError(notANumber);
-    }
+    const std::optional<double> qty = parseNumber(Edit3->text());
     if (!qty)
         throw DataError(notANumber);
     if (Q_SaleDetaillb->fieldByName(QStringLiteral("scod_state"))->asString() == QStringLiteral("完成")) {

@@ -369,11 +369,8 @@ void Tfrmgongxuliucheng::openOrder(const QString& number)
 
 void Tfrmgongxuliucheng::refuseNonNumber(DbEdit* e)
 {
-    try {
-        parseNumber(e->text());
-    } catch (const DataError&) {
+    if (!e->text().trimmed().isEmpty() && !parseNumber(e->text()))
         throw DataError(kNotANumber);
-    }
 }
 
 // ---------------------------------------------------------------- orders

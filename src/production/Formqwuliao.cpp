@@ -190,7 +190,7 @@ void TfrmQwuliao::s_charuhangClick()
             } catch (...) {
                 if (Q_caigou->isEditing())
                     Q_caigou->cancel();
-                throw;
+                lc::showCurrentFailure(QStringLiteral("系统故障，请联系管理员"));
             }
         }
     }
@@ -233,8 +233,13 @@ void TfrmQwuliao::SpeedButton2Click()
     } catch (...) {
         // The previous run's rows are still in the work table: show them.
         Q_wuliao->close();
-        lc::guard([this] { Q_wuliao->open(); });
-        throw;
+        lc::showCurrentFailure(runFailureText());
+        try {
+            Q_wuliao->open();
+        } catch (...) {
+            lc::logCurrentException();   // the failure is said once
+        }
+        return;
     }
     reopenDemands();
     Q_caigou->first();

@@ -42,6 +42,9 @@ public:
     // The statement of Q_wuliao: the work table with each component's
     // names, unit, colour and stock as the goods table holds them now.
     static QString requirementSql();
+    // Shown, with its cause, when a requirement run fails (here and in the
+    // production plans).
+    static QString runFailureText() { return QStringLiteral("系统出现异常，请联系管理员"); }
 
 public slots:
     void FormCreate();

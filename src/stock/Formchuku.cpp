@@ -107,11 +107,7 @@ void TfrmChuku::Button3Click()
         say(kLineUnsaved);
         return;
     }
-    std::optional<double> quantity;
-    try {
-        quantity = lc::parseNumber(Edit4->text());
-    } catch (const lc::DataError&) {
-    }
+    const std::optional<double> quantity = lc::parseNumber(Edit4->text());
     if (!quantity) {
         say(kBadQuantity.arg(Edit4->text().trimmed()));
         return;

@@ -107,6 +107,8 @@ DocumentDescriptor stockDescriptor(const StockDocumentKind& kind)
     d.tables.lineDateColumn = kLineDate;
     d.names.pages.detailCaption = QStringLiteral("详细资料");
     d.names.insertUnsaved = QStringLiteral("请先保存商品信息，然后在添加");
+    d.names.lineSaveFailure = kBadInput;
+    d.names.lineDeleteFailure = QStringLiteral("删除失败，请和管理员联系");
     return d;
 }
 
@@ -124,6 +126,7 @@ DocumentDescriptor stockInDescriptor(const StockDocumentKind& kind)
     d.names.listSource = QStringLiteral("DS_Goodsinfolb");
     d.names.newFailure = QStringLiteral("编号重复或者入库方式不正确");
     d.names.insertFailure = QStringLiteral("请先保存入库基本信息");
+    d.names.lineInsertFailure = d.names.insertFailure;
     d.lineColumns = stockInLineColumns(QStringLiteral("入库日期"));
     return d;
 }
@@ -141,6 +144,7 @@ DocumentDescriptor stockOutDescriptor(const StockDocumentKind& kind)
     d.names.listSource = QStringLiteral("DS_GoodsInfolb");
     d.names.newFailure = QStringLiteral("编号重复或者无此客户请确认客户填写是否正确");
     d.names.insertFailure = QStringLiteral("请先保存出库基本信息");
+    d.names.lineInsertFailure = d.names.insertFailure;
     d.lineColumns = stockOutLineColumns(true);
     return d;
 }
@@ -259,26 +263,24 @@ void StockDocumentWindow::saveLine()
 {
     if (!Q_GoodsInfo->isActive() || !startLineSave())
         return;
-    // The typed text reaches the fields through the fields' own parser; a
-    // text that is no number is this refusal, and nothing is written.
+    // The typed text reaches the fields through the fields' own parser. A
+    // text that is no number, or a write the database refuses, is the
+    // window's failure text with its cause; nothing is written and the line
+    // stays in edit. The stock rule's refusals keep their own texts.
     try {
         emit Q_GoodsInfo->updateRecord();
-    } catch (const DataError&) {
-        say(kBadInput);   // the line stays in edit
-        return;
-    }
-    if (m_inputs.quantityField.compare(kQty, Qt::CaseInsensitive) != 0)
-        Q_GoodsInfo->fieldByName(kQty)->setValue(Q_GoodsInfo->fieldByName(m_inputs.quantityField)->value());
-    try {
+        if (m_inputs.quantityField.compare(kQty, Qt::CaseInsensitive) != 0)
+            Q_GoodsInfo->fieldByName(kQty)->setValue(Q_GoodsInfo->fieldByName(m_inputs.quantityField)->value());
         OwnPost posting(*this);
         StockMovement::saveLine(*Q_GoodsInfo, stockRule());
     } catch (const StockError& e) {
         say(e.message());
         saveRefused(e);
         return;
+    } catch (...) {
+        failWith(descriptor().names.lineSaveFailure);
+        return;
     }
-    // Any other failure (the database refused the write) reaches the guard
-    // with its own message; the line stays in edit.
 
     Edit1->setText(Q_GoodsInfo->fieldByName(kQty)->asString());
     Q_GoodsInfo->next();
@@ -426,6 +428,9 @@ void StockInWindow::deleteLine()
     } catch (const StockError& e) {
         say(e.message());
         return;
+    } catch (...) {
+        failWith(descriptor().names.lineDeleteFailure);
+        return;
     }
     lineScrolled();
 }
@@ -565,6 +570,9 @@ void StockOutWindow::deleteLine()
         StockMovement::deleteLine(*Q_GoodsInfo, stockRule(), true);
     } catch (const StockError& e) {
         say(e.message());
+        return;
+    } catch (...) {
+        failWith(descriptor().names.lineDeleteFailure);
         return;
     }
     lineScrolled();

@@ -1,4 +1,5 @@
 #include "ui/data_link.h"
+#include "data/field.h"
 #include "ui/exception_handler.h"
 
 namespace lc {
@@ -135,7 +136,13 @@ void FieldDataLink::updateRecord()
 
 bool FieldDataLink::updateRecordGuarded()
 {
-    return guard([this] { updateRecord(); });
+    return guard([this] {
+        try {
+            updateRecord();
+        } catch (const ValueError& e) {
+            qCDebug(lcWindow).noquote() << QStringLiteral("typed value kept until the record is saved: %1").arg(e.message());
+        }
+    });
 }
 
 void FieldDataLink::reload()

@@ -42,7 +42,11 @@ public:
     void setModified(bool m) { m_modified = m; }
 
     // Writes the widget's pending value now (the widget calls it when
-    // editing finishes). Errors are shown; false when the field refused.
+    // editing finishes). A value the field cannot hold (ValueError: "abc"
+    // in a number) stays typed and unwritten, without a message: the save or
+    // move that posts the record meets it again and refuses it there, once,
+    // in the window's words where the window has them. Other errors are
+    // shown; false when one was.
     bool updateRecordGuarded();
     // The same, letting the error propagate (used inside a post).
     void updateRecord();

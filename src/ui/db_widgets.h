@@ -6,8 +6,10 @@
 //    dataset starts an insert); a change the dataset refuses is undone;
 //  - writes its text to the field when editing finishes (focus leaves) and,
 //    in any case, before the dataset posts or moves;
-//  - a text the field refuses shows the data layer's error, and the text and
-//    the edit stay as they are;
+//  - a text the field cannot hold ("abc" in a number) stays typed, unwritten
+//    and without a message when the focus leaves: the save or move that posts
+//    the record refuses it, once (in the window's words where it has them);
+//    other errors of the write are shown, and the text and the edit stay;
 //  - is read-only while the field or the dataset is read-only. Code may still
 //    set the text of a read-only widget; that text is only shown.
 //  - sets its text again only when the value shown changes (a cursor move

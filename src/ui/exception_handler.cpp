@@ -70,24 +70,54 @@ QString exceptionText(std::exception_ptr e)
     }
 }
 
-void showException(std::exception_ptr e)
+QString failureText(const QString& text, std::exception_ptr cause)
 {
-    if (!e)
-        return;
-    logException(e);
+    const QString why = exceptionText(cause);
+    return why.isEmpty() || why == text ? text : text + QLatin1Char('\n') + why;
+}
+
+namespace {
+
+bool isAbort(std::exception_ptr e)
+{
     try {
         std::rethrow_exception(e);
     } catch (const Abort&) {
-        return;
+        return true;
     } catch (...) {
     }
-    const QString text = exceptionText(e);
+    return false;
+}
+
+void showText(const QString& text)
+{
     try {
         Dialogs::instance().message(text, Dialogs::applicationTitle(), MessageIcon::Error);
     } catch (...) {
         // A scripted dialog refusing a message must not escape the handler.
         qCWarning(lcWindow).noquote() << QStringLiteral("the message could not be shown: %1").arg(text);
     }
+}
+
+} // namespace
+
+void showCurrentFailure(const QString& text)
+{
+    const std::exception_ptr e = std::current_exception();
+    logException(e);
+    if (e && isAbort(e))
+        return;
+    showText(failureText(text, e));
+}
+
+void showException(std::exception_ptr e)
+{
+    if (!e)
+        return;
+    logException(e);
+    if (isAbort(e))
+        return;
+    showText(exceptionText(e));
 }
 
 void showCurrentException()

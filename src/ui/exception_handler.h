@@ -38,6 +38,14 @@ void showException(std::exception_ptr e);
 // The text shown for `e` ("" for Abort).
 QString exceptionText(std::exception_ptr e);
 
+// A failure for which the window has its own text: `text` with the cause's
+// text (exceptionText) on the line beneath it; `text` alone when the cause
+// has none.
+QString failureText(const QString& text, std::exception_ptr cause);
+// Logs the exception being handled (call from inside a catch block) and
+// shows failureText(text, it) in one box; nothing is shown for Abort.
+void showCurrentFailure(const QString& text);
+
 // Runs `f`; an exception is logged, shown and swallowed. Returns true when `f`
 // finished without one.
 bool guard(const std::function<void()>& f);

@@ -204,7 +204,7 @@ TEST_P(DatasetEditTest, MatchedUpdateConflictsWithAnotherUser)
         mine->post();
         FAIL() << "the later update overwrote the other user's";
     } catch (const ConflictError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Couldn't perform the edit because another user changed the record."));
+        EXPECT_EQ(e.message(), QStringLiteral("记录已被其他用户修改，请重新读取后再试。"));
     }
     EXPECT_EQ(mine->state(), DatasetState::Edit);
     EXPECT_EQ(mine->fieldByName(QStringLiteral("Seri_Num"))->asInteger(), 2);

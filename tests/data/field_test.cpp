@@ -3,6 +3,7 @@
 
 #include "common/gbk.h"
 #include "data/errors.h"
+#include "data/field.h"
 
 #include <limits>
 
@@ -65,20 +66,23 @@ TEST_P(FieldTest, SetAsStringConvertsOrRefuses)
         {"GoodsNum", QStringLiteral("12.5"), 12.5, nullptr},
         {"GoodsNum", QStringLiteral(" 3 "), 3.0, nullptr},
         {"GoodsNum", QString(), QVariant(), nullptr},
-        {"GoodsNum", QStringLiteral("abc"), QVariant(), "'abc' is not a valid floating point value"},
+        {"GoodsNum", QStringLiteral("abc"), QVariant(), "“abc”不是有效的数字"},
         // No infinity or NaN typed into a quantity.
-        {"GoodsNum", QStringLiteral(" inf "), QVariant(), "'inf' is not a valid floating point value"},
-        {"GoodsNum", QStringLiteral("-inf"), QVariant(), "'-inf' is not a valid floating point value"},
-        {"GoodsNum", QStringLiteral("nan"), QVariant(), "'nan' is not a valid floating point value"},
-        {"GoodsNum", QStringLiteral("1e999"), QVariant(), "'1e999' is not a valid floating point value"},
+        {"GoodsNum", QStringLiteral(" inf "), QVariant(), "“inf”不是有效的数字"},
+        {"GoodsNum", QStringLiteral("-inf"), QVariant(), "“-inf”不是有效的数字"},
+        {"GoodsNum", QStringLiteral("nan"), QVariant(), "“nan”不是有效的数字"},
+        {"GoodsNum", QStringLiteral("1e999"), QVariant(), "“1e999”不是有效的数字"},
+        // A long text is quoted by its beginning.
+        {"GoodsNum", QStringLiteral("123456789012345678901234567890abc"), QVariant(),
+         "“123456789012345678901234567890…”不是有效的数字"},
         {"catavalue", QStringLiteral("7"), qlonglong(7), nullptr},
-        {"catavalue", QStringLiteral("7.5"), QVariant(), "'7.5' is not a valid integer value"},
+        {"catavalue", QStringLiteral("7.5"), QVariant(), "“7.5”不是有效的整数"},
         // Whole numbers are 32-bit columns on both databases.
         {"catavalue", QStringLiteral("-2147483648"), qlonglong(-2147483648LL), nullptr},
-        {"catavalue", QStringLiteral("2147483648"), QVariant(), "'2147483648' is not a valid integer value"},
-        {"catavalue", QStringLiteral("99999999999999999999"), QVariant(), "'99999999999999999999' is not a valid integer value"},
+        {"catavalue", QStringLiteral("2147483648"), QVariant(), "“2147483648”超出了整数的范围"},
+        {"catavalue", QStringLiteral("99999999999999999999"), QVariant(), "“99999999999999999999”超出了整数的范围"},
         {"riqi", QStringLiteral("2024-02-29"), QDate(2024, 2, 29), nullptr},
-        {"riqi", QStringLiteral("2023-02-29"), QVariant(), "'2023-02-29' is not a valid date"},
+        {"riqi", QStringLiteral("2023-02-29"), QVariant(), "“2023-02-29”不是有效的日期"},
         {"riqi", QString(), QVariant(), nullptr},
         // Text is cut to the width in GBK bytes, never inside a character.
         {"GoodsName", QStringLiteral("abcdefghijkl"), QStringLiteral("abcdefghij"), nullptr},
@@ -98,8 +102,8 @@ TEST_P(FieldTest, SetAsStringConvertsOrRefuses)
             try {
                 field->setAsString(c.text);
                 ADD_FAILURE() << "accepted";
-            } catch (const DataError& e) {
-                EXPECT_EQ(e.message(), QString::fromLatin1(c.error));
+            } catch (const ValueError& e) {
+                EXPECT_EQ(e.message(), QString::fromUtf8(c.error));
             }
             EXPECT_EQ(field->asString(), displayOf(before));
             continue;
@@ -118,13 +122,13 @@ TEST_P(FieldTest, SetAsStringConvertsOrRefuses)
         QVariant value;
         const char* error;
     } fromCode[] = {
-        {"GoodsNum", inf, "'inf' is not a valid floating point value"},
-        {"GoodsNum", nan, "'nan' is not a valid floating point value"},
-        {"catavalue", nan, "'nan' is not a valid integer value"},
-        {"catavalue", -inf, "'-inf' is not a valid integer value"},
-        {"catavalue", 1e30, "'1e+30' is not a valid integer value"},
-        {"catavalue", 2147483647.5, "'2147483647.5' is not a valid integer value"},
-        {"catavalue", qlonglong(1) << 40, "'1099511627776' is not a valid integer value"},
+        {"GoodsNum", inf, "“inf”不是有效的数字"},
+        {"GoodsNum", nan, "“nan”不是有效的数字"},
+        {"catavalue", nan, "“nan”不是有效的整数"},
+        {"catavalue", -inf, "“-inf”不是有效的整数"},
+        {"catavalue", 1e30, "“1e+30”超出了整数的范围"},
+        {"catavalue", 2147483647.5, "“2147483647.5”超出了整数的范围"},
+        {"catavalue", qlonglong(1) << 40, "“1099511627776”超出了整数的范围"},
     };
     for (const auto& c : fromCode) {
         SCOPED_TRACE(c.error);
@@ -133,7 +137,7 @@ TEST_P(FieldTest, SetAsStringConvertsOrRefuses)
             f(c.field)->setValue(c.value);
             ADD_FAILURE() << "accepted";
         } catch (const DataError& e) {
-            EXPECT_EQ(e.message(), QString::fromLatin1(c.error));
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.error));
         }
         EXPECT_EQ(f(c.field)->asFloat(), 1.0);
     }
@@ -157,6 +161,28 @@ TEST_P(FieldTest, SetAsStringConvertsOrRefuses)
     EXPECT_THROW(f("GoodsName")->setValue(QStringLiteral("x")), DataError);
 }
 
+// A window checking a typed number itself gets no number for any text that
+// is not one, and words its own refusal: parseNumber never throws.
+TEST(ParseNumber, GivesNoNumberForAnyTextThatIsNotOne)
+{
+    const struct {
+        QString text;
+        std::optional<double> number;
+    } cases[] = {
+        {QStringLiteral(" 12.5 "), 12.5}, {QStringLiteral("-3"), -3.0}, {QStringLiteral("1e3"), 1000.0},
+        {QString(), std::nullopt},        {QStringLiteral("  "), std::nullopt},
+        {QStringLiteral("abc"), std::nullopt}, {QStringLiteral("1,5"), std::nullopt},
+        {QStringLiteral("inf"), std::nullopt}, {QStringLiteral("nan"), std::nullopt},
+        {QStringLiteral("1e400"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        std::optional<double> n;
+        EXPECT_NO_THROW(n = parseNumber(c.text));
+        EXPECT_EQ(n, c.number);
+    }
+}
+
 // A number read from text (a text column, or a query's text result) is
 // parsed as setAsString parses it, with the same errors.
 TEST_P(FieldTest, NumbersReadFromTextParseAsTheyAreWritten)
@@ -171,10 +197,10 @@ TEST_P(FieldTest, NumbersReadFromTextParseAsTheyAreWritten)
         {QStringLiteral(" 12 "), 12, 12, nullptr, nullptr},
         {QStringLiteral("-3"), -3, -3, nullptr, nullptr},
         {QStringLiteral("  "), 0, 0, nullptr, nullptr},
-        {QStringLiteral("2.5"), 2.5, 0, nullptr, "'2.5' is not a valid integer value"},
-        {QStringLiteral("inf"), 0, 0, "'inf' is not a valid floating point value", "'inf' is not a valid integer value"},
-        {QStringLiteral("NaN"), 0, 0, "'NaN' is not a valid floating point value", "'NaN' is not a valid integer value"},
-        {QStringLiteral("abc"), 0, 0, "'abc' is not a valid floating point value", "'abc' is not a valid integer value"},
+        {QStringLiteral("2.5"), 2.5, 0, nullptr, "“2.5”不是有效的整数"},
+        {QStringLiteral("inf"), 0, 0, "“inf”不是有效的数字", "“inf”不是有效的整数"},
+        {QStringLiteral("NaN"), 0, 0, "“NaN”不是有效的数字", "“NaN”不是有效的整数"},
+        {QStringLiteral("abc"), 0, 0, "“abc”不是有效的数字", "“abc”不是有效的整数"},
     };
     Field* text = f("GoodsName");
     for (const auto& c : cases) {
@@ -185,7 +211,7 @@ TEST_P(FieldTest, NumbersReadFromTextParseAsTheyAreWritten)
                 text->asFloat();
                 ADD_FAILURE() << "read as a float";
             } catch (const DataError& e) {
-                EXPECT_EQ(e.message(), QString::fromLatin1(c.floatError));
+                EXPECT_EQ(e.message(), QString::fromUtf8(c.floatError));
             }
         } else {
             EXPECT_EQ(text->asFloat(), c.asFloat);
@@ -195,7 +221,7 @@ TEST_P(FieldTest, NumbersReadFromTextParseAsTheyAreWritten)
                 text->asLargeInt();
                 ADD_FAILURE() << "read as an integer";
             } catch (const DataError& e) {
-                EXPECT_EQ(e.message(), QString::fromLatin1(c.intError));
+                EXPECT_EQ(e.message(), QString::fromUtf8(c.intError));
             }
         } else {
             EXPECT_EQ(text->asLargeInt(), c.asLargeInt);

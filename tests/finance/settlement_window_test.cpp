@@ -64,6 +64,15 @@ TEST_P(SettlementWindowTest, PriceAndSettleTheListedLines)
     w.Edit1->clear();
     click(w.Button4);
     EXPECT_EQ(dialogs->lastMessage(), QStringLiteral("价格为空不能保存"));
+    // A price that is no number: the window's own refusal, once; nothing is
+    // written.
+    for (const QString typed : {"abc", "1e400", "1,5"}) {
+        dialogs->clearShown();
+        w.Edit1->setText(typed);
+        click(w.Button4);
+        EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("价格“%1”不是有效的数字，不能保存").arg(typed)});
+    }
+    EXPECT_DOUBLE_EQ(lineValue(side, "L1", "kdgd_total").toDouble(), 25.0);
     ASSERT_TRUE(w.Q_KaidanGoodsdetail->locate("kdgd_kdinno", "L9"));
     w.Edit1->setText("4");
     click(w.Button4);
@@ -75,6 +84,10 @@ TEST_P(SettlementWindowTest, PriceAndSettleTheListedLines)
     w.ekehu->setText(QStringLiteral("甲公司"));
     click(w.Button1);
     EXPECT_EQ(shown(w), QSet<QString>({"L1"}));
+    w.Edit1->setText("abc");
+    click(w.Button5);
+    EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("价格“abc”不是有效的数字，不能保存")});
+    dialogs->clearShown();
     w.Edit1->setText("3");
     click(w.Button5);
     EXPECT_DOUBLE_EQ(lineValue(side, "L1", "kdgd_total").toDouble(), 30.0);

@@ -512,7 +512,7 @@ TEST_P(PartnerCounterTest, TwoWindowsOnOneCounter)
     EXPECT_EQ(a->DBEdit1->text(), "000007");
 
     QTest::mouseClick(b->s_xinjian, Qt::LeftButton);
-    EXPECT_EQ(dialogs->messages(), QStringList{lc::ConflictError().message()});
+    EXPECT_EQ(dialogs->messages(), QStringList{u"记录已被其他用户修改，请重新读取后再试。"_s});
     EXPECT_EQ(b->list()->state(), lc::DatasetState::Browse);
     EXPECT_EQ(b->Edit1->text(), QString());
     EXPECT_EQ(counter(Kind::Customer), 8);

@@ -207,6 +207,34 @@ TEST_P(PlansWindowTest, MaterialListOfTheMarkedLinesAndInsertedProducts)
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
 }
 
+// A failure of inserting products or of the material list shows the
+// window's text with the database's reason beneath it, once.
+TEST_P(PlansWindowTest, FailuresShowTheWindowsTextWithTheCause)
+{
+    addGoods("P1", "桌");
+    addGoods("C", "螺丝", 3);
+    db().execute("INSERT INTO chanpinjiegou (cpjg_ourserial, cpjg_bourserial, cpjg_num) VALUES ('P1', 'C', 2)");
+    addPlanLine("000003", -1, "P1", 10, "选中");
+    TfrmShengchanJihua w;
+    w.DBGrid1DblClick();
+
+    lctest::refuseWrites(db(), "shengchangoodsinfo", "INSERT", "plans are locked");
+    dialogs->answerModal([](QWidget* picker) -> int {
+        auto* f = qobject_cast<TfrmSearchGoods*>(picker);
+        if (f)
+            lctest::clickRowsByValue(*f->DBGrid1, "ourserial", {"P1"});
+        return f ? lc::ModalOk : lc::ModalCancel;
+    });
+    click(w.s_charuhang);
+    lctest::expectFailureShown(*dialogs, "请先保存客户订单基本信息", "plans are locked");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM shengchangoodsinfo"), 1);
+    EXPECT_FALSE(w.Q_Shengchan->isEditing());
+
+    lctest::refuseWrites(db(), "temp_wuliao", "INSERT", "work table is locked");
+    click(w.SpeedButton2);   // no report follows the failure
+    lctest::expectFailureShown(*dialogs, "系统出现异常，请联系管理员", "work table is locked");
+}
+
 // A line's quantity, grade and delivery date edited on the detail page.
 TEST_P(PlansWindowTest, EditsAPlanLine)
 {

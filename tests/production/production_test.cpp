@@ -48,16 +48,7 @@ protected:
 
     // Makes the database refuse every insert into `table`, as a guarding
     // trigger would.
-    void refuseInserts(const QString& table)
-    {
-        if (db().driver() == lc::Driver::PostgreSQL) {
-            db().execute(u"CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
-                         "$$ BEGIN RAISE EXCEPTION 'refused'; END $$"_s);
-            db().execute(u"CREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION refuse()"_s.arg(table));
-        } else {
-            db().execute(u"CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END"_s.arg(table));
-        }
-    }
+    void refuseInserts(const QString& table) { lctest::refuseWrites(db(), table, u"INSERT"_s, u"refused"_s); }
 
     // Replaces the text of an edit as a user types it.
     static void type(QLineEdit* edit, const QString& text)

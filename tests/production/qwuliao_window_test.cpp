@@ -97,6 +97,27 @@ TEST_P(QwuliaoWindowTest, RunsTheDemandListAndPrintsItWithTheStockOfNow)
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
 }
 
+// A failure of inserting demand rows or of the run shows the window's text
+// with the database's reason beneath it, once.
+TEST_P(QwuliaoWindowTest, FailuresShowTheWindowsTextWithTheCause)
+{
+    addGoods("P1", "成品一", 1, 0.0);
+    addGoods("C", "螺丝", 3, 7.0);
+    addBom("P1", "C", 2.0);
+    db().execute("INSERT INTO caigou_wuliao (ourserial, goodsnum) VALUES ('P1', 3)");
+    TfrmQwuliao w;
+
+    lctest::refuseWrites(db(), "caigou_wuliao", "INSERT", "demands are locked");
+    pickGoods({"C"});
+    w.s_charuhang->click();
+    lctest::expectFailureShown(*dialogs, "系统故障，请联系管理员", "demands are locked");
+    EXPECT_EQ(demands(), QStringList({"P1=3"}));
+
+    lctest::refuseWrites(db(), "temp_wuliao", "INSERT", "work table is locked");
+    w.SpeedButton2->click();   // no report follows the failure
+    lctest::expectFailureShown(*dialogs, "系统出现异常，请联系管理员", "work table is locked");
+}
+
 TEST_P(QwuliaoWindowTest, DeleteAndClearTheDemandList)
 {
     addGoods("P1", "成品一", 1, 0.0);

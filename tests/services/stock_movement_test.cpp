@@ -341,7 +341,7 @@ TEST_P(StockMovementTest, BadNumbersAndLongTextsNeverReachTheDatabase)
                     ds->fieldByName("goin_goodsnum")->setValue(c.qty);
                     ADD_FAILURE() << "accepted by the field";
                 } catch (const lc::DataError& e) {
-                    EXPECT_EQ(e.message(), QString("'%1' is not a valid floating point value").arg(c.shown));
+                    EXPECT_EQ(e.message(), QString("“%1”不是有效的数字").arg(c.shown));
                 }
             } else {
                 ds->fieldByName("goin_goodsnum")->setValue(c.qty);

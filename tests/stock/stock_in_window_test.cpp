@@ -107,7 +107,7 @@ TEST_P(StockInWindowTest, SaveRefusals)
         bool staysInEdit;
     } cases[] = {
         {"M1", "", "！数量不能为空", false},
-        {"M1", "abc", "输入有误(没有此生产货号和在产品数量填写错误)", true},
+        {"M1", "abc", "输入有误(没有此生产货号和在产品数量填写错误)\n“abc”不是有效的数字", true},
         {"GONE", "2", "数据库中没有此产品号", true},
     };
     db().execute("DELETE FROM goodsdetail WHERE ourserial = 'GONE'");
@@ -176,6 +176,31 @@ TEST_P(StockInWindowTest, LineIsDeletedOnlyAfterItsQuantityWasSavedAsZero)
     EXPECT_EQ(count("SELECT COUNT(*) FROM crukugoodsinfo"), 0);
     EXPECT_EQ(stockOf("M1").toDouble(), 0.0);
     EXPECT_EQ(dialogs->shown().last().caption, "警告");
+}
+
+// A refused line insert or delete shows the window's text with the
+// database's reason beneath it, once; nothing changes.
+TEST_P(StockInWindowTest, RefusedInsertAndDeleteShowTheWindowsTextWithTheCause)
+{
+    addGoods("M1", 0.0);
+    TfrmRuku w;
+    newDocumentWithLines(w, {"M1"});
+    saveQuantity(w, "0");
+    dialogs->clearShown();
+
+    refuseWrites("crukugoodsinfo", "DELETE", "lines are locked");
+    gotoLine(w, "M1");
+    dialogs->answerQuestion(true, "您确定要删除吗？");
+    w.s_shanchuhangClick();
+    lctest::expectFailureShown(*dialogs, "删除失败，请和管理员联系", "lines are locked");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM crukugoodsinfo"), 1);
+
+    refuseWrites("crukugoodsinfo", "INSERT", "lines are locked");
+    pickGoods({"M1"});
+    QTest::mouseClick(w.s_charuhang, Qt::LeftButton);
+    lctest::expectFailureShown(*dialogs, "请先保存入库基本信息", "lines are locked");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM crukugoodsinfo"), 1);
+    EXPECT_FALSE(w.Q_GoodsInfo->isEditing());
 }
 
 TEST_P(StockInWindowTest, SupplierIsChosenFromThePopupAndCutToTheColumn)

@@ -437,35 +437,38 @@ TEST_P(StockOutWindowTest, ListOpensADocumentAndShowsEveryLine)
 }
 
 // A failure that is none of the window's named refusals (here the database
-// refusing the write) shows the database's own text, and stores nothing.
-TEST_P(StockOutWindowTest, OtherFailuresShowTheDatabasesOwnMessage)
+// refusing the write) shows the window's failure text for the step with the
+// database's own text beneath it, in one box, and stores nothing.
+TEST_P(StockOutWindowTest, OtherFailuresShowTheWindowsTextWithTheCause)
 {
     addGoods("P1", 10.0);
     TfrmOutStock w;
     newDocumentWithLines(w, {"P1"});
+    auto expectOneFailure = [&](const QString& text) {
+        lctest::expectFailureShown(*dialogs, text, "lines are locked");
+    };
 
     refuseWrites("chukugoodsinfo", "UPDATE", "lines are locked");
     dialogs->clearShown();
     saveQuantity(w, "4");
-    ASSERT_EQ(dialogs->messages().size(), 1);
-    EXPECT_TRUE(dialogs->lastMessage().contains("lines are locked")) << dialogs->lastMessage().toStdString();
+    expectOneFailure("输入有误(没有此生产货号和在产品数量填写错误)");
     EXPECT_EQ(stockOf("P1").toDouble(), 10.0);
     EXPECT_TRUE(lineQty("P1").isNull());
     EXPECT_TRUE(w.Q_GoodsInfo->isEditing());   // kept, to be saved again or given up
     w.DBGrid2Enter();
+    dialogs->clearShown();
 
     refuseWrites("chukugoodsinfo", "DELETE", "lines are locked");
     dialogs->answerQuestion(true, "您确定要删除吗？");
     QTest::mouseClick(w.s_shanchuhang, Qt::LeftButton);
-    EXPECT_TRUE(dialogs->lastMessage().contains("lines are locked")) << dialogs->lastMessage().toStdString();
+    expectOneFailure("删除失败，请和管理员联系");
     EXPECT_EQ(count("SELECT COUNT(*) FROM chukugoodsinfo"), 1);
     EXPECT_EQ(stockOf("P1").toDouble(), 10.0);
 
     refuseWrites("chukugoodsinfo", "INSERT", "lines are locked");
-    dialogs->clearShown();
     pickGoods({"P1"});
     QTest::mouseClick(w.s_charuhang, Qt::LeftButton);
-    EXPECT_TRUE(dialogs->lastMessage().contains("lines are locked")) << dialogs->lastMessage().toStdString();
+    expectOneFailure("请先保存出库基本信息");
     EXPECT_FALSE(w.Q_GoodsInfo->isEditing());
     EXPECT_EQ(w.Q_GoodsInfo->recordCount(), 1);
 
@@ -476,6 +479,41 @@ TEST_P(StockOutWindowTest, OtherFailuresShowTheDatabasesOwnMessage)
     EXPECT_EQ(counter("CK"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM chukugoods"), 1);
     EXPECT_FALSE(w.s_charuhang->isEnabled());
+}
+
+// A quantity that is no number is refused once, in the window's words with
+// the field's reason beneath them, whether the focus went straight to Save
+// or Enter led there first; nothing is written.
+TEST_P(StockOutWindowTest, QuantityThatIsNoNumberIsRefusedOnce)
+{
+    addGoods("P1", 10.0);
+    TfrmOutStock w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    newDocumentWithLines(w, {"P1"});
+    for (const bool enterFirst : {false, true}) {
+        for (const QString typed : {"abc", "1e400", "inf", "nan", "1,5"}) {
+            SCOPED_TRACE((typed + (enterFirst ? " Enter" : "")).toStdString());
+            dialogs->clearShown();
+            w.quantityEdit()->setFocus();
+            typeQuantity(w, typed);
+            if (enterFirst) {
+                QTest::keyClick(w.quantityEdit(), Qt::Key_Return);
+                QTest::keyClick(w.memoEdit(), Qt::Key_Return);
+                EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join(" | ").toStdString();
+            }
+            QTest::mouseClick(w.Button1, Qt::LeftButton);
+            QTest::qWait(10);
+            EXPECT_EQ(dialogs->messages(),
+                      QStringList{QStringLiteral("输入有误(没有此生产货号和在产品数量填写错误)\n“%1”不是有效的数字").arg(typed)});
+            EXPECT_EQ(w.quantityEdit()->text(), typed);   // kept, to be corrected
+            EXPECT_EQ(stockOf("P1").toDouble(), 10.0);
+            EXPECT_TRUE(lineQty("P1").isNull());
+        }
+    }
+    w.Q_GoodsInfo->cancel();
+    w.s_tuichuClick();
 }
 
 } // namespace

@@ -55,17 +55,7 @@ protected:
     // `table` with `text`, as a trigger would that guards the table.
     void refuseWrites(const QString& table, const QString& event, const QString& text)
     {
-        const QString name = QStringLiteral("refuse_%1_%2").arg(table, event).toLower();
-        if (this->db().driver() == lc::Driver::PostgreSQL) {
-            this->db().execute(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
-                                              "$$ BEGIN RAISE EXCEPTION '%2'; END $$")
-                                   .arg(name, text));
-            this->db().execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()")
-                                   .arg(name, event, table));
-        } else {
-            this->db().execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, '%4'); END")
-                                   .arg(name, event, table, text));
-        }
+        lctest::refuseWrites(this->db(), table, event, text);
     }
 
     // ---- driving a window ----

@@ -121,6 +121,21 @@ std::unique_ptr<lc::Database> openSecond(lc::Database& db)
     return second;
 }
 
+void refuseWrites(lc::Database& db, const QString& table, const QString& event, const QString& text)
+{
+    const QString name = QStringLiteral("refuse_%1_%2").arg(table, event).toLower();
+    if (db.driver() == lc::Driver::PostgreSQL) {
+        db.execute(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                                  "$$ BEGIN RAISE EXCEPTION '%2'; END $$")
+                       .arg(name, text));
+        db.execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()")
+                       .arg(name, event, table));
+    } else {
+        db.execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, '%4'); END")
+                       .arg(name, event, table, text));
+    }
+}
+
 void DbTest::SetUp()
 {
     if (GetParam() == Backend::PostgreSQL && !postgresConfigured())

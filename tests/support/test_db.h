@@ -28,6 +28,10 @@ void openFresh(Backend b, lc::Database& db = lc::Database::instance());
 // A second connection to the database `db` is open on (another user).
 std::unique_ptr<lc::Database> openSecond(lc::Database& db = lc::Database::instance());
 
+// Makes `db` refuse every `event` (INSERT, UPDATE, DELETE) on `table` with
+// the engine message `text`, as a trigger would that guards the table.
+void refuseWrites(lc::Database& db, const QString& table, const QString& event, const QString& text);
+
 // Fixture for tests that run on both drivers: SetUp opens the process-wide
 // connection on a fresh database (PostgreSQL skipped when not configured),
 // TearDown closes it. Subclasses may override prepareSchema() to register

@@ -81,4 +81,16 @@ int clickRowsByValue(lc::DbGrid& grid, const QString& field, const QStringList& 
     return clicked;
 }
 
+void expectFailureShown(lc::ScriptedDialogs& dialogs, const QString& text, const QString& cause)
+{
+    const QStringList messages = dialogs.messages();
+    dialogs.clearShown();
+    ASSERT_EQ(messages.size(), 1) << messages.join(" | ").toStdString();
+    // The cause is the engine's text, which may run over several lines.
+    const QString first = messages[0].section(QLatin1Char('\n'), 0, 0);
+    const QString beneath = messages[0].section(QLatin1Char('\n'), 1);
+    EXPECT_EQ(first, text);
+    EXPECT_TRUE(beneath.contains(cause)) << messages[0].toStdString();
+}
+
 } // namespace lctest

@@ -51,6 +51,11 @@ lc::PageModel printThroughPreview(lc::ScriptedDialogs& dialogs, QAbstractButton*
 // found fails the test. Returns how many rows were clicked.
 int clickRowsByValue(lc::DbGrid& grid, const QString& field, const QStringList& values);
 
+// Expects one message shown since the record was last cleared: the window's
+// own `text` with, on the lines beneath it, the cause, which contains `cause`.
+// Clears the record.
+void expectFailureShown(lc::ScriptedDialogs& dialogs, const QString& text, const QString& cause);
+
 template <class Base, class Dialogs = lc::ScriptedDialogs>
 class WindowFixture : public Base {
 protected:

@@ -1,5 +1,6 @@
 // Data-aware widgets bound to a dataset.
 #include "ui/db_widgets.h"
+#include "ui/exception_handler.h"
 #include "ui_test_util.h"
 #include <QTest>
 #include <QVBoxLayout>
@@ -59,7 +60,7 @@ TEST_F(UiWidgets, TypingIntoAnEmptyDatasetStartsAnInsertAndPostWritesEveryEdit)
     EXPECT_TRUE(dialogs->messages().isEmpty());
 }
 
-TEST_F(UiWidgets, RefusedTextShowsTheErrorAndKeepsTheEdit)
+TEST_F(UiWidgets, RefusedTextStaysTypedAndThePostRefusesItOnce)
 {
     addGoods(1);
     TableDataset ds(QStringLiteral("ui_goods"));
@@ -72,15 +73,19 @@ TEST_F(UiWidgets, RefusedTextShowsTheErrorAndKeepsTheEdit)
     num->selectAll();
     QTest::keyClicks(num, QStringLiteral("abc"));
     EXPECT_EQ(ds.state(), DatasetState::Edit);
-    name->setFocus();   // leaving the edit tries to write "abc"
-    ASSERT_EQ(dialogs->messages().size(), 1);
-    EXPECT_TRUE(dialogs->lastMessage().contains(QStringLiteral("abc")));
+    name->setFocus();   // leaving the edit tries to write "abc": kept, no message yet
+    EXPECT_TRUE(dialogs->messages().isEmpty());
     EXPECT_EQ(num->text(), "abc");
     EXPECT_EQ(ds.state(), DatasetState::Edit);
-    QTRY_VERIFY(num->hasFocus());   // focus goes back to the refused text
+    QTest::keyClicks(name, QStringLiteral("x"));   // another field's change keeps the typed text
+    QTest::qWait(20);
+    EXPECT_TRUE(name->hasFocus());
+    EXPECT_EQ(num->text(), "abc");
 
-    // A post refuses the same text; nothing is stored and the edit stays.
-    EXPECT_THROW(ds.post(), DataError);
+    // The post refuses the text in Chinese, once (a move's guard shows it);
+    // nothing is stored and the edit stays.
+    EXPECT_FALSE(guard([&] { ds.post(); }));
+    EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("“abc”不是有效的数字")});
     EXPECT_EQ(ds.state(), DatasetState::Edit);
     EXPECT_EQ(num->text(), "abc");
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select goodsnum from ui_goods")).toDouble(), 1.0);

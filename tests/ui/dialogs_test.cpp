@@ -208,7 +208,7 @@ TEST(UiExceptionHandler, ShowsErrorsAndGoesOn)
     QString seen;
     lc::connectGuarded(&edit, &QLineEdit::textChanged, &edit, [&](const QString& t) {
         seen = t;
-        throw lc::DataError(QStringLiteral("'x' is not a valid floating point value"));
+        throw lc::DataError(QStringLiteral("“x”不是有效的数字"));
     });
     QPushButton button;
     int clicks = 0;
@@ -217,7 +217,7 @@ TEST(UiExceptionHandler, ShowsErrorsAndGoesOn)
     button.click();
     EXPECT_EQ(seen, "x");
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(d->lastMessage(), "'x' is not a valid floating point value");
+    EXPECT_EQ(d->lastMessage(), "“x”不是有效的数字");
 }
 
 namespace {
