@@ -147,22 +147,21 @@ QList<SettlementTotal> Settlement::totals(Database& db, const SettlementSide& s,
     return out;
 }
 
-std::pair<qint64, qint64> Settlement::refillWorkTable(Database& db, const SettlementSide& s, const Criteria& c)
+int Settlement::refillWorkTable(Database& db, const SettlementSide& s, const Criteria& c,
+                                const std::function<void()>& readBack)
 {
     Transaction tx(db);
     if (db.dialect().driver() == Driver::PostgreSQL)
         db.execute(QStringLiteral("LOCK TABLE temp_jiezhang IN EXCLUSIVE MODE"));
     db.execute(QStringLiteral("delete from temp_jiezhang"));
-    db.execute(QStringLiteral("insert into temp_jiezhang (t_custcomp, t_ourserial, t_goodsnum, t_price, t_total) ")
-                   + groupedSelect(s, c),
-               c.params());
-    QSqlQuery q = db.exec(QStringLiteral("select min(id), max(id) from temp_jiezhang"));
-    std::pair<qint64, qint64> range{0, -1};
-    if (q.next() && !q.value(0).isNull())
-        range = {q.value(0).toLongLong(), q.value(1).toLongLong()};
-    q.finish();
+    const int written =
+        db.execute(QStringLiteral("insert into temp_jiezhang (t_custcomp, t_ourserial, t_goodsnum, t_price, t_total) ")
+                       + groupedSelect(s, c),
+                   c.params());
+    if (readBack)
+        readBack();
     tx.commit();
-    return range;
+    return written;
 }
 
 } // namespace lc

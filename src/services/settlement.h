@@ -16,6 +16,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 namespace lc {
@@ -84,10 +85,12 @@ public:
     // Empties `temp_jiezhang` and fills it with the totals, in one
     // transaction that runs alone against other users' runs (on PostgreSQL
     // the table is locked first; SQLite writes one transaction at a time).
-    // Returns the ids of the rows written, first and last (0, -1 when none),
-    // by which the statistics window shows exactly this run's rows.
-    static std::pair<qint64, qint64> refillWorkTable(Database& db, const SettlementSide& side,
-                                                     const Criteria& criteria);
+    // `readBack`, when given, runs inside that transaction after the rows
+    // are written, so that a caller's dataset reads this run's rows and no
+    // other user's. Returns the number of rows written. Throws DataError;
+    // then the work table keeps the previous run's rows.
+    static int refillWorkTable(Database& db, const SettlementSide& side, const Criteria& criteria,
+                               const std::function<void()>& readBack = {});
 };
 
 } // namespace lc
