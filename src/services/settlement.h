@@ -66,12 +66,14 @@ public:
 
     // Sets the price of one line and its amount (received quantity x price,
     // the quantity as stored). Returns false, writing nothing, when the line
-    // is gone or its received quantity is empty.
+    // is gone or its received quantity is empty. A price or an amount out of
+    // range is refused (StockError, OutOfRange), nothing written.
     static bool priceLine(Database& db, const SettlementSide& side, qint64 lineId, double price);
 
     // Sets price and amount on every line the filter lists, in one
     // transaction. Returns the number of lines priced; when one of them has
-    // an empty received quantity nothing is written and -1 is returned.
+    // an empty received quantity nothing is written and -1 is returned; a
+    // price or an amount out of range is refused as by priceLine.
     static int priceAll(Database& db, const SettlementSide& side, const Criteria& criteria, double price);
 
     // Marks the lines settled, in one transaction. Returns the lines changed.
