@@ -121,8 +121,7 @@ void BM_Statistics_Settlement(benchmark::State& state)
     if (state.range(0) != 0)
         f.party.reset();
     for (auto _ : state) {
-        const auto range = lc::Settlement::refillWorkTable(db, side, lc::Settlement::criteria(db, side, f));
-        state.counters["groups"] = double(range.second - range.first + 1);
+        state.counters["groups"] = double(lc::Settlement::refillWorkTable(db, side, lc::Settlement::criteria(db, side, f)));
     }
 }
 BENCHMARK(BM_Statistics_Settlement)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

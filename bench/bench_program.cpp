@@ -682,8 +682,7 @@ std::vector<StatisticsRun> statisticsRuns(const lc::Dialect& dialect)
         const lc::SettlementSide side = customers ? lc::SettlementSide::customers() : lc::SettlementSide::suppliers();
         runs.push_back({label, QStringLiteral("temp_jiezhang"), QStringLiteral("select * from temp_jiezhang order by id"),
                         [side, &dialect](lc::Database& db, const std::function<void()>& readBack) {
-                            lc::Settlement::refillWorkTable(db, side, lc::Criteria(dialect));
-                            readBack();
+                            lc::Settlement::refillWorkTable(db, side, lc::Criteria(dialect), readBack);
                         },
                         QStringLiteral("INSERT INTO temp_jiezhang (t_custcomp, t_ourserial, t_goodsnum, t_price, t_total) "
                                        "SELECT o.scod_kehuming, o.scod_ourserial, SUM(COALESCE(l.kdgd_ssgoodsnum, 0)), "

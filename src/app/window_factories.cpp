@@ -194,7 +194,7 @@ void registerProgramWindows()
     add<TfrmQShengchanTongji>("TfrmQShengchanTongji");
     // The settlement statistics show the work-table rows of one run; opened
     // alone they show none.
-    registerWindow(QStringLiteral("TfrmQJiezhang"), [](QWidget* owner) { return new TfrmQJiezhang(0, -1, owner); });
+    registerWindow(QStringLiteral("TfrmQJiezhang"), [](QWidget* owner) { return new TfrmQJiezhang(owner); });
     add<TfrmQSkpz>("TfrmQSkpz");
     add<TfrmQLkpz>("TfrmQLkpz");
     add<Tfrmstaff>("Tfrmstaff");

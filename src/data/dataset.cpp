@@ -441,6 +441,7 @@ void QueryDataset::setSql(const QString& sql, const QVariantList& params)
         throw DataError(QStringLiteral("Cannot perform this operation on an open dataset"));
     m_sql = sql;
     m_params = params;
+    m_firstPage = {};
     m_liveParsed = false;
 }
 
@@ -449,6 +450,7 @@ void QueryDataset::setParams(const QVariantList& params)
     if (isActive())
         throw DataError(QStringLiteral("Cannot perform this operation on an open dataset"));
     m_params = params;
+    m_firstPage = {};
 }
 
 int QueryDataset::execSql(const QString& sql, const QVariantList& params)
@@ -466,6 +468,14 @@ QString QueryDataset::selectSql() const
 QVariantList QueryDataset::selectParams() const
 {
     return m_params;
+}
+
+bool QueryDataset::firstPageSelect(int rows, QString& sql, QVariantList& params) const
+{
+    if (!m_firstPage)
+        return false;
+    std::tie(sql, params) = m_firstPage(rows);
+    return !sql.isEmpty();
 }
 
 QString QueryDataset::liveTable() const

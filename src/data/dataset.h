@@ -208,6 +208,16 @@ protected:
     // The statement and parameters that produce the rows.
     virtual QString selectSql() const = 0;
     virtual QVariantList selectParams() const { return {}; }
+    // A statement, with its parameters, that gives the first `rows` rows of
+    // selectSql() faster than that statement with a limit; false when there
+    // is none.
+    virtual bool firstPageSelect(int rows, QString& sql, QVariantList& params) const
+    {
+        Q_UNUSED(rows);
+        Q_UNUSED(sql);
+        Q_UNUSED(params);
+        return false;
+    }
     // The table writes go to, or "" when the result is read-only.
     virtual QString liveTable() const = 0;
 
@@ -267,6 +277,15 @@ public:
     QVariantList params() const { return m_params; }
     void setParams(const QVariantList& params);   // only while closed
 
+    // A faster way to the first page than the statement with a limit (by
+    // keys, say): for a page of `rows` rows, a statement and its parameters
+    // that give exactly the statement's first `rows` rows in the same order,
+    // ties included. The rest is read from the statement itself, which must
+    // reach the same last row. Outside transactions only; setSql and
+    // setParams drop it.
+    using FirstPage = std::function<std::pair<QString, QVariantList>(int rows)>;
+    void setFirstPage(const FirstPage& firstPage) { m_firstPage = firstPage; }
+
     // Runs a statement on this dataset's connection (ExecSQL); returns the
     // rows affected.
     int execSql(const QString& sql, const QVariantList& params = {});
@@ -274,11 +293,13 @@ public:
 protected:
     QString selectSql() const override;
     QVariantList selectParams() const override;
+    bool firstPageSelect(int rows, QString& sql, QVariantList& params) const override;
     QString liveTable() const override;
 
 private:
     QString m_sql;
     QVariantList m_params;
+    FirstPage m_firstPage;
     mutable QString m_liveTable;
     mutable bool m_liveParsed = false;
 };

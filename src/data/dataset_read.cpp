@@ -527,9 +527,16 @@ void Dataset::Impl::openResult()
 
     const bool sqlite = db.driver() == Driver::SQLite;
     // Inside a transaction the result is read whole (see below): no limit.
-    const QString first = db.inTransaction() ? QString() : firstPageStatement(sql, kFirstBatch);
+    QString first;
+    QVariantList firstParams = params;
+    if (!db.inTransaction()) {
+        if (q->firstPageSelect(kFirstBatch, first, firstParams))
+            first = sqltext::portable(first);
+        else
+            first = firstPageStatement(sql, kFirstBatch);
+    }
     firstLimit = first.isEmpty() ? 0 : kFirstBatch;
-    execCursor(first.isEmpty() ? sql : first, params, 0, false);
+    execCursor(first.isEmpty() ? sql : first, first.isEmpty() ? params : firstParams, 0, false);
     try {
         setupFields(cursor->record());
     } catch (...) {

@@ -23,8 +23,11 @@ void registerProductionTables()
           textCol("scgi_xuanze", 50)},
          {},
          // Plans are read by number, and order lines find their plan by id,
-         // an order its plan by the order number.
-         {{"scgi_no"}, {"scgi_ourserial"}, {"scgi_dingdanid"}, {"scgi_dingdanhao"}}});
+         // an order its plan by the order number. The plan query's first page
+         // finds an order line's plan lines with what it sorts and filters
+         // by, from the index alone.
+         {{"scgi_no"}, {"scgi_ourserial"}, {"scgi_dingdanid"}, {"scgi_dingdanhao"},
+          {"scgi_dingdanid", "scgi_no", "scgi_ourserial", "id"}}});
 
     // The demand list of the material requirement window: products and
     // quantities, one list for the whole database.

@@ -91,7 +91,11 @@ void registerTradeTables()
     // (kdgd_dingdanid); the text form of the id is indexed so that a join
     // on it finds the order line without reading the whole table.
     const QStringList idAsText{QStringLiteral("cast(id as varchar(30))")};
-    s.addTable({"sellcontractdetail", line, {}, {{"scod_secono"}, {"scod_ourserial"}, idAsText}});
+    // The plan query's default order (delivery date, undated last) over the
+    // open lines, with the columns its first page reads by keys.
+    const QStringList byDeliveryDate{"scod_state", "(case when scod_deadline is null then 1 else 0 end)",
+                                     "scod_deadline", "scod_ourserial", "id"};
+    s.addTable({"sellcontractdetail", line, {}, {{"scod_secono"}, {"scod_ourserial"}, idAsText, byDeliveryDate}});
 
     // Delivery notes.
     s.addTable({"kaidaninfo", deliveryHeaderColumns(), {{"kdin_no"}}, {}});

@@ -14,7 +14,7 @@
 
 using namespace lc;
 
-TfrmQJiezhang::TfrmQJiezhang(qint64 firstId, qint64 lastId, QWidget* parent) : QDialog(parent)
+TfrmQJiezhang::TfrmQJiezhang(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmQJiezhang"));
     setWindowTitle(QStringLiteral("结帐统计"));
@@ -28,8 +28,7 @@ TfrmQJiezhang::TfrmQJiezhang(qint64 firstId, qint64 lastId, QWidget* parent) : Q
         QStringLiteral("select temp_jiezhang.*, goodsdetail.goodsnamecn, goodsdetail.goodsspec, "
                        "goodsdetail.goodscolor, goodsdetail.uniten from temp_jiezhang "
                        "left join goodsdetail on goodsdetail.ourserial = temp_jiezhang.t_ourserial "
-                       "where temp_jiezhang.id between ? and ? order by temp_jiezhang.id"),
-        {firstId, lastId});
+                       "order by temp_jiezhang.id"));
     if (DM) {
         Q_tempjiezhang->addLookupField(QStringLiteral("colorcn"), QStringLiteral("goodscolor"), DM->T_Color,
                                        QStringLiteral("ID"), QStringLiteral("Color_Cn"));
@@ -76,14 +75,17 @@ TfrmQJiezhang::TfrmQJiezhang(qint64 firstId, qint64 lastId, QWidget* parent) : Q
     main->addWidget(DBGrid1, 1);
 
     connectGuarded(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    guard([this] {
-        Q_tempjiezhang->open();
-        // Read whole now: a later run of another user replaces the table's rows.
-        Q_tempjiezhang->fetchAll();
-    });
 }
 
 TfrmQJiezhang::~TfrmQJiezhang() = default;
+
+void TfrmQJiezhang::readRows()
+{
+    Q_tempjiezhang->close();
+    Q_tempjiezhang->open();
+    // Read whole now: a later run of another user replaces the table's rows.
+    Q_tempjiezhang->fetchAll();
+}
 
 void TfrmQJiezhang::Button2Click()
 {

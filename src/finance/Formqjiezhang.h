@@ -1,7 +1,9 @@
 #pragma once
 // The settlement statistics window "结帐统计": the rows one statistics run of
 // a settlement window wrote into the work table, with the goods' names,
-// printed with the run's period.
+// printed with the run's period. The run reads them through readRows()
+// inside its own transaction, so another user's run cannot replace them
+// before they are read.
 #include <QDialog>
 
 class QDateEdit;
@@ -16,9 +18,8 @@ class QueryDataset;
 class TfrmQJiezhang : public QDialog {
     Q_OBJECT
 public:
-    // Shows the work-table rows with ids from `firstId` to `lastId` (those
-    // of one run), read whole when the window opens.
-    TfrmQJiezhang(qint64 firstId, qint64 lastId, QWidget* parent = nullptr);
+    // Built without rows; readRows() reads them.
+    explicit TfrmQJiezhang(QWidget* parent = nullptr);
     ~TfrmQJiezhang() override;
 
     lc::QueryDataset* Q_tempjiezhang;
@@ -28,5 +29,7 @@ public:
     QPushButton* Button2;   // 预 览
     lc::DbGrid* DBGrid1;
 
+    // Reads the work table's rows whole.
+    void readRows();
     void Button2Click();
 };

@@ -324,9 +324,11 @@ void SettlementWindow::Button6Click()
 void SettlementWindow::Button3Click()
 {
     Database& db = Q_KaidanGoodsdetail->database();
-    const auto range =
-        Settlement::refillWorkTable(db, m_kind.side, Settlement::criteria(db, m_kind.side, filter()));
-    auto w = std::make_unique<TfrmQJiezhang>(range.first, range.second, this);
+    auto w = std::make_unique<TfrmQJiezhang>(this);
+    // The run and the reading of its rows are one transaction: another
+    // desk's run cannot empty the work table in between.
+    Settlement::refillWorkTable(db, m_kind.side, Settlement::criteria(db, m_kind.side, filter()),
+                                [&] { w->readRows(); });
     w->qi->setDate(qi->date());
     w->zhi->setDate(zhi->date());
     Dialogs::instance().execModal(w.get());

@@ -181,6 +181,15 @@ void TfrmQShenchan::addCriteria(Criteria& criteria) const
         criteria.dateRange(QStringLiteral("scod_deadline"), qi->date(), zhi->date());
 }
 
+namespace {
+
+// The default order: by delivery date (lines without one last), plan number
+// and, among equal ones, the plan line.
+const QString kByDeliveryDate = QStringLiteral("case when scod_deadline is null then 1 else 0 end, scod_deadline, "
+                                               "scgi_no, shengchangoodsinfo.id");
+
+} // namespace
+
 // Lines without a delivery date come last either way, on every database.
 QString TfrmQShenchan::orderBy() const
 {
@@ -193,7 +202,32 @@ QString TfrmQShenchan::orderBy() const
         return QStringLiteral("scgi_no, shengchangoodsinfo.id");
     if (xuhao2->isChecked())
         return QStringLiteral("scgi_ourserial, scgi_no");
-    return undated + QStringLiteral("scod_deadline, scgi_no");
+    return kByDeliveryDate;
+}
+
+// In the default order the first page is read by keys: the plan lines' ids
+// of the page come from the order lines walked in delivery-date order through
+// their index (a narrow read that stops after the first dates), then their
+// rows. Without it both databases join and sort every listed line first.
+QueryDataset::FirstPage TfrmQShenchan::firstPage(const Criteria& criteria, const QString& order) const
+{
+    if (order != kByDeliveryDate)
+        return {};
+    const QString conditions = criteria.conditions();
+    const QVariantList params = criteria.params();
+    return [conditions, params](int rows) {
+        // Order lines first: SQLite keeps the tables in the order written
+        // after a cross join, so that it walks the delivery-date index.
+        const QString keys =
+            QStringLiteral("select shengchangoodsinfo.id from sellcontractdetail cross join shengchangoodsinfo "
+                           "join goodsdetail on sellcontractdetail.scod_ourserial = goodsdetail.ourserial "
+                           "where shengchangoodsinfo.scgi_dingdanid = sellcontractdetail.id")
+            + (conditions.isEmpty() ? QString() : QStringLiteral(" and (%1)").arg(conditions))
+            + QStringLiteral(" order by %1 limit %2").arg(kByDeliveryDate).arg(rows);
+        return std::make_pair(QStringLiteral("select * from ") + ProductionStatistics::planJoin()
+                                  + QStringLiteral(" where shengchangoodsinfo.id in (%1) order by %2").arg(keys, kByDeliveryDate),
+                              params);
+    };
 }
 
 void TfrmQShenchan::preview()

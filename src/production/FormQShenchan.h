@@ -60,6 +60,7 @@ public slots:
 protected:
     void addCriteria(lc::Criteria& criteria) const override;
     QString orderBy() const override;
+    lc::QueryDataset::FirstPage firstPage(const lc::Criteria& criteria, const QString& orderBy) const override;
     void preview() override;
 };
 

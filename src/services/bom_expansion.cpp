@@ -1,6 +1,7 @@
 #include "services/bom_expansion.h"
 
 #include "data/errors.h"
+#include "services/amounts.h"
 
 #include <QSqlQuery>
 
@@ -16,7 +17,7 @@ BomComponent componentAt(const QSqlQuery& q, int first, double quantity)
     c.id = q.value(first).toLongLong();
     c.component = q.value(first + 1).toString();
     c.ratio = q.value(first + 2).isNull() ? QVariant() : QVariant(q.value(first + 2).toDouble());
-    c.quantity = c.ratio.isNull() ? 0.0 : c.ratio.toDouble() * quantity;
+    c.quantity = c.ratio.isNull() ? 0.0 : checkedAmount(c.ratio.toDouble() * quantity);
     c.memo = q.value(first + 3).toString();
     return c;
 }

@@ -1,6 +1,7 @@
 #include "services/line_booking.h"
 
 #include "data/field.h"
+#include "services/amounts.h"
 
 #include <cmath>
 
@@ -65,7 +66,7 @@ double LineBooking::saveLine(Dataset& line, const StockRule& rule)
     emit line.updateRecord();
     const double price = line.fieldByName(QStringLiteral("kdgd_price"))->asFloat();
     const double shipped = line.fieldByName(QStringLiteral("kdgd_goodsnum"))->asFloat();
-    line.fieldByName(QStringLiteral("kdgd_total"))->setValue(price * shipped);
+    line.fieldByName(QStringLiteral("kdgd_total"))->setValue(checkedAmount(price * shipped));
     return StockMovement::saveLine(line, rule);
 }
 

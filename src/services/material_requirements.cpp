@@ -3,6 +3,7 @@
 #include "common/number_format.h"
 #include "data/errors.h"
 #include "data/field.h"
+#include "services/amounts.h"
 #include "services/bom_expansion.h"
 
 #include <QHash>
@@ -57,7 +58,7 @@ QList<RequirementRow> MaterialRequirements::compute(Database& db, const QList<De
         const auto bill = bills.constFind(d.product);
         for (const BomComponent& c : bill == bills.constEnd() ? none : *bill) {
             const double ratio = c.ratio.isNull() ? 0.0 : c.ratio.toDouble();
-            const double need = ratio * qty;
+            const double need = checkedAmount(ratio * qty);
             const QString component = cut(c.component, kComponentWidth);
             const auto at = rowOf.constFind(component);
             if (at == rowOf.constEnd()) {
@@ -71,7 +72,7 @@ QList<RequirementRow> MaterialRequirements::compute(Database& db, const QList<De
                 rows << r;
             } else {
                 RequirementRow& r = rows[*at];
-                r.quantity += need;
+                r.quantity = checkedAmount(r.quantity + need);
                 if (c.memo != r.remarks)
                     r.remarks = cut(r.remarks + c.memo, kRemarksWidth);
             }

@@ -2,6 +2,7 @@
 
 #include "data/field.h"
 #include "data/schema.h"
+#include "services/amounts.h"
 #include "services/available_quantity.h"
 
 #include <QPair>
@@ -29,9 +30,9 @@ QString liveTableOf(Dataset& line)
 // The shortfall moves by (stored ordered quantity - new ordered quantity).
 void moveShortfall(Database& db, const QString& table, qint64 id, double qty)
 {
-    const int n = db.execute(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + COALESCE(%3, 0) - ? WHERE id = ?")
-                                 .arg(table, kShortfall, kOrdered),
-                             {qty, id});
+    const int n = updateInRange(db, table, QStringLiteral("%1 = COALESCE(%1, 0) + COALESCE(%2, 0) - ?").arg(kShortfall, kOrdered),
+                                {qty}, QStringLiteral("id = ?"), {id},
+                                {{QStringLiteral("COALESCE(%1, 0) + COALESCE(%2, 0)").arg(kShortfall, kOrdered), -qty}});
     if (n == 0)
         throw OrderLineError(OrderLineError::Reason::LineMissing, kLineMissing);
 }

@@ -1,6 +1,7 @@
 #include "services/order_statistics.h"
 
 #include "data/database.h"
+#include "services/amounts.h"
 
 namespace lc {
 
@@ -14,14 +15,17 @@ int OrderStatistics::run(Database& db, const QString& lineTable, const Criteria&
     if (db.driver() == Driver::PostgreSQL)
         db.execute(QStringLiteral("LOCK TABLE temp_dingdan IN EXCLUSIVE MODE"));
     db.execute(QStringLiteral("DELETE FROM temp_dingdan"));
-    const int written = db.execute(
-        QStringLiteral("INSERT INTO temp_dingdan (t_ourserial, t_dingdannum, t_goodsnum) "
-                       "SELECT %1.scod_ourserial, SUM(COALESCE(%1.scod_dingdannum, 0)), "
-                       "SUM(COALESCE(%1.scod_goodsnum, 0)) "
-                       "FROM %1 JOIN goodsdetail ON %1.scod_ourserial = goodsdetail.ourserial%2 "
-                       "GROUP BY %1.scod_ourserial")
-            .arg(lineTable, criteria.where()),
-        criteria.params());
+    int written = 0;
+    storeSums(db, QStringLiteral("temp_dingdan"), {QStringLiteral("t_dingdannum"), QStringLiteral("t_goodsnum")}, [&] {
+        written = db.execute(
+            QStringLiteral("INSERT INTO temp_dingdan (t_ourserial, t_dingdannum, t_goodsnum) "
+                           "SELECT %1.scod_ourserial, SUM(COALESCE(%1.scod_dingdannum, 0)), "
+                           "SUM(COALESCE(%1.scod_goodsnum, 0)) "
+                           "FROM %1 JOIN goodsdetail ON %1.scod_ourserial = goodsdetail.ourserial%2 "
+                           "GROUP BY %1.scod_ourserial")
+                .arg(lineTable, criteria.where()),
+            criteria.params());
+    });
     if (readBack)
         readBack();
     tx.commit();

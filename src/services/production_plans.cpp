@@ -2,6 +2,7 @@
 
 #include "data/field.h"
 #include "datamodule/document_counter.h"
+#include "services/amounts.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -77,6 +78,7 @@ QString ProductionPlans::planNumberOfOrder(Database& db, const QString& orderNum
 
 PlanSaveResult ProductionPlans::saveOrderLine(Database& db, qint64 orderLineId, double quantity, const QDate& today)
 {
+    checkedAmount(quantity);
     PlanSaveResult result;
     Transaction tx(db);
     // The counter row is locked first: a second desk saving a line of the
@@ -135,12 +137,19 @@ int ProductionStatistics::run(Database& db, const Criteria& criteria, const std:
     if (db.driver() == Driver::PostgreSQL)
         db.execute(QStringLiteral("LOCK TABLE temp_shenchan IN EXCLUSIVE MODE"));
     db.execute(QStringLiteral("DELETE FROM temp_shenchan"));
-    const int written = db.execute(
-        QStringLiteral("INSERT INTO temp_shenchan (t_ourserial, t_goodsnum, t_ygoodsnum, t_dingdan, t_duanque) "
-                       "SELECT scgi_ourserial, SUM(COALESCE(scgi_goodsnum, 0)), SUM(COALESCE(scgi_ygoodsnum, 0)), "
-                       "SUM(COALESCE(scod_dingdannum, 0)), SUM(COALESCE(scod_goodsnum, 0)) FROM ")
-            + planJoin() + criteria.where() + QStringLiteral(" GROUP BY scgi_ourserial"),
-        criteria.params());
+    int written = 0;
+    storeSums(db, QStringLiteral("temp_shenchan"),
+              {QStringLiteral("t_goodsnum"), QStringLiteral("t_ygoodsnum"), QStringLiteral("t_dingdan"),
+               QStringLiteral("t_duanque")},
+              [&] {
+                  written = db.execute(
+                      QStringLiteral("INSERT INTO temp_shenchan (t_ourserial, t_goodsnum, t_ygoodsnum, t_dingdan, "
+                                     "t_duanque) SELECT scgi_ourserial, SUM(COALESCE(scgi_goodsnum, 0)), "
+                                     "SUM(COALESCE(scgi_ygoodsnum, 0)), SUM(COALESCE(scod_dingdannum, 0)), "
+                                     "SUM(COALESCE(scod_goodsnum, 0)) FROM ")
+                          + planJoin() + criteria.where() + QStringLiteral(" GROUP BY scgi_ourserial"),
+                      criteria.params());
+              });
     if (readBack)
         readBack();
     tx.commit();

@@ -1,5 +1,6 @@
 #include "services/purchase_from_plan.h"
 
+#include "services/amounts.h"
 #include "services/bom_expansion.h"
 
 #include <QMap>
@@ -30,7 +31,7 @@ int PurchaseFromPlan::add(Database& db, const PurchaseHeader& header, const QStr
         for (const BomComponent& c : bills.value(product)) {
             if (!need.contains(c.component))
                 order << c.component;
-            need[c.component] += c.quantity * qty;
+            need[c.component] = checkedAmount(need.value(c.component) + checkedAmount(c.quantity * qty));
         }
     }
     const QDate today = QDate::currentDate();
@@ -40,11 +41,14 @@ int PurchaseFromPlan::add(Database& db, const PurchaseHeader& header, const QStr
                                                            "scod_ourserial = ?"),
                                             {header.number, goods});
         if (existing.isValid()) {
-            db.execute(QStringLiteral("UPDATE caigoudetail SET scod_dingdannum = COALESCE(scod_dingdannum, 0) + ?, "
-                                      "scod_goodsnum = COALESCE(scod_goodsnum, 0) - ?, "
-                                      "scod_state = CASE WHEN COALESCE(scod_goodsnum, 0) - ? >= 0 THEN '完成' "
-                                      "ELSE '未完成' END WHERE id = ?"),
-                       {n, n, n, existing});
+            updateInRange(db, QStringLiteral("caigoudetail"),
+                          QStringLiteral("scod_dingdannum = COALESCE(scod_dingdannum, 0) + ?, "
+                                         "scod_goodsnum = COALESCE(scod_goodsnum, 0) - ?, "
+                                         "scod_state = CASE WHEN COALESCE(scod_goodsnum, 0) - ? >= 0 THEN '完成' "
+                                         "ELSE '未完成' END"),
+                          {n, n, n}, QStringLiteral("id = ?"), {existing},
+                          {{QStringLiteral("COALESCE(scod_dingdannum, 0)"), n},
+                           {QStringLiteral("COALESCE(scod_goodsnum, 0)"), -n}});
             continue;
         }
         const QVariant price =

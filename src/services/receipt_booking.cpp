@@ -1,6 +1,7 @@
 #include "services/receipt_booking.h"
 
 #include "data/field.h"
+#include "services/amounts.h"
 
 #include <QDate>
 #include <cmath>
@@ -45,17 +46,21 @@ void book(Database& db, const Stored& stored, const QVariant& orderLineText, dou
     const qint64 oldLine = ReceiptBooking::orderLineId(stored.orderLine);
     double shortfallDelta = received - stored.received;
     if (oldLine >= 0 && oldLine != orderLine && stored.received != 0.0) {
-        db.execute(QStringLiteral("UPDATE caigoudetail SET scod_goodsnum = COALESCE(scod_goodsnum, 0) - ?, "
-                                  "scod_state = CASE WHEN COALESCE(scod_goodsnum, 0) - ? >= 0 THEN '完成' "
-                                  "ELSE '未完成' END WHERE id = ?"),
-                   {stored.received, stored.received, oldLine});
+        updateInRange(db, QStringLiteral("caigoudetail"),
+                      QStringLiteral("scod_goodsnum = COALESCE(scod_goodsnum, 0) - ?, "
+                                     "scod_state = CASE WHEN COALESCE(scod_goodsnum, 0) - ? >= 0 THEN '完成' "
+                                     "ELSE '未完成' END"),
+                      {stored.received, stored.received}, QStringLiteral("id = ?"), {oldLine},
+                      {{QStringLiteral("COALESCE(scod_goodsnum, 0)"), -stored.received}});
         shortfallDelta = received;
     }
     StockMovement::moveStock(db, ReceiptBooking::rule(), goods.toString(), accepted - stored.accepted);
-    db.execute(QStringLiteral("UPDATE caigoudetail SET scod_goodsnum = COALESCE(scod_goodsnum, 0) + ?, "
-                              "scod_state = CASE WHEN COALESCE(scod_goodsnum, 0) + ? >= 0 THEN '完成' "
-                              "ELSE '未完成' END WHERE id = ?"),
-               {shortfallDelta, shortfallDelta, orderLine});
+    updateInRange(db, QStringLiteral("caigoudetail"),
+                  QStringLiteral("scod_goodsnum = COALESCE(scod_goodsnum, 0) + ?, "
+                                 "scod_state = CASE WHEN COALESCE(scod_goodsnum, 0) + ? >= 0 THEN '完成' "
+                                 "ELSE '未完成' END"),
+                  {shortfallDelta, shortfallDelta}, QStringLiteral("id = ?"), {orderLine},
+                  {{QStringLiteral("COALESCE(scod_goodsnum, 0)"), shortfallDelta}});
 }
 
 double finiteOrThrow(double v, const QString& text)
@@ -119,7 +124,7 @@ void ReceiptBooking::saveLine(Dataset& line)
         Field* receivedField = line.fieldByName(QStringLiteral("kdgd_goodsnum"));
         const double received = finiteOrThrow(receivedField->asFloat(), receivedField->asString());
         const double price = line.fieldByName(QStringLiteral("kdgd_price"))->asFloat();
-        line.fieldByName(QStringLiteral("kdgd_total"))->setValue(price * received);
+        line.fieldByName(QStringLiteral("kdgd_total"))->setValue(checkedAmount(price * received));
 
         Transaction tx(db);
         const bool isNew = line.state() == DatasetState::Insert;
@@ -156,6 +161,15 @@ qint64 ReceiptBooking::saveLineRow(Database& db, qint64 id, const QVariant& rece
     if (id > 0) {
         const Stored stored = readStored(db, id);
         book(db, stored, stored.orderLine, qty, qty);
+        // The amount from the price as stored, refused beyond the range
+        // before anything is written.
+        const double largest = largestFactorFor(qty);
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM caigourukugoodsinfo WHERE id = ? "
+                                     "AND NOT (COALESCE(kdgd_price, 0) <= ? AND COALESCE(kdgd_price, 0) >= ?)"),
+                      {id, largest, -largest})
+                .toInt()
+            > 0)
+            throw StockError(StockError::Reason::OutOfRange, amountOutOfRangeText());
         db.execute(QStringLiteral("UPDATE caigourukugoodsinfo SET kdgd_goodsnum = ?, kdgd_ssgoodsnum = ?, "
                                   "kdgd_total = COALESCE(kdgd_price, 0) * ? WHERE id = ?"),
                    {qty, qty, qty, id});

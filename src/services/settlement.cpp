@@ -1,6 +1,7 @@
 #include "services/settlement.h"
 
 #include "data/schema.h"
+#include "services/amounts.h"
 #include <QSqlQuery>
 
 namespace lc {
@@ -68,22 +69,42 @@ QString Settlement::listSql(const SettlementSide& s, const Criteria& c)
 
 bool Settlement::priceLine(Database& db, const SettlementSide& s, qint64 lineId, double price)
 {
-    // The amount from the quantity as stored, in the same statement.
+    // The amount from the quantity as stored, in the same statement; a
+    // quantity whose amount would be out of range changes nothing.
+    const double largest = largestFactorFor(price);
+    Transaction tx(db);
     const int n = db.execute(QStringLiteral("update %1 set kdgd_price = ?, kdgd_total = kdgd_ssgoodsnum * ? "
-                                            "where id = ? and kdgd_ssgoodsnum is not null")
+                                            "where id = ? and kdgd_ssgoodsnum is not null "
+                                            "and kdgd_ssgoodsnum <= ? and kdgd_ssgoodsnum >= ?")
                                  .arg(s.lineTable),
-                             {price, price, lineId});
+                             {price, price, lineId, largest, -largest});
+    if (n == 0 && db.scalar(QStringLiteral("select count(*) from %1 where id = ? and kdgd_ssgoodsnum is not null")
+                                .arg(s.lineTable),
+                            {lineId})
+                          .toInt()
+                      > 0)
+        throw StockError(StockError::Reason::OutOfRange, amountOutOfRangeText());
+    tx.commit();
     return n == 1;
 }
 
 int Settlement::priceAll(Database& db, const SettlementSide& s, const Criteria& c, double price)
 {
+    const double largest = largestFactorFor(price);
     const QString listed = QStringLiteral("select %1.id from ").arg(s.lineTable) + joinedTables(s) + c.where();
     Transaction tx(db);
     const QString emptyQuantity = QStringLiteral("select count(*) from %1 where id in (%2) and kdgd_ssgoodsnum is null")
                                       .arg(s.lineTable, listed);
     if (db.scalar(emptyQuantity, c.params()).toInt() > 0)
         return -1;
+    QVariantList bounds{largest, -largest};
+    if (db.scalar(QStringLiteral("select count(*) from %1 where not (kdgd_ssgoodsnum <= ? and kdgd_ssgoodsnum >= ?) "
+                                 "and id in (%2)")
+                      .arg(s.lineTable, listed),
+                  bounds + c.params())
+            .toInt()
+        > 0)
+        throw StockError(StockError::Reason::OutOfRange, amountOutOfRangeText());
     QVariantList params{price, price};
     params += c.params();
     const int n = db.execute(
@@ -133,35 +154,39 @@ QString groupedSelect(const SettlementSide& s, const Criteria& c)
 QList<SettlementTotal> Settlement::totals(Database& db, const SettlementSide& s, const Criteria& c)
 {
     QList<SettlementTotal> out;
-    QSqlQuery q = db.exec(groupedSelect(s, c), c.params());
-    while (q.next()) {
-        SettlementTotal t;
-        t.party = q.value(0).toString();
-        t.goods = q.value(1).toString();
-        t.quantity = q.value(2).toDouble();
-        t.price = q.value(3).isNull() ? QVariant() : QVariant(q.value(3).toDouble());
-        t.total = q.value(4).toDouble();
-        out << t;
-    }
+    readingSums([&] {
+        QSqlQuery q = db.exec(groupedSelect(s, c), c.params());
+        while (q.next()) {
+            SettlementTotal t;
+            t.party = q.value(0).toString();
+            t.goods = q.value(1).toString();
+            t.quantity = checkedAmount(q.value(2).toDouble());
+            t.price = q.value(3).isNull() ? QVariant() : QVariant(q.value(3).toDouble());
+            t.total = checkedAmount(q.value(4).toDouble());
+            out << t;
+        }
+    });
     return out;
 }
 
-std::pair<qint64, qint64> Settlement::refillWorkTable(Database& db, const SettlementSide& s, const Criteria& c)
+int Settlement::refillWorkTable(Database& db, const SettlementSide& s, const Criteria& c,
+                                const std::function<void()>& readBack)
 {
     Transaction tx(db);
     if (db.dialect().driver() == Driver::PostgreSQL)
         db.execute(QStringLiteral("LOCK TABLE temp_jiezhang IN EXCLUSIVE MODE"));
     db.execute(QStringLiteral("delete from temp_jiezhang"));
-    db.execute(QStringLiteral("insert into temp_jiezhang (t_custcomp, t_ourserial, t_goodsnum, t_price, t_total) ")
-                   + groupedSelect(s, c),
-               c.params());
-    QSqlQuery q = db.exec(QStringLiteral("select min(id), max(id) from temp_jiezhang"));
-    std::pair<qint64, qint64> range{0, -1};
-    if (q.next() && !q.value(0).isNull())
-        range = {q.value(0).toLongLong(), q.value(1).toLongLong()};
-    q.finish();
+    int written = 0;
+    storeSums(db, QStringLiteral("temp_jiezhang"), {QStringLiteral("t_goodsnum"), QStringLiteral("t_total")}, [&] {
+        written = db.execute(
+            QStringLiteral("insert into temp_jiezhang (t_custcomp, t_ourserial, t_goodsnum, t_price, t_total) ")
+                + groupedSelect(s, c),
+            c.params());
+    });
+    if (readBack)
+        readBack();
     tx.commit();
-    return range;
+    return written;
 }
 
 } // namespace lc

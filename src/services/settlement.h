@@ -16,6 +16,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 namespace lc {
@@ -65,12 +66,14 @@ public:
 
     // Sets the price of one line and its amount (received quantity x price,
     // the quantity as stored). Returns false, writing nothing, when the line
-    // is gone or its received quantity is empty.
+    // is gone or its received quantity is empty. A price or an amount out of
+    // range is refused (StockError, OutOfRange), nothing written.
     static bool priceLine(Database& db, const SettlementSide& side, qint64 lineId, double price);
 
     // Sets price and amount on every line the filter lists, in one
     // transaction. Returns the number of lines priced; when one of them has
-    // an empty received quantity nothing is written and -1 is returned.
+    // an empty received quantity nothing is written and -1 is returned; a
+    // price or an amount out of range is refused as by priceLine.
     static int priceAll(Database& db, const SettlementSide& side, const Criteria& criteria, double price);
 
     // Marks the lines settled, in one transaction. Returns the lines changed.
@@ -84,10 +87,12 @@ public:
     // Empties `temp_jiezhang` and fills it with the totals, in one
     // transaction that runs alone against other users' runs (on PostgreSQL
     // the table is locked first; SQLite writes one transaction at a time).
-    // Returns the ids of the rows written, first and last (0, -1 when none),
-    // by which the statistics window shows exactly this run's rows.
-    static std::pair<qint64, qint64> refillWorkTable(Database& db, const SettlementSide& side,
-                                                     const Criteria& criteria);
+    // `readBack`, when given, runs inside that transaction after the rows
+    // are written, so that a caller's dataset reads this run's rows and no
+    // other user's. Returns the number of rows written. Throws DataError;
+    // then the work table keeps the previous run's rows.
+    static int refillWorkTable(Database& db, const SettlementSide& side, const Criteria& criteria,
+                               const std::function<void()>& readBack = {});
 };
 
 } // namespace lc

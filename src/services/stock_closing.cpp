@@ -3,6 +3,7 @@
 #include "common/number_format.h"
 #include "data/criteria.h"
 #include "data/errors.h"
+#include "services/amounts.h"
 #include <QSqlQuery>
 
 namespace lc {
@@ -24,11 +25,13 @@ QHash<QString, double> sumsByGoods(Database& db, const QString& table, const QDa
     QHash<QString, double> sums;
     Criteria c(db.dialect());
     c.dateRange(QStringLiteral("goin_riqi"), from, to);
-    QSqlQuery q = db.exec(QStringLiteral("select goin_ourserial, sum(goin_goodsnum) from %1%2 group by goin_ourserial")
-                              .arg(table, c.where()),
-                          c.params());
-    while (q.next())
-        sums.insert(q.value(0).toString(), numberOf(q.value(1)));
+    readingSums([&] {
+        QSqlQuery q = db.exec(QStringLiteral("select goin_ourserial, sum(goin_goodsnum) from %1%2 group by goin_ourserial")
+                                  .arg(table, c.where()),
+                              c.params());
+        while (q.next())
+            sums.insert(q.value(0).toString(), checkedAmount(numberOf(q.value(1))));
+    });
     return sums;
 }
 
@@ -157,7 +160,8 @@ ClosingResult StockClosing::close(Database& db, ClosingHalf half, const QDate& f
             outs << s.value(goods.at(i));
         const ClosingRow r = closingRow(half, goods.at(i), stock.at(i), ins, outs);
         marks << QStringLiteral("(?, ?, ?, ?, ?, ?)");
-        params << r.goods << r.in << r.out << r.opening << r.closing << month;
+        params << r.goods << checkedAmount(r.in) << checkedAmount(r.out) << checkedAmount(r.opening)
+               << checkedAmount(r.closing) << month;
         if (marks.size() == kInsertBatch)
             flush();
     }

@@ -2,9 +2,9 @@
 
 #include "data/field.h"
 #include "data/schema.h"
+#include "services/amounts.h"
 
 #include <QSqlQuery>
-#include <cfloat>
 #include <cmath>
 
 namespace lc {
@@ -255,12 +255,12 @@ void StockMovement::moveStock(Database& db, const StockRule& rule, const QString
         sql += QStringLiteral(" AND COALESCE(GoodsNum, 0) >= ?");
         params << -delta;
     }
-    if (delta > 0) {
-        sql += QStringLiteral(" AND COALESCE(GoodsNum, 0) <= ?");
-        params << std::nextafter(DBL_MAX - delta, 0.0);
-    } else if (delta < 0 && !rule.noNegative) {
-        sql += QStringLiteral(" AND COALESCE(GoodsNum, 0) >= ?");
-        params << std::nextafter(-DBL_MAX - delta, 0.0);
+    if (delta > 0 || !rule.noNegative) {
+        const RangeCondition inRange = sumStaysInRange(QStringLiteral("COALESCE(GoodsNum, 0)"), delta);
+        if (!inRange.sql.isEmpty()) {
+            sql += QStringLiteral(" AND ") + inRange.sql;
+            params += inRange.params;
+        }
     }
     if (db.execute(sql, params) > 0)
         return;

@@ -334,6 +334,7 @@ void QueryWindow::SpeedButton1Click()
     // A refused statement leaves the result closed, the previous rows gone.
     m_result->close();
     m_result->setSql(sql, c.params());
+    m_result->setFirstPage(firstPage(c, order));
     m_result->open();
     afterQuery();
 }

@@ -190,6 +190,14 @@ protected:
     // The order of the result (" order by " is added); the descriptor's by
     // default, or the checked order choice's.
     virtual QString orderBy() const;
+    // A faster reading of the result's first page for these criteria and
+    // this order (see QueryDataset::setFirstPage); none by default.
+    virtual QueryDataset::FirstPage firstPage(const Criteria& criteria, const QString& orderBy) const
+    {
+        Q_UNUSED(criteria);
+        Q_UNUSED(orderBy);
+        return {};
+    }
     // Runs after each query that opened.
     virtual void afterQuery() {}
     // Shows the window's report over the result (modal preview).

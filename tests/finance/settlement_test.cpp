@@ -95,8 +95,7 @@ TEST_P(SettlementTest, StatisticsPerPartyGoodsAndPrice)
     for (const SettlementSide& side : {SettlementSide::customers(), SettlementSide::suppliers()}) {
         db().execute(QStringLiteral("DELETE FROM goodsdetail"));
         seedLines(db(), side);
-        const auto range = Settlement::refillWorkTable(db(), side, Settlement::criteria(db(), side, {}));
-        EXPECT_EQ(range.second - range.first + 1, 4);
+        EXPECT_EQ(Settlement::refillWorkTable(db(), side, Settlement::criteria(db(), side, {})), 4);
         struct Row {
             QString party, goods;
             QVariant price;
@@ -136,13 +135,12 @@ TEST_P(SettlementTest, StatisticsPerPartyGoodsAndPrice)
         // A filter that lists nothing leaves the table empty.
         SettlementFilter nothing;
         nothing.goods = QStringLiteral("none");
-        const auto empty = Settlement::refillWorkTable(db(), side, Settlement::criteria(db(), side, nothing));
-        EXPECT_LT(empty.second, empty.first);
+        EXPECT_EQ(Settlement::refillWorkTable(db(), side, Settlement::criteria(db(), side, nothing)), 0);
         EXPECT_EQ(count("SELECT count(*) FROM temp_jiezhang"), 0);
     }
 }
 
-TEST_P(SettlementTest, TwoUsersRunningStatisticsNeverMixTheirRows)
+TEST_P(SettlementTest, TwoUsersRunningStatisticsEachReadTheirOwnRows)
 {
     const SettlementSide side = SettlementSide::customers();
     seedLines(db(), side);
@@ -161,11 +159,20 @@ TEST_P(SettlementTest, TwoUsersRunningStatisticsNeverMixTheirRows)
                     conn = lctest::openSecond(db());
                 }
                 const SettlementFilter& f = u == 0 ? jia : obrien;
-                for (int i = 0; i < 15; ++i) {
-                    const auto range = Settlement::refillWorkTable(*conn, side, Settlement::criteria(*conn, side, f));
-                    if (range.second - range.first + 1 != (u == 0 ? 2 : 1)) {
+                const QString party = *f.party;
+                const int expected = u == 0 ? 2 : 1;
+                for (int i = 0; i < 30; ++i) {
+                    // What the statistics window reads of the run, as it reads it.
+                    QStringList seen;
+                    const int written =
+                        Settlement::refillWorkTable(*conn, side, Settlement::criteria(*conn, side, f), [&] {
+                            QSqlQuery q = conn->exec("SELECT t_custcomp FROM temp_jiezhang ORDER BY id");
+                            while (q.next())
+                                seen << q.value(0).toString();
+                        });
+                    if (written != expected || seen != QStringList(expected, party)) {
                         std::lock_guard<std::mutex> lock(m);
-                        errors << QStringLiteral("run wrote %1 rows").arg(range.second - range.first + 1);
+                        errors << QStringLiteral("run wrote %1 rows, read %2").arg(written).arg(seen.join(','));
                     }
                 }
             } catch (const DataError& e) {

@@ -1,6 +1,7 @@
 // The settlement windows driven as a user does: query, price, settle,
 // statistics and the print of the list.
 #include "data/dataset.h"
+#include "data/errors.h"
 #include "data/field.h"
 #include "finance/Formfcyjiezhang.h"
 #include "finance/Formfyjiezhang.h"
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 using namespace lc;
 using namespace settlementtest;
@@ -146,6 +149,53 @@ TEST_P(SettlementWindowTest, StatisticsWindowShowsTheRunWithNames)
         ASSERT_EQ(list.pageCount(), 1);
         EXPECT_TRUE(list.pages[0].hasText(QStringLiteral("甲公司")));
     }
+}
+
+TEST_P(SettlementWindowTest, StatisticsShowTheirOwnRunWhileAnotherDeskRunsItsOwn)
+{
+    const SettlementSide side = SettlementSide::customers();
+    seedLines(db(), side);
+    // Another desk runs the statistics of another party again and again.
+    std::unique_ptr<Database> other = lctest::openSecond(db());
+    std::atomic<bool> stop{false};
+    std::atomic<int> otherRuns{0};
+    QString otherError;
+    std::thread desk([&] {
+        try {
+            SettlementFilter obrien;
+            obrien.party = QStringLiteral("O'Brien 公司");
+            while (!stop) {
+                Settlement::refillWorkTable(*other, side, Settlement::criteria(*other, side, obrien));
+                ++otherRuns;
+            }
+        } catch (const DataError& e) {
+            otherError = e.message();
+        }
+    });
+    TfrmFYJiezhang w;
+    w.czhuangtai->setChecked(false);
+    w.ckehu->setChecked(true);
+    w.ekehu->setText(QStringLiteral("甲公司"));
+    w.qi->setDate(QDate(2024, 1, 1));
+    QStringList wrong;
+    for (int i = 0; i < 20; ++i) {
+        QStringList parties;
+        dialogs->answerModal([&](QWidget* shownWindow) {
+            auto* s = qobject_cast<TfrmQJiezhang*>(shownWindow);
+            for (s->Q_tempjiezhang->first(); !s->Q_tempjiezhang->eof(); s->Q_tempjiezhang->next())
+                parties << s->Q_tempjiezhang->fieldByName("t_custcomp")->asString();
+            return int(ModalCancel);
+        });
+        click(w.Button3);
+        if (parties != QStringList(2, QStringLiteral("甲公司")))
+            wrong << parties.join(',');
+    }
+    stop = true;
+    desk.join();
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(" | ").toStdString();
+    EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
+    EXPECT_GT(otherRuns.load(), 0);
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join(" | ").toStdString();
 }
 
 TEST_P(SettlementWindowTest, PartyPopupFillsThePartyBox)

@@ -439,6 +439,85 @@ TEST_P(PlansWindowTest, PlanQueryCriteriaAndPick)
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
 }
 
+// In its default order the query reads its first page by keys: the first
+// page and the rows after it are those of the plain statement, in its order,
+// ties of date and plan number included (by plan line), with criteria.
+TEST_P(PlansWindowTest, PlanQueryFirstPageIsThePlainStatementsFirstRows)
+{
+    addGoods("P1", "桌");
+    addGoods("P2", "椅");
+    const QList<QVariant> dates{QDate(2024, 5, 2), QDate(2024, 5, 1), QVariant()};
+    struct Order {
+        qint64 id;
+        QVariant deadline;
+        bool listed;
+    };
+    QList<Order> orders;
+    for (int i = 0; i < 30; ++i) {
+        const bool finished = i % 7 == 6;
+        const QString goods = i % 10 == 9 ? "PX" : (i % 2 ? "P2" : "P1");   // PX: no goods row
+        orders.append({addOrderLine(QString::number(i), goods, 1, finished ? "完成" : "未完成", dates[i % 3]),
+                       dates[i % 3], !finished && goods != "PX"});
+    }
+    struct Row {
+        qint64 id;
+        int nullLast;
+        QString deadline, number;
+    };
+    QList<Row> expected;
+    for (int i = 0; i < 150; ++i) {
+        const Order& o = orders[(i * 7) % 30];
+        const QString number = QString("%1").arg(i % 4, 6, 10, QChar('0'));   // plan numbers shared by many lines
+        const QString goods = i == 5 ? "yztj" : "P1";
+        const qint64 id = scalar("INSERT INTO shengchangoodsinfo (scgi_no, scgi_dingdanid, scgi_ourserial, scgi_goodsnum) "
+                                 "VALUES (?, ?, ?, 1) RETURNING id",
+                                 {number, o.id, goods})
+                              .toLongLong();
+        if (o.listed && goods != "yztj")
+            expected.append({id, o.deadline.isNull() ? 1 : 0, o.deadline.toDate().toString(Qt::ISODate), number});
+    }
+    std::sort(expected.begin(), expected.end(), [](const Row& a, const Row& b) {
+        return std::tie(a.nullLast, a.deadline, a.number, a.id) < std::tie(b.nullLast, b.deadline, b.number, b.id);
+    });
+    QStringList expectedIds;
+    for (const Row& r : expected)
+        expectedIds << QString::number(r.id);
+    ASSERT_GT(expectedIds.size(), 60);
+
+    TfrmQShenchan w;
+    auto ids = [&](int rows) {
+        QStringList out;
+        const int f = w.Q_Shengchan->fieldByName("id")->index();
+        for (int r = 0; r < rows; ++r)
+            out << w.Q_Shengchan->textAt(r, f);
+        return out;
+    };
+    auto plain = [&] {
+        QStringList out;
+        QSqlQuery q = db().exec(w.Q_Shengchan->sql(), w.Q_Shengchan->params());
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    click(w.SpeedButton1);
+    ASSERT_EQ(w.Q_Shengchan->rowCount(), 40) << "the first page alone";
+    EXPECT_EQ(ids(40), expectedIds.mid(0, 40));
+    w.Q_Shengchan->fetchAll();
+    EXPECT_EQ(ids(w.Q_Shengchan->rowCount()), expectedIds);
+    EXPECT_EQ(plain(), expectedIds);
+
+    // A criterion on the goods: only the chair's order lines.
+    w.checkBox("cmingcheng")->setChecked(true);
+    w.lineEdit("emingcheng")->setText("椅");
+    click(w.SpeedButton1);
+    const QStringList chairs = plain();
+    ASSERT_GT(chairs.size(), 40);
+    EXPECT_EQ(ids(40), chairs.mid(0, 40));
+    w.Q_Shengchan->fetchAll();
+    EXPECT_EQ(ids(w.Q_Shengchan->rowCount()), chairs);
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
+}
+
 // Statistics of the ticked lines (the state box applies), the grade typed
 // per row, and a row another desk's run replaced is refused.
 TEST_P(PlansWindowTest, StatisticsThroughTheQueryWindow)

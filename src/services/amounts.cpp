@@ -1,0 +1,94 @@
+#include "services/amounts.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace lc {
+
+QString amountOutOfRangeText()
+{
+    return QStringLiteral("数量或金额太大，超出可以保存的范围");
+}
+
+double checkedAmount(double v)
+{
+    if (!std::isfinite(v))
+        throw StockError(StockError::Reason::OutOfRange, amountOutOfRangeText());
+    return v;
+}
+
+double largestFactorFor(double factor)
+{
+    checkedAmount(factor);
+    if (std::abs(factor) <= 1.0)
+        return DBL_MAX;
+    // A step inside, so that the product of the two is always finite.
+    return std::nextafter(DBL_MAX / std::abs(factor), 0.0);
+}
+
+RangeCondition sumStaysInRange(const QString& expr, double delta)
+{
+    checkedAmount(delta);
+    if (delta > 0)
+        return {QStringLiteral("%1 <= ?").arg(expr), {std::nextafter(DBL_MAX - delta, 0.0)}};
+    if (delta < 0)
+        return {QStringLiteral("%1 >= ?").arg(expr), {std::nextafter(-DBL_MAX - delta, 0.0)}};
+    return {};
+}
+
+int updateInRange(Database& db, const QString& table, const QString& set, const QVariantList& setParams,
+                  const QString& where, const QVariantList& whereParams, const QList<QPair<QString, double>>& sums)
+{
+    QStringList conditions;
+    QVariantList conditionParams;
+    for (const auto& [expr, delta] : sums) {
+        const RangeCondition c = sumStaysInRange(expr, delta);
+        if (c.sql.isEmpty())
+            continue;
+        conditions << c.sql;
+        conditionParams += c.params;
+    }
+    if (conditions.isEmpty())
+        return db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, set, where), setParams + whereParams);
+    const QString inRange = conditions.join(QStringLiteral(" AND "));
+    // Refused before anything is written, so that no row of the update
+    // changes when one of them would leave the range.
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (%2) AND NOT (%3)").arg(table, where, inRange),
+                  whereParams + conditionParams)
+            .toInt()
+        > 0)
+        throw StockError(StockError::Reason::OutOfRange, amountOutOfRangeText());
+    return db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE (%3) AND %4").arg(table, set, where, inRange),
+                      setParams + whereParams + conditionParams);
+}
+
+void readingSums(const std::function<void()>& read)
+{
+    try {
+        read();
+    } catch (const StockError&) {
+        throw;
+    } catch (const DataError& e) {
+        // PostgreSQL's words for a float result it cannot hold.
+        if (e.message().contains(QLatin1String("out of range"), Qt::CaseInsensitive))
+            throw StockError(StockError::Reason::OutOfRange, amountOutOfRangeText());
+        throw;
+    }
+}
+
+void storeSums(Database& db, const QString& table, const QStringList& columns, const std::function<void()>& write)
+{
+    readingSums(write);
+    QStringList bad;
+    QVariantList params;
+    for (const QString& c : columns) {
+        bad << QStringLiteral("%1 IS NULL OR NOT (%1 <= ? AND %1 >= ?)").arg(c);
+        params << DBL_MAX << -DBL_MAX;
+    }
+    const QVariant found =
+        db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(table, bad.join(QStringLiteral(" OR "))), params);
+    if (found.isValid())
+        throw StockError(StockError::Reason::OutOfRange, amountOutOfRangeText());
+}
+
+} // namespace lc

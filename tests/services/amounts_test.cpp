@@ -1,0 +1,156 @@
+// Every service that multiplies or sums quantities, prices or amounts refuses
+// a number neither database stores (beyond about ±1.8e308, infinite or NaN)
+// with one Chinese text, and stores nothing: on SQLite and PostgreSQL.
+#include "business_db_test.h"
+#include "data/dataset.h"
+#include "data/field.h"
+#include "services/amounts.h"
+#include "services/available_quantity.h"
+#include "services/bom_expansion.h"
+#include "services/line_booking.h"
+#include "services/material_requirements.h"
+#include "services/order_lines.h"
+#include "services/order_statistics.h"
+#include "services/production_plans.h"
+#include "services/purchase_from_plan.h"
+#include "services/receipt_booking.h"
+#include "services/settlement.h"
+#include "services/stock_closing.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <functional>
+#include <limits>
+
+using namespace lc;
+
+namespace {
+
+constexpr double kBig = 1e308;   // stored as it is; twice it is beyond every column
+const double kNan = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+class AmountsTest : public StockDbTest {
+protected:
+    // Every row of the tables a service may write, as text.
+    QString contents()
+    {
+        QString out;
+        for (const char* t : {"goodsdetail", "sellcontractdetail", "kaidangoodsdetail", "caigoudetail",
+                              "caigourukugoodsinfo", "shengchangoodsinfo", "temp_jiezhang", "temp_dingdan",
+                              "temp_shenchan", "temp_wuliao", "temp_crknum", "Serial"}) {
+            QSqlQuery q = db().exec(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(t));
+            while (q.next()) {
+                out += t;
+                for (int i = 0; i < q.record().count(); ++i)
+                    out += '|' + q.value(i).toString();
+                out += '\n';
+            }
+        }
+        return out;
+    }
+    qint64 insert(const QString& sql, const QVariantList& params = {})
+    {
+        return scalar(sql + " RETURNING id", params).toLongLong();
+    }
+};
+
+TEST_P(AmountsTest, NumbersOutOfRangeAreRefusedAndNothingIsStored)
+{
+    addGoods("G", 0.0);
+    db().execute("UPDATE goodsdetail SET catavalue = ? WHERE ourserial = 'G'", {kClosingFinishedGoodsCategory});
+    addGoods("C", 0.0);
+    // A bill: one G takes two C.
+    db().execute("INSERT INTO chanpinjiegou (cpjg_ourserial, cpjg_bourserial, cpjg_num) VALUES ('G', 'C', 2)");
+    const QDate day(2024, 3, 5);
+    // A customer-order line with two deliveries of the largest quantity.
+    const qint64 order = insert("INSERT INTO sellcontractdetail (scod_secono, scod_ourserial, scod_kehuming, scod_state, "
+                                "scod_dingdannum, scod_goodsnum) VALUES ('S1', 'G', '甲', '未完成', ?, ?)",
+                                {kBig, -kBig});
+    insert("INSERT INTO sellcontractdetail (scod_secono, scod_ourserial, scod_kehuming, scod_state, scod_dingdannum, "
+           "scod_goodsnum) VALUES ('S1', 'G', '甲', '未完成', ?, ?)",
+           {kBig, -kBig});
+    // An order line already short of the largest quantity.
+    const qint64 shortLine = insert("INSERT INTO sellcontractdetail (scod_secono, scod_ourserial, scod_state, "
+                                    "scod_dingdannum, scod_goodsnum) VALUES ('S2', 'C', '完成', 0, ?)",
+                                    {-kBig});
+    const qint64 delivery = insert("INSERT INTO kaidangoodsdetail (kdgd_kdinno, kdgd_dingdanid, kdgd_ssgoodsnum, "
+                                   "kdgd_zhtotal, kdgd_riqi) VALUES ('K1', ?, 10, ?, ?)",
+                                   {QString::number(order), kBig, day});
+    insert("INSERT INTO kaidangoodsdetail (kdgd_kdinno, kdgd_dingdanid, kdgd_ssgoodsnum, kdgd_zhtotal, kdgd_riqi) "
+           "VALUES ('K2', ?, ?, ?, ?)",
+           {QString::number(order), kBig, kBig, day});
+    // Two plan lines of the largest quantity.
+    for (int i = 0; i < 2; ++i)
+        insert("INSERT INTO shengchangoodsinfo (scgi_no, scgi_dingdanid, scgi_ourserial, scgi_goodsnum) "
+               "VALUES ('P1', ?, 'G', ?)",
+               {order, kBig});
+    // A purchase-order line received the largest quantity over, a receipt line
+    // with the largest price, and two stock-in lines of the month.
+    const qint64 purchase = insert("INSERT INTO caigoudetail (scod_secono, scod_ourserial, scod_state, scod_dingdannum, "
+                                   "scod_goodsnum) VALUES ('C1', 'C', '未完成', ?, ?)",
+                                   {kBig, kBig});
+    const qint64 receipt = insert("INSERT INTO caigourukugoodsinfo (kdgd_kdinno, kdgd_dingdanid, kdgd_goodsnum, "
+                                  "kdgd_ssgoodsnum, kdgd_price) VALUES ('R1', ?, 1, 1, ?)",
+                                  {QString::number(purchase), kBig});
+    for (int i = 0; i < 2; ++i)
+        db().execute("INSERT INTO rukugoodsinfoqt (goin_no, goin_ourserial, goin_goodsnum, goin_riqi) VALUES ('I', 'G', ?, ?)",
+                     {kBig, day});
+    // Earlier runs' rows, which a refused run leaves in place.
+    db().execute("INSERT INTO temp_jiezhang (t_custcomp, t_goodsnum) VALUES ('earlier', 1)");
+    db().execute("INSERT INTO temp_dingdan (t_ourserial, t_dingdannum) VALUES ('earlier', 1)");
+    db().execute("INSERT INTO temp_shenchan (t_ourserial, t_goodsnum) VALUES ('earlier', 1)");
+    db().execute("INSERT INTO temp_wuliao (ourserial, goodsnum) VALUES ('earlier', 1)");
+
+    const SettlementSide customers = SettlementSide::customers();
+    const Criteria all(db().dialect());
+    auto deliveryLine = [&](double price) {
+        auto ds = std::make_unique<QueryDataset>();
+        ds->setSql("select * from kaidangoodsdetail where id = ?", {delivery});
+        ds->open();
+        ds->edit();
+        ds->fieldByName("kdgd_price")->setValue(price);
+        ds->fieldByName("kdgd_goodsnum")->setValue(10.0);
+        return ds;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"settlement: price x quantity", [&] { Settlement::priceLine(db(), customers, delivery, kBig); }},
+        {"settlement: NaN price", [&] { Settlement::priceLine(db(), customers, delivery, kNan); }},
+        {"settlement: infinite price", [&] { Settlement::priceLine(db(), customers, delivery, -kInf); }},
+        {"settlement: all lines priced", [&] { Settlement::priceAll(db(), customers, all, 2); }},
+        {"settlement: statistics", [&] { Settlement::refillWorkTable(db(), customers, all); }},
+        {"settlement: totals", [&] { Settlement::totals(db(), customers, all); }},
+        {"order statistics", [&] { OrderStatistics::run(db(), "sellcontractdetail", all); }},
+        {"production statistics", [&] { ProductionStatistics::run(db(), all); }},
+        {"material requirements", [&] { MaterialRequirements::run(db(), {{"G", kBig}}, true); }},
+        {"bill of materials", [&] { BomExpansion::expand(db(), "G", kBig); }},
+        {"purchase from a plan", [&] { PurchaseFromPlan::add(db(), {"C1", "供", ""}, "P1", day); }},
+        {"production plan quantity", [&] { ProductionPlans::saveOrderLine(db(), order, kInf, day); }},
+        {"order line shortfall", [&] { OrderLines::saveQuantity(db(), "sellcontractdetail", shortLine, kBig); }},
+        {"available quantity", [&] { AvailableQuantity::rewrite(db(), "sellcontractdetail", "G"); }},
+        {"receipt: price x quantity", [&] { ReceiptBooking::saveLineRow(db(), receipt, 10, "R1", purchase); }},
+        {"receipt: order shortfall", [&] { ReceiptBooking::saveLineRow(db(), 0, kBig, "R2", purchase); }},
+        {"delivery: price x quantity", [&] { LineBooking::saveLine(*deliveryLine(kBig), LineBooking::deliveryRule()); }},
+        {"stock closing", [&] { StockClosing::close(db(), ClosingHalf::FinishedGoods, day.addDays(-4), day); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = contents();
+        try {
+            c.run();
+            ADD_FAILURE() << "accepted";
+        } catch (const StockError& e) {
+            EXPECT_EQ(e.reason(), StockError::Reason::OutOfRange);
+            EXPECT_EQ(e.message(), QStringLiteral("数量或金额太大，超出可以保存的范围"));
+        }
+        EXPECT_EQ(contents(), before);
+    }
+}
+
+} // namespace
+
+LC_BOTH_BACKENDS(AmountsTest);
