@@ -59,7 +59,7 @@ protected:
 TEST_P(AmountsTest, NumbersOutOfRangeAreRefusedAndNothingIsStored)
 {
     addGoods("G", 0.0);
-    db().execute("UPDATE goodsdetail SET catavalue = ? WHERE ourserial = 'G'", {kClosingFinishedGoodsCategory});
+    db().execute("UPDATE goodsdetail SET catavalue = ? WHERE ourserial = 'G'", {kClosingFinishedGoodsCategories[0]});
     addGoods("C", 0.0);
     // A bill: one G takes two C.
     db().execute("INSERT INTO chanpinjiegou (cpjg_ourserial, cpjg_bourserial, cpjg_num) VALUES ('G', 'C', 2)");
