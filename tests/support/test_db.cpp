@@ -58,12 +58,16 @@ QSqlDatabase adminConnection()
     return db;
 }
 
+} // namespace
+
 void adminExec(const QString& sql)
 {
     QSqlQuery q(adminConnection());
     if (!q.exec(sql))
         throw lc::DataError(sql + QStringLiteral(": ") + q.lastError().text());
 }
+
+namespace {
 
 void dropPgDatabases()
 {

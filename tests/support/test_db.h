@@ -25,6 +25,10 @@ lc::ConnectionSettings freshDatabase(Backend b);
 // schema registered in lc::Schema::global() is created by the open.
 void openFresh(Backend b, lc::Database& db = lc::Database::instance());
 
+// Runs `sql` on the PostgreSQL test server's own database (statements about
+// the test databases themselves); DataError when it fails.
+void adminExec(const QString& sql);
+
 // A second connection to the database `db` is open on (another user).
 std::unique_ptr<lc::Database> openSecond(lc::Database& db = lc::Database::instance());
 
