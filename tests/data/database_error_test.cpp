@@ -31,14 +31,6 @@ protected:
         return std::nullopt;
     }
 
-    // Ends every other session on this database (this desk's write and read
-    // connections), as a server restart does.
-    static void endSessions(Database& other)
-    {
-        other.scalar(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
-                                    "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
-    }
-
     int goodsCount() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM dt_goods")).toInt(); }
 };
 
@@ -89,7 +81,7 @@ TEST_P(DatabaseErrorTest, EngineFailuresAreWordedInChinese)
          Kind::DiskFull, "full"},
         {"session ended by the server", false, true,
          [&] {
-             endSessions(*other);
+             lctest::endOtherSessions(*other);
              db().execute(QStringLiteral("UPDATE dt_goods SET GoodsNum = 4"));
          },
          Kind::ConnectionLost, "terminating connection"},
@@ -135,7 +127,7 @@ TEST_P(DatabaseErrorTest, LostConnectionIsMadeAgainAtTheNextAction)
     EXPECT_EQ(failureOf([&] {
                   Transaction tx;
                   addGoods(QStringLiteral("X1"), QStringLiteral("n"), 1);
-                  endSessions(*other);
+                  lctest::endOtherSessions(*other);
                   addGoods(QStringLiteral("X2"), QStringLiteral("n"), 1);
                   tx.commit();
               }),
@@ -163,7 +155,7 @@ TEST_P(DatabaseErrorTest, ServerThatRefusesIsNotAskedAgainAtOnce)
         lctest::adminExec(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS %2").arg(name, on ? "true" : "false"));
     };
     allow(false);
-    endSessions(*other);
+    lctest::endOtherSessions(*other);
     EXPECT_EQ(failureOf([&] { goodsCount(); }), Kind::ConnectionLost);   // found gone
     QString refused;
     EXPECT_EQ(failureOf([&] { goodsCount(); }, &refused), Kind::ConnectionLost);   // a new attempt, refused

@@ -125,6 +125,12 @@ std::unique_ptr<lc::Database> openSecond(lc::Database& db)
     return second;
 }
 
+void endOtherSessions(lc::Database& other)
+{
+    other.scalar(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+}
+
 void DbTest::SetUp()
 {
     if (GetParam() == Backend::PostgreSQL && !postgresConfigured())

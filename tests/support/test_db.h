@@ -32,6 +32,10 @@ void adminExec(const QString& sql);
 // A second connection to the database `db` is open on (another user).
 std::unique_ptr<lc::Database> openSecond(lc::Database& db = lc::Database::instance());
 
+// PostgreSQL: ends, through `other`, every other session on its database
+// (every connection of this desk), as a restart of the server does.
+void endOtherSessions(lc::Database& other);
+
 // Fixture for tests that run on both drivers: SetUp opens the process-wide
 // connection on a fresh database (PostgreSQL skipped when not configured),
 // TearDown closes it. Subclasses may override prepareSchema() to register
