@@ -558,11 +558,11 @@ void Database::open(const ConnectionSettings& settings)
         if (settings.driver == Driver::SQLite) {
             where = settings.filePath;
             if (settings.filePath.isEmpty())
-                throw DataError(QStringLiteral("No database file is named"));
+                throw DataError(QStringLiteral("没有指定数据库文件"));
             if (settings.filePath != QLatin1String(":memory:")) {
                 const QFileInfo fi(settings.filePath);
                 if (fi.isDir())
-                    throw DataError(QStringLiteral("%1 is a folder").arg(settings.filePath));
+                    throw DataError(QStringLiteral("%1 是一个文件夹").arg(settings.filePath));
                 QDir().mkpath(fi.absolutePath());
             }
             d->conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
@@ -574,15 +574,18 @@ void Database::open(const ConnectionSettings& settings)
             execOrThrow(d->conn, QStringLiteral("PRAGMA synchronous=NORMAL"));
             execOrThrow(d->conn, QStringLiteral("PRAGMA foreign_keys=OFF"));
         } else {
-            where = QStringLiteral("%1 on %2:%3").arg(settings.database, settings.host).arg(settings.port);
+            where = QStringLiteral("%1（%2:%3）").arg(settings.database, settings.host).arg(settings.port);
             d->conn = connectPostgres(m_name);
         }
         if (!d->conn.isValid())
-            throw DataError(QStringLiteral("The database driver is not available"));
+            throw DataError(QStringLiteral("没有可用的数据库驱动"));
         ensureSchema();
+    } catch (const DatabaseError& e) {
+        closeConnections();
+        throw DataError(QStringLiteral("无法打开数据库 %1：%2").arg(where, e.engineText()));
     } catch (const DataError& e) {
         closeConnections();
-        throw DataError(QStringLiteral("Cannot open the database %1: %2").arg(where, e.message()));
+        throw DataError(QStringLiteral("无法打开数据库 %1：%2").arg(where, e.message()));
     }
 }
 

@@ -69,7 +69,8 @@ public:
     QSqlDatabase connection() const;
 
     // Runs a statement with bound parameters (named ":x" or positional "?"):
-    // throws DataError with the driver's text on failure. A write statement
+    // throws DatabaseError (a Chinese line saying what happened, the driver's
+    // text beneath it) on failure. A write statement
     // emits tableChanged for the table it names. Returns the active query
     // (for a SELECT, positioned before the first row; forward-only on
     // SQLite). Read it to the end (or let it go) before writing again: on

@@ -99,6 +99,32 @@ TEST_P(StockWindowBackendsTest, SavingGoesOnAfterTheServerEndsTheSession)
     EXPECT_EQ(dialogs->messages().size(), shown + 1);
 }
 
+// A database that refuses every write: the save shows one box, a Chinese
+// line with the engine's text beneath it, and keeps the typed quantity;
+// once writes are allowed again, saving stores the line once.
+TEST_P(StockWindowBackendsTest, ReadOnlyDatabaseIsSaidInChineseAndNothingIsLost)
+{
+    addGoods("G1", QVariant());
+    TfrmRuku in;
+    newDocumentWithLines(in, {"G1"});
+    const bool sqlite = db().driver() == lc::Driver::SQLite;
+    db().exec(sqlite ? "PRAGMA query_only = 1" : "SET default_transaction_read_only = on");
+    const int shown = dialogs->messages().size();
+    saveQuantity(in, "10");
+    ASSERT_EQ(dialogs->messages().size(), shown + 1);
+    const QStringList lines = dialogs->lastMessage().split('\n');
+    EXPECT_EQ(lines.value(0), "数据库是只读的，不能保存。");
+    EXPECT_TRUE(lines.value(1).contains(sqlite ? "readonly database" : "read-only transaction")) << lines.value(1).toStdString();
+    EXPECT_EQ(in.quantityEdit()->text(), "10");
+    EXPECT_EQ(stockOf("G1").toDouble(), 0.0);
+
+    db().exec(sqlite ? "PRAGMA query_only = 0" : "SET default_transaction_read_only = off");
+    QTest::mouseClick(in.Button1, Qt::LeftButton);
+    EXPECT_EQ(dialogs->messages().size(), shown + 1);
+    EXPECT_EQ(stockOf("G1").toDouble(), 10.0);
+    EXPECT_EQ(scalar("SELECT SUM(goin_goodsnum) FROM crukugoodsinfo").toDouble(), 10.0);
+}
+
 LC_BOTH_BACKENDS(StockWindowBackendsTest);
 
 } // namespace
