@@ -257,6 +257,10 @@ bool Database::Impl::locksTables(const QString& sql)
 
 void Database::Impl::readerFailed(SnapshotHolder* except)
 {
+    // The server went away (restarted, or ended the sessions): the write
+    // connection has most likely gone with it.
+    if (pgReader.isValid() && !pgReader.isOpen())
+        writeSuspect = true;
     for (size_t i = 0; i < readers.size(); ++i) {
         if (readers[i].busy && readers[i].holder && readers[i].holder != except && pgReading(int(i)))
             readers[i].holder->release();
@@ -617,8 +621,16 @@ QSqlDatabase Database::connectPostgres(const QString& name)
 
 void Database::ensureConnected()
 {
-    if (d->conn.isValid() && d->conn.isOpen())
-        return;
+    if (d->conn.isValid() && d->conn.isOpen()) {
+        if (!d->writeSuspect || m_txDepth > 0)
+            return;
+        // A list found the server gone: one look tells whether this
+        // connection went too, so that the action is not the one to fail.
+        d->writeSuspect = false;
+        QSqlQuery(d->conn).exec(QStringLiteral("SELECT 1"));
+        if (d->conn.isOpen())
+            return;
+    }
     if (!d->conn.isValid())
         throw DataError(QStringLiteral("数据库没有打开。"));
     // The connection went away (the server restarted, or ended this
@@ -652,6 +664,7 @@ void Database::ensureConnected()
                                     .arg(m_settings.port);
     d->lastReconnectFailMs = -1;
     d->lastReconnectError.clear();
+    d->writeSuspect = false;
     d->savepointFresh = false;
     d->conn.close();
     d->conn = QSqlDatabase();
@@ -672,6 +685,8 @@ void Database::closeConnections()
     m_txDepth = 0;
     m_txFailed = false;
     d->writtenInTx.clear();
+    d->writeSuspect = false;
+    d->lastReconnectFailMs = -1;
 }
 
 void Database::close()

@@ -81,6 +81,9 @@ struct Database::Impl {
     // -1 for none) and what the server answered.
     qint64 lastReconnectFailMs = -1;
     QString lastReconnectError;
+    // The shared read connection was found gone: the write connection is
+    // looked at before the next statement.
+    bool writeSuspect = false;
     // The table a statement writes ("" for none), by statement text: the
     // same few statements run again and again, and reading the text is not
     // free.

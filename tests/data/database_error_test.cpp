@@ -31,6 +31,15 @@ protected:
         return std::nullopt;
     }
 
+    // Goods L000, L001, ...
+    void fillGoods(int count)
+    {
+        Transaction tx;
+        for (int i = 0; i < count; ++i)
+            addGoods(QStringLiteral("L%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("n"), 1);
+        tx.commit();
+    }
+
     int goodsCount() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM dt_goods")).toInt(); }
 };
 
@@ -112,16 +121,11 @@ TEST_P(DatabaseErrorTest, LostConnectionIsMadeAgainAtTheNextAction)
 {
     if (sqlite())
         GTEST_SKIP() << "SQLite reads a file";
-    {
-        Transaction tx;
-        for (int i = 0; i < 300; ++i)
-            addGoods(QStringLiteral("L%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("n"), 1);
-        tx.commit();
-    }
+    fillGoods(300);
     QueryDataset list;
     list.setSql(QStringLiteral("SELECT * FROM dt_goods ORDER BY ourserial"));
     list.open();
-    ASSERT_LT(list.rowCount(), 300);
+    ASSERT_LT(list.rowCount(), 300) << "the list is read a part at a time";
     auto other = lctest::openSecond(db());
 
     EXPECT_EQ(failureOf([&] {
@@ -139,6 +143,25 @@ TEST_P(DatabaseErrorTest, LostConnectionIsMadeAgainAtTheNextAction)
     EXPECT_EQ(list.fieldByName(QStringLiteral("ourserial"))->asString(), QStringLiteral("L000"));
     addGoods(QStringLiteral("X1"), QStringLiteral("n"), 1);
     EXPECT_EQ(other->scalar(QStringLiteral("SELECT COUNT(*) FROM dt_goods WHERE ourserial LIKE 'X%'")).toInt(), 1);
+}
+
+// A list reading on finds the server gone: it says so once, and the next
+// action goes on without failing again (its connection is looked at first).
+TEST_P(DatabaseErrorTest, ListThatFindsTheServerGoneSparesTheNextAction)
+{
+    if (sqlite())
+        GTEST_SKIP() << "SQLite reads a file";
+    fillGoods(300);
+    QueryDataset list;
+    list.setSql(QStringLiteral("SELECT * FROM dt_goods"));
+    list.open();
+    ASSERT_LT(list.rowCount(), 300) << "the list is read a part at a time";
+    auto other = lctest::openSecond(db());
+    lctest::endOtherSessions(*other);
+    EXPECT_EQ(failureOf([&] { list.fetchAll(); }), Kind::ConnectionLost);
+    EXPECT_EQ(failureOf([&] { addGoods(QStringLiteral("X1"), QStringLiteral("n"), 1); }), std::nullopt);
+    list.refresh();
+    EXPECT_EQ(list.recordCount(), 301);
 }
 
 // While the database refuses connections, the actions fail at once, and a
