@@ -631,7 +631,7 @@ void Database::ensureConnected()
         if (d->conn.isOpen())
             return;
     }
-    if (!d->conn.isValid())
+    if (!d->conn.isValid() || driver() != Driver::PostgreSQL)
         throw DataError(QStringLiteral("数据库没有打开。"));
     // The connection went away (the server restarted, or ended this
     // session). A transaction begun on it is gone with it: it fails until
