@@ -42,14 +42,17 @@ QVariant toStorage(const QVariant& v)
     }
 }
 
-QString errorText(const QSqlError& e)
+DatabaseError statementFailure(const QSqlDriver* driver, const QSqlError& e, const QString& sql)
 {
-    QString t = e.databaseText().trimmed();
-    if (t.isEmpty())
-        t = e.driverText().trimmed();
-    if (t.isEmpty())
-        t = e.text().trimmed();
-    return t;
+    // A PostgreSQL connection that went away reads as closed after the
+    // statement that found it out.
+    const bool lost = driver && driver->dbmsType() == QSqlDriver::PostgreSQL && !driver->isOpen();
+    return DatabaseError::fromSql(e, lost, sql);
+}
+
+DatabaseError statementFailure(const QSqlDatabase& conn, const QSqlError& e, const QString& sql)
+{
+    return statementFailure(conn.driver(), e, sql);
 }
 
 namespace {
@@ -57,11 +60,29 @@ namespace {
 // Connections may be made in several threads at once (each uses its own).
 std::atomic<int> g_connectionCounter{0};
 
+// How long after a failed attempt to open a lost connection again the next
+// attempt waits: a loop of actions against a server that is down fails fast
+// instead of knocking at it each time.
+constexpr qint64 kReconnectPauseMs = 1000;
+
 void execOrThrow(const QSqlDatabase& conn, const QString& sql)
 {
     QSqlQuery q(conn);
     if (!q.exec(sql))
-        throw DataError(errorText(q.lastError()));
+        throw statementFailure(conn, q.lastError(), sql);
+}
+
+// The failure a libpq call on `conn` left in `res` (null when it gave no
+// result), in the form the Qt drivers give theirs.
+DatabaseError libpqFailure(const QSqlDatabase& conn, PGconn* pg, const PGresult* res, const QString& sql)
+{
+    QString text = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(pg)).trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("The statement could not be run");
+    const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    const QSqlError e(QString(), text, QSqlError::StatementError, state ? QString::fromLatin1(state) : QString());
+    const bool lost = PQstatus(pg) != CONNECTION_OK || !conn.isOpen();
+    return DatabaseError::fromSql(e, lost, sql);
 }
 
 bool isDdl(const QString& sql)
@@ -166,23 +187,25 @@ bool Database::Impl::declareCursor(int index, const QString& sql, const QVariant
             const QByteArray query = text.toUtf8();
             PGresult* prep = PQprepare(conn, "", query.constData(), 0, nullptr);
             bool ok = PQresultStatus(prep) == PGRES_COMMAND_OK;
-            QString error = ok ? QString() : QString::fromUtf8(PQresultErrorMessage(prep)).trimmed();
-            PQclear(prep);
             QList<quint32> found;
+            PGresult* failed = ok ? nullptr : prep;
             if (ok) {
+                PQclear(prep);
                 PGresult* desc = PQdescribePrepared(conn, "");
                 ok = PQresultStatus(desc) == PGRES_COMMAND_OK;
                 if (ok) {
                     for (int i = 0; i < PQnparams(desc); ++i)
                         found << PQparamtype(desc, i);
+                    PQclear(desc);
                 } else {
-                    error = QString::fromUtf8(PQresultErrorMessage(desc)).trimmed();
+                    failed = desc;
                 }
-                PQclear(desc);
             }
             if (!ok) {
+                const DatabaseError error = libpqFailure(pgReader, conn, failed, text);
+                PQclear(failed);
                 readerFailed(r.holder);
-                throw DataError(error.isEmpty() ? QStringLiteral("The statement could not be run") : error);
+                throw error;
             }
             if (paramTypes.size() >= 256)
                 paramTypes.clear();
@@ -202,20 +225,20 @@ bool Database::Impl::declareCursor(int index, const QString& sql, const QVariant
         values.push_back(t ? t->constData() : nullptr);
     PGresult* res = PQexecParams(conn, statement.constData(), int(values.size()), types.empty() ? nullptr : types.data(),
                                  values.empty() ? nullptr : values.data(), nullptr, nullptr, 0);
-    const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
-    const QString error = ok ? QString() : QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
-    PQclear(res);
-    if (!ok) {
+    if (PQresultStatus(res) != PGRES_COMMAND_OK) {
+        const DatabaseError error = libpqFailure(pgReader, conn, res, text);
+        PQclear(res);
         readerFailed(r.holder);
-        throw DataError(error.isEmpty() ? QStringLiteral("The statement could not be run") : error);
+        throw error;
     }
+    PQclear(res);
     r.declared = true;
     if (skip > 0) {
         QSqlQuery move(pgReader);
         if (!move.exec(QStringLiteral("MOVE FORWARD %1 IN %2").arg(skip).arg(cursorName(index)))) {
-            const QString e = errorText(move.lastError());
+            const DatabaseError e = statementFailure(pgReader, move.lastError(), move.lastQuery());
             readerFailed(r.holder);
-            throw DataError(e);
+            throw e;
         }
     }
     return true;
@@ -234,6 +257,10 @@ bool Database::Impl::locksTables(const QString& sql)
 
 void Database::Impl::readerFailed(SnapshotHolder* except)
 {
+    // The server went away (restarted, or ended the sessions): the write
+    // connection has most likely gone with it.
+    if (pgReader.isValid() && !pgReader.isOpen())
+        writeSuspect = true;
     for (size_t i = 0; i < readers.size(); ++i) {
         if (readers[i].busy && readers[i].holder && readers[i].holder != except && pgReading(int(i)))
             readers[i].holder->release();
@@ -246,24 +273,15 @@ int Database::Impl::acquireReader(Database& db, SnapshotHolder* holder, bool inT
         return -1;
     if (db.driver() == Driver::PostgreSQL) {
         auto connect = [&] {
-            pgReaderName = db.m_name + QStringLiteral("_read");
-            pgReader = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), pgReaderName);
-            const ConnectionSettings& s = db.settings();
-            pgReader.setHostName(s.host);
-            pgReader.setPort(s.port);
-            pgReader.setDatabaseName(s.database);
-            pgReader.setUserName(s.user);
-            pgReader.setPassword(s.password);
-            pgReader.setConnectOptions(QStringLiteral("connect_timeout=5"));
-            if (pgReader.open()) {
-                // The reader runs the lists' statements: no JIT (see open()).
-                QSqlQuery(pgReader).exec(QStringLiteral("SET jit = off"));
+            try {
+                pgReaderName = db.m_name + QStringLiteral("_read");
+                pgReader = db.connectPostgres(pgReaderName);
                 return true;
+            } catch (const DataError&) {
+                pgReader = QSqlDatabase();
+                pgReaderName.clear();
+                return false;
             }
-            pgReader = QSqlDatabase();
-            QSqlDatabase::removeDatabase(pgReaderName);
-            pgReaderName.clear();
-            return false;
         };
         if (!pgReader.isValid() && !connect()) {
             readersFailed = true;
@@ -445,8 +463,7 @@ void guardedStatement(Database& db, const std::function<void()>& f)
 
 QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& params)
 {
-    if (!db.isOpen())
-        throw DataError(QStringLiteral("The database is not open"));
+    db.ensureConnected();
     Database::Impl& d = *db.d;
     d.yieldReadersTo(sql);
     QSqlQuery* q = nullptr;
@@ -458,16 +475,16 @@ QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& par
             auto nq = std::make_unique<QSqlQuery>(d.conn);
             nq->setForwardOnly(db.driver() == Driver::SQLite);
             if (!nq->prepare(sqltext::portable(sql)))
-                throw DataError(errorText(nq->lastError()));
+                throw statementFailure(d.conn, nq->lastError(), sql);
             it = d.cache.emplace(sql, std::move(nq)).first;
         }
         q = it->second.get();
         for (int i = 0; i < params.size(); ++i)
             q->bindValue(i, toStorage(params.at(i)));
         if (!q->exec()) {
-            const QString e = errorText(q->lastError());
+            const DatabaseError e = statementFailure(d.conn, q->lastError(), sql);
             q->finish();
-            throw DataError(e);
+            throw e;
         }
     });
     return *q;
@@ -545,46 +562,115 @@ void Database::open(const ConnectionSettings& settings)
         if (settings.driver == Driver::SQLite) {
             where = settings.filePath;
             if (settings.filePath.isEmpty())
-                throw DataError(QStringLiteral("No database file is named"));
+                throw DataError(QStringLiteral("没有指定数据库文件"));
             if (settings.filePath != QLatin1String(":memory:")) {
                 const QFileInfo fi(settings.filePath);
                 if (fi.isDir())
-                    throw DataError(QStringLiteral("%1 is a folder").arg(settings.filePath));
+                    throw DataError(QStringLiteral("%1 是一个文件夹").arg(settings.filePath));
                 QDir().mkpath(fi.absolutePath());
             }
             d->conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
             d->conn.setDatabaseName(settings.filePath);
             d->conn.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
             if (!d->conn.open())
-                throw DataError(errorText(d->conn.lastError()));
+                throw DatabaseError::fromSql(d->conn.lastError());
             execOrThrow(d->conn, QStringLiteral("PRAGMA journal_mode=WAL"));
             execOrThrow(d->conn, QStringLiteral("PRAGMA synchronous=NORMAL"));
             execOrThrow(d->conn, QStringLiteral("PRAGMA foreign_keys=OFF"));
         } else {
-            where = QStringLiteral("%1 on %2:%3").arg(settings.database, settings.host).arg(settings.port);
-            d->conn = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-            d->conn.setHostName(settings.host);
-            d->conn.setPort(settings.port);
-            d->conn.setDatabaseName(settings.database);
-            d->conn.setUserName(settings.user);
-            d->conn.setPassword(settings.password);
-            d->conn.setConnectOptions(QStringLiteral("connect_timeout=5"));
-            if (!d->conn.open())
-                throw DataError(errorText(d->conn.lastError()));
-            execOrThrow(d->conn, QStringLiteral("SET client_min_messages TO WARNING"));
-            // No JIT compiling: the planner turns it on for any statement
-            // over a large table, and compiling costs up to 150 ms before the
-            // first row, while a window needs only its first page. A server
-            // without JIT refuses the setting, which changes nothing.
-            QSqlQuery(d->conn).exec(QStringLiteral("SET jit = off"));
+            where = QStringLiteral("%1（%2:%3）").arg(settings.database, settings.host).arg(settings.port);
+            d->conn = connectPostgres(m_name);
         }
         if (!d->conn.isValid())
-            throw DataError(QStringLiteral("The database driver is not available"));
+            throw DataError(QStringLiteral("没有可用的数据库驱动"));
         ensureSchema();
+    } catch (const DatabaseError& e) {
+        closeConnections();
+        throw DataError(QStringLiteral("无法打开数据库 %1：%2").arg(where, e.engineText()));
     } catch (const DataError& e) {
         closeConnections();
-        throw DataError(QStringLiteral("Cannot open the database %1: %2").arg(where, e.message()));
+        throw DataError(QStringLiteral("无法打开数据库 %1：%2").arg(where, e.message()));
     }
+}
+
+QSqlDatabase Database::connectPostgres(const QString& name)
+{
+    QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    conn.setHostName(m_settings.host);
+    conn.setPort(m_settings.port);
+    conn.setDatabaseName(m_settings.database);
+    conn.setUserName(m_settings.user);
+    conn.setPassword(m_settings.password);
+    conn.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    try {
+        if (!conn.open())
+            throw DatabaseError::fromSql(conn.lastError(), conn.lastError().type() == QSqlError::ConnectionError);
+        execOrThrow(conn, QStringLiteral("SET client_min_messages TO WARNING"));
+    } catch (...) {
+        conn = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw;
+    }
+    // No JIT compiling: the planner turns it on for any statement over a
+    // large table, and compiling costs up to 150 ms before the first row,
+    // while a window needs only its first page. A server without JIT refuses
+    // the setting, which changes nothing.
+    QSqlQuery(conn).exec(QStringLiteral("SET jit = off"));
+    return conn;
+}
+
+void Database::ensureConnected()
+{
+    if (d->conn.isValid() && d->conn.isOpen()) {
+        if (!d->writeSuspect || m_txDepth > 0)
+            return;
+        // A list found the server gone: one look tells whether this
+        // connection went too, so that the action is not the one to fail.
+        d->writeSuspect = false;
+        QSqlQuery(d->conn).exec(QStringLiteral("SELECT 1"));
+        if (d->conn.isOpen())
+            return;
+    }
+    if (!d->conn.isValid() || driver() != Driver::PostgreSQL)
+        throw DataError(QStringLiteral("数据库没有打开。"));
+    // The connection went away (the server restarted, or ended this
+    // session). A transaction begun on it is gone with it: it fails until
+    // it is rolled back. Outside one the connection is made again.
+    if (m_txDepth > 0)
+        throw DatabaseError(DatabaseError::Kind::ConnectionLost, QString());
+    const qint64 now = d->nowMs();
+    if (d->lastReconnectFailMs >= 0 && now - d->lastReconnectFailMs < kReconnectPauseMs)
+        throw DatabaseError(DatabaseError::Kind::ConnectionLost, d->lastReconnectError);
+    // The lists give their statements back (each runs its statement again on
+    // the new read connection when it reads on), and the prepared statements
+    // of the old connection go.
+    for (Impl::Reader& r : d->readers) {
+        if (r.busy && r.holder)
+            r.holder->release();
+    }
+    d->closeReaders();
+    d->cache.clear();
+    const QString name = QStringLiteral("lc_db_%1").arg(++g_connectionCounter);
+    QSqlDatabase conn;
+    try {
+        conn = connectPostgres(name);
+    } catch (const DatabaseError& e) {
+        d->lastReconnectFailMs = now;
+        d->lastReconnectError = e.engineText();
+        throw DatabaseError(DatabaseError::Kind::ConnectionLost, e.engineText());
+    }
+    qCInfo(lcData).noquote() << QStringLiteral("connection to %1 on %2:%3 made again")
+                                    .arg(m_settings.database, m_settings.host)
+                                    .arg(m_settings.port);
+    d->lastReconnectFailMs = -1;
+    d->lastReconnectError.clear();
+    d->writeSuspect = false;
+    d->savepointFresh = false;
+    d->conn.close();
+    d->conn = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+    m_name = name;
+    d->conn = conn;
 }
 
 void Database::closeConnections()
@@ -599,6 +685,8 @@ void Database::closeConnections()
     m_txDepth = 0;
     m_txFailed = false;
     d->writtenInTx.clear();
+    d->writeSuspect = false;
+    d->lastReconnectFailMs = -1;
 }
 
 void Database::close()
@@ -625,8 +713,7 @@ QSqlDatabase Database::connection() const
 
 QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
 {
-    if (!isOpen())
-        throw DataError(QStringLiteral("The database is not open"));
+    ensureConnected();
     d->yieldReadersTo(sql);
     QSqlQuery q(d->conn);
     q.setForwardOnly(driver() == Driver::SQLite);
@@ -644,7 +731,7 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
             }
         }
         if (!ok)
-            throw DataError(errorText(q.lastError()));
+            throw statementFailure(d->conn, q.lastError(), sql);
     });
     if (isDdl(sql))
         d->cache.clear();
@@ -656,20 +743,19 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
 
 QSqlQuery Database::exec(const QString& sql, const QVariantMap& params)
 {
-    if (!isOpen())
-        throw DataError(QStringLiteral("The database is not open"));
+    ensureConnected();
     d->yieldReadersTo(sql);
     QSqlQuery q(d->conn);
     q.setForwardOnly(driver() == Driver::SQLite);
     guardedStatement(*this, [&] {
         if (!q.prepare(sqltext::portable(sql)))
-            throw DataError(errorText(q.lastError()));
+            throw statementFailure(d->conn, q.lastError(), sql);
         for (auto it = params.cbegin(); it != params.cend(); ++it) {
             const QString name = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
             q.bindValue(name, toStorage(it.value()));
         }
         if (!q.exec())
-            throw DataError(errorText(q.lastError()));
+            throw statementFailure(d->conn, q.lastError(), sql);
     });
     const QString table = d->writtenTable(sql);
     if (!table.isEmpty())
@@ -736,7 +822,7 @@ void Database::ensureSchema()
         QSqlQuery q(d->conn);
         q.setForwardOnly(true);
         if (!q.exec(sql))
-            throw DataError(errorText(q.lastError()));
+            throw statementFailure(d->conn, q.lastError(), sql);
         while (q.next())
             catalog[q.value(0).toString()].insert(q.value(1).toString());
         return catalog;
@@ -749,7 +835,7 @@ void Database::ensureSchema()
         if (!q.exec(driver() == Driver::SQLite
                         ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'index'")
                         : QStringLiteral("SELECT lower(indexname) FROM pg_indexes WHERE schemaname = current_schema()")))
-            throw DataError(errorText(q.lastError()));
+            throw statementFailure(d->conn, q.lastError(), q.lastQuery());
         while (q.next())
             names.insert(q.value(0).toString());
         return names;
@@ -816,11 +902,11 @@ void Database::ensureSchema()
         QSqlQuery q(d->conn);
         if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                            .arg(seed.first, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
-            throw DataError(errorText(q.lastError()));
+            throw statementFailure(d->conn, q.lastError(), q.lastQuery());
         for (const QVariant& v : values)
             q.addBindValue(v);
         if (!q.exec())
-            throw DataError(errorText(q.lastError()));
+            throw statementFailure(d->conn, q.lastError(), q.lastQuery());
         seeded.insert(lower);
     }
     if (driver() == Driver::PostgreSQL) {
@@ -835,8 +921,7 @@ void Database::ensureSchema()
 
 void Database::beginTransaction()
 {
-    if (!isOpen())
-        throw DataError(QStringLiteral("The database is not open"));
+    ensureConnected();
     if (m_txDepth == 0) {
         // PostgreSQL: with the savepoint the first statement goes back to
         // when it fails (statements run through guardedStatement).
@@ -863,9 +948,9 @@ void Database::commitTransaction()
     }
     QSqlQuery q(d->conn);
     if (!q.exec(QStringLiteral("COMMIT"))) {
-        const QString e = errorText(q.lastError());
+        const DatabaseError e = statementFailure(d->conn, q.lastError(), QStringLiteral("COMMIT"));
         rollbackTransaction();
-        throw DataError(e);
+        throw e;
     }
     m_txDepth = 0;
     d->writtenInTx.clear();
@@ -881,7 +966,8 @@ void Database::rollbackTransaction()
         m_txFailed = true;
         return;
     }
-    {
+    if (isOpen()) {
+        // (On a connection that went away the server has rolled it back.)
         QSqlQuery q(d->conn);
         q.exec(QStringLiteral("ROLLBACK"));
     }

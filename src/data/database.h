@@ -53,7 +53,15 @@ public:
     // WAL mode, synchronous=NORMAL, foreign keys off, 5 s busy timeout.
     void open(const ConnectionSettings& settings);
     void close();
+    // Whether the connection is open: false also for a PostgreSQL connection
+    // found gone (the server restarted or ended the session).
     bool isOpen() const;
+    // Every statement first checks the connection: one found gone is made
+    // again (after a failed attempt, only once a short pause has passed),
+    // unless a transaction was begun on it, which fails until it is rolled
+    // back. Throws DatabaseError (connection lost) when it cannot be made,
+    // DataError when the database was never opened.
+    void ensureConnected();
 
     const ConnectionSettings& settings() const { return m_settings; }
     Driver driver() const { return m_settings.driver; }
@@ -61,7 +69,8 @@ public:
     QSqlDatabase connection() const;
 
     // Runs a statement with bound parameters (named ":x" or positional "?"):
-    // throws DataError with the driver's text on failure. A write statement
+    // throws DatabaseError (a Chinese line saying what happened, the driver's
+    // text beneath it) on failure. A write statement
     // emits tableChanged for the table it names. Returns the active query
     // (for a SELECT, positioned before the first row; forward-only on
     // SQLite). Read it to the end (or let it go) before writing again: on
@@ -100,6 +109,9 @@ private:
     std::unique_ptr<Impl> d;
     void ensureSchema();
     void closeConnections();
+    // Opens a PostgreSQL connection named `name` on the settings (removed
+    // again when it fails).
+    QSqlDatabase connectPostgres(const QString& name);
     QString m_name;
     ConnectionSettings m_settings;
     Dialect m_dialect{Driver::SQLite};

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <functional>
 #include <optional>
@@ -17,8 +18,11 @@ namespace lc {
 // The value as it is bound: dates as "yyyy-MM-dd" text, date-times as
 // "yyyy-MM-dd hh:mm:ss", booleans as 0/1; everything else unchanged.
 QVariant toStorage(const QVariant& v);
-// The engine's own message, else Qt's.
-QString errorText(const QSqlError& e);
+// The failure `e` of statement `sql` on `conn`, classified for the user (a
+// PostgreSQL connection found closed after it is a lost connection) and
+// written to the log.
+DatabaseError statementFailure(const QSqlDatabase& conn, const QSqlError& e, const QString& sql = {});
+DatabaseError statementFailure(const QSqlDriver* driver, const QSqlError& e, const QString& sql = {});
 
 struct QStringHasher {
     size_t operator()(const QString& s) const noexcept { return qHash(s); }
@@ -73,6 +77,13 @@ struct Database::Impl {
     // PostgreSQL: the transaction's savepoint "lc_statement" was made after
     // the last statement that ran (see guardedStatement).
     bool savepointFresh = false;
+    // The last failed attempt to make a lost connection again (clock time,
+    // -1 for none) and what the server answered.
+    qint64 lastReconnectFailMs = -1;
+    QString lastReconnectError;
+    // The shared read connection was found gone: the write connection is
+    // looked at before the next statement.
+    bool writeSuspect = false;
     // The table a statement writes ("" for none), by statement text: the
     // same few statements run again and again, and reading the text is not
     // free.

@@ -213,8 +213,7 @@ void Dataset::Impl::ensureLookupLayout()
     lookup.types.clear();
     if (!table.isEmpty()) {
         // The table's columns, as a query by key will return them.
-        if (!q->m_db->isOpen())
-            throw DataError(QStringLiteral("The database is not open"));
+        q->m_db->ensureConnected();
         QSqlQuery& qq = runPrepared(*q->m_db, QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table), {});
         const QSqlRecord rec = qq.record();
         qq.finish();

@@ -206,11 +206,11 @@ std::vector<QVariant> PackedRow::unpack(size_t width) const
 void RowStream::fill()
 {
     if (!m_query->exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_batch).arg(m_name))) {
-        const QString e = errorText(m_query->lastError());
+        const DatabaseError e = statementFailure(m_query->driver(), m_query->lastError(), m_query->lastQuery());
         m_done = true;
         if (m_failed)
             m_failed();
-        throw DataError(e);
+        throw e;
     }
     m_done = m_query->size() < m_batch;
 }
@@ -405,7 +405,7 @@ void Dataset::Impl::execCursor(const QString& sql, const QVariantList& params, q
                 ok = run(sql);
             }
             if (!ok)
-                throw DataError(errorText(query->lastError()));
+                throw statementFailure(query->driver(), query->lastError(), sql);
         });
         if (stepOver) {
             for (qint64 i = 0; i < skip && query->next(); ++i) {
@@ -478,8 +478,7 @@ void Dataset::Impl::reset()
 void Dataset::Impl::openResult()
 {
     Database& db = *q->m_db;
-    if (!db.isOpen())
-        throw DataError(QStringLiteral("The database is not open"));
+    db.ensureConnected();
     const QString sql = sqltext::portable(q->selectSql());
     const QVariantList params = q->selectParams();
     finishCursor();

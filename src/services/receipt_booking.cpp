@@ -1,7 +1,9 @@
 #include "services/receipt_booking.h"
 
+#include "data/errors.h"
 #include "data/field.h"
 #include "services/amounts.h"
+#include "services/typed_line.h"
 
 #include <QDate>
 #include <cmath>
@@ -117,6 +119,7 @@ void ReceiptBooking::saveLine(Dataset& line)
     emit line.updateRecord();
     Field* acceptedField = line.fieldByName(QStringLiteral("kdgd_ssgoodsnum"));
     Database& db = line.database();
+    const TypedLine typed = TypedLine::of(line);
     try {
         if (acceptedField->isNull())
             throw StockError(StockError::Reason::EmptyQuantity, emptyQuantityText());
@@ -136,6 +139,17 @@ void ReceiptBooking::saveLine(Dataset& line)
         book(db, stored, line.fieldByName(QStringLiteral("kdgd_dingdanid"))->value(), received, accepted);
         line.post();
         tx.commit();
+    } catch (const DatabaseError&) {
+        // The database failed (busy, the connection lost, ...) and rolled the
+        // save back: the line keeps what was typed, to be saved again. A post
+        // that went through before the commit failed is put back into an edit.
+        if (!line.isEditing()) {
+            try {
+                typed.restore(line);
+            } catch (...) {
+            }
+        }
+        throw;
     } catch (...) {
         // Nothing was stored: give the edit up and show the stored line.
         try {

@@ -4,6 +4,7 @@
 #include "stock/Formoutstock.h"
 #include "stock/Formruku.h"
 #include "stock/Formtchuku.h"
+#include "data/errors.h"
 #include "stock_window_fixture.h"
 
 namespace {
@@ -57,6 +58,71 @@ TEST_P(StockWindowBackendsTest, ReceiveThenIssue)
     }
     EXPECT_EQ(stockOf("G1").toDouble(), 0.0);
     EXPECT_EQ(scalar("SELECT ckgo_date FROM tchukugoods").toDate(), QDate::currentDate());
+}
+
+// The server ends the desk's sessions (as a restart does) between two saves
+// of lines: the next save fails with one message and keeps what was typed,
+// the one after it goes on on a new connection and stores the line once.
+TEST_P(StockWindowBackendsTest, SavingGoesOnAfterTheServerEndsTheSession)
+{
+    if (db().driver() == lc::Driver::SQLite)
+        GTEST_SKIP() << "SQLite reads a file";
+    addGoods("G1", QVariant());
+    addGoods("G2", QVariant());
+    auto other = lctest::openSecond(db());
+    TfrmRuku in;
+    newDocumentWithLines(in, {"G1", "G2"});
+    gotoLine(in, "G1");
+    saveQuantity(in, "10");
+    const int shown = dialogs->messages().size();
+
+    lctest::endOtherSessions(*other);
+    gotoLine(in, "G2");
+    saveQuantity(in, "5");
+    ASSERT_EQ(dialogs->messages().size(), shown + 1);
+    EXPECT_EQ(dialogs->lastMessage().section('\n', 0, 0), lc::DatabaseError::wording(lc::DatabaseError::Kind::ConnectionLost));
+    EXPECT_EQ(in.quantityEdit()->text(), "5");
+    QTest::mouseClick(in.Button1, Qt::LeftButton);
+    EXPECT_EQ(dialogs->messages().size(), shown + 1);
+
+    for (const char* goods : {"G1", "G2"}) {
+        EXPECT_EQ(stockOf(goods).toDouble(),
+                  scalar("SELECT SUM(goin_goodsnum) FROM crukugoodsinfo WHERE goin_ourserial = ?", {goods}).toDouble())
+            << goods;
+    }
+    EXPECT_EQ(stockOf("G2").toDouble(), 5.0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM crukugoodsinfo"), 2);
+    // The window's lists go on: saving the first line again changes its stock.
+    gotoLine(in, "G1");
+    saveQuantity(in, "7");
+    EXPECT_EQ(stockOf("G1").toDouble(), 7.0);
+    EXPECT_EQ(dialogs->messages().size(), shown + 1);
+}
+
+// A database that refuses every write: the save shows one box, a Chinese
+// line with the engine's text beneath it, and keeps the typed quantity;
+// once writes are allowed again, saving stores the line once.
+TEST_P(StockWindowBackendsTest, ReadOnlyDatabaseIsSaidInChineseAndNothingIsLost)
+{
+    addGoods("G1", QVariant());
+    TfrmRuku in;
+    newDocumentWithLines(in, {"G1"});
+    const bool sqlite = db().driver() == lc::Driver::SQLite;
+    db().exec(sqlite ? "PRAGMA query_only = 1" : "SET default_transaction_read_only = on");
+    const int shown = dialogs->messages().size();
+    saveQuantity(in, "10");
+    ASSERT_EQ(dialogs->messages().size(), shown + 1);
+    const QStringList lines = dialogs->lastMessage().split('\n');
+    EXPECT_EQ(lines.value(0), "数据库是只读的，不能保存。");
+    EXPECT_TRUE(lines.value(1).contains(sqlite ? "readonly database" : "read-only transaction")) << lines.value(1).toStdString();
+    EXPECT_EQ(in.quantityEdit()->text(), "10");
+    EXPECT_EQ(stockOf("G1").toDouble(), 0.0);
+
+    db().exec(sqlite ? "PRAGMA query_only = 0" : "SET default_transaction_read_only = off");
+    QTest::mouseClick(in.Button1, Qt::LeftButton);
+    EXPECT_EQ(dialogs->messages().size(), shown + 1);
+    EXPECT_EQ(stockOf("G1").toDouble(), 10.0);
+    EXPECT_EQ(scalar("SELECT SUM(goin_goodsnum) FROM crukugoodsinfo").toDouble(), 10.0);
 }
 
 LC_BOTH_BACKENDS(StockWindowBackendsTest);

@@ -58,12 +58,16 @@ QSqlDatabase adminConnection()
     return db;
 }
 
+} // namespace
+
 void adminExec(const QString& sql)
 {
     QSqlQuery q(adminConnection());
     if (!q.exec(sql))
         throw lc::DataError(sql + QStringLiteral(": ") + q.lastError().text());
 }
+
+namespace {
 
 void dropPgDatabases()
 {
@@ -134,6 +138,12 @@ void refuseWrites(lc::Database& db, const QString& table, const QString& event, 
         db.execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, '%4'); END")
                        .arg(name, event, table, text));
     }
+}
+
+void endOtherSessions(lc::Database& other)
+{
+    other.scalar(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
 }
 
 void DbTest::SetUp()

@@ -25,12 +25,20 @@ lc::ConnectionSettings freshDatabase(Backend b);
 // schema registered in lc::Schema::global() is created by the open.
 void openFresh(Backend b, lc::Database& db = lc::Database::instance());
 
+// Runs `sql` on the PostgreSQL test server's own database (statements about
+// the test databases themselves); DataError when it fails.
+void adminExec(const QString& sql);
+
 // A second connection to the database `db` is open on (another user).
 std::unique_ptr<lc::Database> openSecond(lc::Database& db = lc::Database::instance());
 
 // Makes `db` refuse every `event` (INSERT, UPDATE, DELETE) on `table` with
 // the engine message `text`, as a trigger would that guards the table.
 void refuseWrites(lc::Database& db, const QString& table, const QString& event, const QString& text);
+
+// PostgreSQL: ends, through `other`, every other session on its database
+// (every connection of this desk), as a restart of the server does.
+void endOtherSessions(lc::Database& other);
 
 // Fixture for tests that run on both drivers: SetUp opens the process-wide
 // connection on a fresh database (PostgreSQL skipped when not configured),

@@ -2,6 +2,7 @@
 // shortfall, state, the delete rule, print and its line limit), and purchase
 // orders by hand and from a plan.
 #include "common/money.h"
+#include "data/errors.h"
 #include "trade/Formcaigou.h"
 #include "trade/Formcaigourecord.h"
 #include "trade/Formsearchgoods2.h"
@@ -114,6 +115,42 @@ TEST_P(PurchaseWindowTest, ReceiptRaisesStockClosesTheOrderLineAndPrints)
     EXPECT_EQ(count("SELECT COUNT(*) FROM caigourukugoodsinfo"), 1);
     w.done(lc::ModalCancel);
     EXPECT_EQ(count("SELECT COUNT(*) FROM caigouruku"), 1);
+}
+
+// The server ends the desk's sessions (as a restart does) between two
+// receipt lines: the second save fails with one message and keeps the typed
+// quantity, saving again books it once (stock, the order line's shortfall).
+TEST_P(PurchaseWindowTest, ReceiptGoesOnAfterTheServerEndsTheSession)
+{
+    if (db().driver() == lc::Driver::SQLite)
+        GTEST_SKIP() << "SQLite reads a file";
+    addGoods("M1", 0.0);
+    addGoods("M2", 0.0);
+    const qint64 first = addOrderLine("M1", 10);
+    const qint64 second = addOrderLine("M2", 10);
+    auto other = lctest::openSecond(db());
+    TfrmCaigou w;
+    click(w.s_xinjian);
+    pickOrderLines({first, second});
+    click(w.s_charuhang);
+    receive(w, first, "4");
+    const int shown = dialogs->messages().size();
+
+    ASSERT_TRUE(w.Q_KaidanGoodsdetail->locate("kdgd_dingdanid", QString::number(second)));
+    lctest::endOtherSessions(*other);
+    type(w.shippedEdit, "3");
+    click(w.Button1);
+    ASSERT_EQ(dialogs->messages().size(), shown + 1);
+    EXPECT_EQ(dialogs->lastMessage().section('\n', 0, 0), lc::DatabaseError::wording(lc::DatabaseError::Kind::ConnectionLost));
+    EXPECT_EQ(w.shippedEdit->text(), "3");
+    click(w.Button1);
+    EXPECT_EQ(dialogs->messages().size(), shown + 1);
+
+    EXPECT_EQ(stockOf("M1"), 4.0);
+    EXPECT_EQ(stockOf("M2"), 3.0);
+    EXPECT_EQ(shortfall(first), -6.0);
+    EXPECT_EQ(shortfall(second), -7.0);
+    EXPECT_EQ(scalar("SELECT SUM(kdgd_ssgoodsnum) FROM caigourukugoodsinfo").toDouble(), 7.0);
 }
 
 // The receipt date of a line is chosen through its picker: entering the

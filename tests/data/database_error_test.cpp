@@ -1,0 +1,194 @@
+// Failures of the database as the user reads them (a Chinese line with the
+// engine's text beneath it), and a connection that went away being made again.
+#include "fixtures.h"
+
+#include "data/errors.h"
+
+#include <QThread>
+#include <functional>
+#include <optional>
+
+using namespace lc;
+using datatest::DataTest;
+using Kind = DatabaseError::Kind;
+
+namespace {
+
+class DatabaseErrorTest : public DataTest {
+protected:
+    bool sqlite() const { return GetParam() == lctest::Backend::SQLite; }
+
+    // The kind of DatabaseError `f` throws (nothing when it throws none).
+    static std::optional<Kind> failureOf(const std::function<void()>& f, QString* message = nullptr)
+    {
+        try {
+            f();
+        } catch (const DatabaseError& e) {
+            if (message)
+                *message = e.message();
+            return e.kind();
+        }
+        return std::nullopt;
+    }
+
+    // Goods L000, L001, ...
+    void fillGoods(int count)
+    {
+        Transaction tx;
+        for (int i = 0; i < count; ++i)
+            addGoods(QStringLiteral("L%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("n"), 1);
+        tx.commit();
+    }
+
+    int goodsCount() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM dt_goods")).toInt(); }
+};
+
+TEST_P(DatabaseErrorTest, EngineFailuresAreWordedInChinese)
+{
+    addGoods(QStringLiteral("G1"), QStringLiteral("a"), 1);
+    auto other = lctest::openSecond(db());
+    const QString insert = QStringLiteral("INSERT INTO dt_goods (ourserial, catavalue) VALUES (?, ?)");
+    const struct {
+        const char* name;
+        bool onSqlite, onPostgres;
+        std::function<void()> provoke;
+        Kind kind;
+        const char* engineSays;   // a part of the engine's text
+    } cases[] = {
+        {"duplicate key", true, true, [&] { db().execute(insert, {QStringLiteral("G1"), 1}); }, Kind::Duplicate,
+         nullptr},
+        {"integer out of range", false, true, [&] { db().execute(insert, {QStringLiteral("G2"), qlonglong(1) << 40}); },
+         Kind::OutOfRange, "out of range"},
+        {"sum overflows", true, false,
+         [&] { db().scalar(QStringLiteral("SELECT SUM(x) FROM (SELECT 9223372036854775807 AS x UNION ALL SELECT 1) t")); },
+         Kind::OutOfRange, "integer overflow"},
+        {"another desk holds the write lock", true, true,
+         [&] {
+             Transaction held(*other);
+             other->execute(QStringLiteral("UPDATE dt_goods SET GoodsNum = 2 WHERE ourserial = 'G1'"));
+             if (sqlite()) {
+                 db().exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+                 Transaction tx(db());
+             } else {
+                 db().exec(QStringLiteral("SET lock_timeout = '50ms'"));
+                 db().execute(QStringLiteral("UPDATE dt_goods SET GoodsNum = 3 WHERE ourserial = 'G1'"));
+             }
+         },
+         Kind::Busy, nullptr},
+        {"read-only database", true, true,
+         [&] {
+             db().exec(sqlite() ? QStringLiteral("PRAGMA query_only = 1")
+                                : QStringLiteral("SET default_transaction_read_only = on"));
+             db().execute(insert, {QStringLiteral("G3"), 1});
+         },
+         Kind::ReadOnly, nullptr},
+        {"file is full", true, false,
+         [&] {
+             db().exec(QStringLiteral("PRAGMA max_page_count = 1"));
+             db().execute(QStringLiteral("UPDATE dt_goods SET memo = ?"), {QString(20000, QLatin1Char('m'))});
+         },
+         Kind::DiskFull, "full"},
+        {"session ended by the server", false, true,
+         [&] {
+             lctest::endOtherSessions(*other);
+             db().execute(QStringLiteral("UPDATE dt_goods SET GoodsNum = 4"));
+         },
+         Kind::ConnectionLost, "terminating connection"},
+    };
+    for (const auto& c : cases) {
+        if (!(sqlite() ? c.onSqlite : c.onPostgres))
+            continue;
+        QString message;
+        EXPECT_EQ(failureOf(c.provoke, &message), c.kind) << c.name;
+        const QStringList lines = message.split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.value(0), DatabaseError::wording(c.kind)) << c.name;
+        EXPECT_GE(lines.size(), 2) << c.name << ": the engine's text beneath";
+        if (c.engineSays) {
+            EXPECT_TRUE(message.contains(QLatin1String(c.engineSays), Qt::CaseInsensitive)) << message.toStdString();
+        }
+        // Each case leaves the connection as it found it.
+        db().exec(sqlite() ? QStringLiteral("PRAGMA query_only = 0") : QStringLiteral("RESET ALL"));
+    }
+    // Nothing of the refused writes was stored; the connection goes on.
+    EXPECT_EQ(goodsCount(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT GoodsNum FROM dt_goods")).toDouble(), 1.0);
+}
+
+// The server ends the session while a save is in flight: the save fails as a
+// lost connection and is rolled back, the next action opens the connection
+// again, and a list half read goes on reading on a new read connection.
+TEST_P(DatabaseErrorTest, LostConnectionIsMadeAgainAtTheNextAction)
+{
+    if (sqlite())
+        GTEST_SKIP() << "SQLite reads a file";
+    fillGoods(300);
+    QueryDataset list;
+    list.setSql(QStringLiteral("SELECT * FROM dt_goods ORDER BY ourserial"));
+    list.open();
+    ASSERT_LT(list.rowCount(), 300) << "the list is read a part at a time";
+    auto other = lctest::openSecond(db());
+
+    EXPECT_EQ(failureOf([&] {
+                  Transaction tx;
+                  addGoods(QStringLiteral("X1"), QStringLiteral("n"), 1);
+                  lctest::endOtherSessions(*other);
+                  addGoods(QStringLiteral("X2"), QStringLiteral("n"), 1);
+                  tx.commit();
+              }),
+              Kind::ConnectionLost);
+    EXPECT_FALSE(db().inTransaction());
+    // The next action goes on, on a new connection; the save in flight left nothing.
+    EXPECT_EQ(goodsCount(), 300);
+    EXPECT_EQ(list.recordCount(), 300);
+    EXPECT_EQ(list.fieldByName(QStringLiteral("ourserial"))->asString(), QStringLiteral("L000"));
+    addGoods(QStringLiteral("X1"), QStringLiteral("n"), 1);
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT COUNT(*) FROM dt_goods WHERE ourserial LIKE 'X%'")).toInt(), 1);
+}
+
+// A list reading on finds the server gone: it says so once, and the next
+// action goes on without failing again (its connection is looked at first).
+TEST_P(DatabaseErrorTest, ListThatFindsTheServerGoneSparesTheNextAction)
+{
+    if (sqlite())
+        GTEST_SKIP() << "SQLite reads a file";
+    fillGoods(300);
+    QueryDataset list;
+    list.setSql(QStringLiteral("SELECT * FROM dt_goods"));
+    list.open();
+    ASSERT_LT(list.rowCount(), 300) << "the list is read a part at a time";
+    auto other = lctest::openSecond(db());
+    lctest::endOtherSessions(*other);
+    EXPECT_EQ(failureOf([&] { list.fetchAll(); }), Kind::ConnectionLost);
+    EXPECT_EQ(failureOf([&] { addGoods(QStringLiteral("X1"), QStringLiteral("n"), 1); }), std::nullopt);
+    list.refresh();
+    EXPECT_EQ(list.recordCount(), 301);
+}
+
+// While the database refuses connections, the actions fail at once, and a
+// failed attempt is not repeated before a short pause: a loop of actions
+// does not knock at the server each time.
+TEST_P(DatabaseErrorTest, ServerThatRefusesIsNotAskedAgainAtOnce)
+{
+    if (sqlite())
+        GTEST_SKIP() << "SQLite reads a file";
+    auto other = lctest::openSecond(db());
+    // A database cannot refuse connections from inside itself.
+    const QString name = db().settings().database;
+    auto allow = [&](bool on) {
+        lctest::adminExec(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS %2").arg(name, on ? "true" : "false"));
+    };
+    allow(false);
+    lctest::endOtherSessions(*other);
+    EXPECT_EQ(failureOf([&] { goodsCount(); }), Kind::ConnectionLost);   // found gone
+    QString refused;
+    EXPECT_EQ(failureOf([&] { goodsCount(); }, &refused), Kind::ConnectionLost);   // a new attempt, refused
+    EXPECT_TRUE(refused.contains(QLatin1String("not currently accepting connections"))) << refused.toStdString();
+    allow(true);
+    EXPECT_EQ(failureOf([&] { goodsCount(); }), Kind::ConnectionLost);   // still within the pause
+    QThread::msleep(1100);
+    EXPECT_EQ(failureOf([&] { EXPECT_EQ(goodsCount(), 0); }), std::nullopt);
+}
+
+LC_BOTH_BACKENDS(DatabaseErrorTest);
+
+} // namespace
