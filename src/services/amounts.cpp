@@ -1,5 +1,7 @@
 #include "services/amounts.h"
 
+#include "data/errors.h"
+
 #include <cfloat>
 #include <cmath>
 
@@ -66,11 +68,9 @@ void readingSums(const std::function<void()>& read)
 {
     try {
         read();
-    } catch (const StockError&) {
-        throw;
-    } catch (const DataError& e) {
-        // PostgreSQL's words for a float result it cannot hold.
-        if (e.message().contains(QLatin1String("out of range"), Qt::CaseInsensitive))
+    } catch (const DatabaseError& e) {
+        // PostgreSQL refuses a float result it cannot hold.
+        if (e.kind() == DatabaseError::Kind::OutOfRange)
             throw StockError(StockError::Reason::OutOfRange, amountOutOfRangeText());
         throw;
     }

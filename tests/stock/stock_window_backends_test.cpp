@@ -60,6 +60,8 @@ TEST_P(StockWindowBackendsTest, ReceiveThenIssue)
     EXPECT_EQ(scalar("SELECT ckgo_date FROM tchukugoods").toDate(), QDate::currentDate());
 }
 
+const QString kSaveFailure = QStringLiteral("输入有误(没有此生产货号和在产品数量填写错误)");
+
 // The server ends the desk's sessions (as a restart does) between two saves
 // of lines: the next save fails with one message and keeps what was typed,
 // the one after it goes on on a new connection and stores the line once.
@@ -80,7 +82,9 @@ TEST_P(StockWindowBackendsTest, SavingGoesOnAfterTheServerEndsTheSession)
     gotoLine(in, "G2");
     saveQuantity(in, "5");
     ASSERT_EQ(dialogs->messages().size(), shown + 1);
-    EXPECT_EQ(dialogs->lastMessage().section('\n', 0, 0), lc::DatabaseError::wording(lc::DatabaseError::Kind::ConnectionLost));
+    // The window's own text for a failed save, the cause beneath it.
+    EXPECT_EQ(dialogs->lastMessage().section('\n', 0, 0), kSaveFailure);
+    EXPECT_EQ(dialogs->lastMessage().section('\n', 1, 1), lc::DatabaseError::wording(lc::DatabaseError::Kind::ConnectionLost));
     EXPECT_EQ(in.quantityEdit()->text(), "5");
     QTest::mouseClick(in.Button1, Qt::LeftButton);
     EXPECT_EQ(dialogs->messages().size(), shown + 1);
@@ -99,8 +103,8 @@ TEST_P(StockWindowBackendsTest, SavingGoesOnAfterTheServerEndsTheSession)
     EXPECT_EQ(dialogs->messages().size(), shown + 1);
 }
 
-// A database that refuses every write: the save shows one box, a Chinese
-// line with the engine's text beneath it, and keeps the typed quantity;
+// A database that refuses every write: the save shows one box, the window's
+// text with the Chinese wording and the engine's text beneath it, and keeps the typed quantity;
 // once writes are allowed again, saving stores the line once.
 TEST_P(StockWindowBackendsTest, ReadOnlyDatabaseIsSaidInChineseAndNothingIsLost)
 {
@@ -113,8 +117,9 @@ TEST_P(StockWindowBackendsTest, ReadOnlyDatabaseIsSaidInChineseAndNothingIsLost)
     saveQuantity(in, "10");
     ASSERT_EQ(dialogs->messages().size(), shown + 1);
     const QStringList lines = dialogs->lastMessage().split('\n');
-    EXPECT_EQ(lines.value(0), "数据库是只读的，不能保存。");
-    EXPECT_TRUE(lines.value(1).contains(sqlite ? "readonly database" : "read-only transaction")) << lines.value(1).toStdString();
+    EXPECT_EQ(lines.value(0), kSaveFailure);
+    EXPECT_EQ(lines.value(1), "数据库是只读的，不能保存。");
+    EXPECT_TRUE(lines.value(2).contains(sqlite ? "readonly database" : "read-only transaction")) << lines.value(2).toStdString();
     EXPECT_EQ(in.quantityEdit()->text(), "10");
     EXPECT_EQ(stockOf("G1").toDouble(), 0.0);
 
