@@ -68,6 +68,11 @@ lc::QueryWindowDescriptor receiptQuery()
                                                              QStringLiteral("qi"), QStringLiteral("zhi"),
                                                              QStringLiteral("截至日期"), QStringLiteral("kdgd_riqi"));
     dates.toCheckName = QStringLiteral("criqi1");
+    // The order line keeps the supplier's name cut to its column.
+    lc::QueryCriterion supplier = lc::QueryCriterion::choice(
+        QStringLiteral("ckehu"), QStringLiteral("供应商"), QStringLiteral("ekehu"), QStringLiteral("scod_kehuming"),
+        DM ? DM->DS_Supplier : nullptr, QStringLiteral("supp_company"));
+    supplier.storedIn = QStringLiteral("caigoudetail");
     d.criteria << lc::QueryCriterion::text(QStringLiteral("chuohao"), QStringLiteral("货 号"),
                                            QStringLiteral("ehuohao"), QStringLiteral("scod_ourserial"))
                << lc::QueryCriterion::text(QStringLiteral("cmingcheng"), QStringLiteral("名 称"),
@@ -77,9 +82,7 @@ lc::QueryWindowDescriptor receiptQuery()
                << lc::QueryCriterion::key(QStringLiteral("cyanse"), QStringLiteral("类 别"), QStringLiteral("eyanse"),
                                           QStringLiteral("catavalue"), DM ? DM->DS_GoodsType : nullptr,
                                           QStringLiteral("id"), QStringLiteral("cata_name"))
-               << lc::QueryCriterion::choice(QStringLiteral("ckehu"), QStringLiteral("供应商"), QStringLiteral("ekehu"),
-                                             QStringLiteral("scod_kehuming"), DM ? DM->DS_Supplier : nullptr,
-                                             QStringLiteral("supp_company"))
+               << supplier
                << lc::QueryCriterion::text(QStringLiteral("cdingdan"), QStringLiteral("采购单号"),
                                            QStringLiteral("edingdan"), QStringLiteral("scod_kdanhao"))
                << dates;

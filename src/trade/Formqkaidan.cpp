@@ -47,11 +47,14 @@ lc::QueryWindowDescriptor deliveryQuery()
                  lc::DbGridColumn(QStringLiteral("kdgd_ssgoodsnum"), QStringLiteral("实收量"), 64),
                  lc::DbGridColumn(QStringLiteral("kdgd_price"), QStringLiteral("单价"), 64),
                  lc::DbGridColumn(QStringLiteral("kdgd_total"), QStringLiteral("金额"), 80)};
+    // The line keeps the customer's name cut to its column.
+    lc::QueryCriterion customer = lc::QueryCriterion::choice(
+        QStringLiteral("ckehu"), QStringLiteral("客 户"), QStringLiteral("ekehu"), QStringLiteral("kdgd_kehuming"),
+        DM ? DM->DS_Customer : nullptr, QStringLiteral("cust_company"));
+    customer.storedIn = QStringLiteral("kaidangoodsdetail");
     d.criteria << lc::QueryCriterion::text(QStringLiteral("chuohao"), QStringLiteral("货 号"),
                                            QStringLiteral("ehuohao"), QStringLiteral("kdgd_ourserial"))
-               << lc::QueryCriterion::choice(QStringLiteral("ckehu"), QStringLiteral("客 户"), QStringLiteral("ekehu"),
-                                             QStringLiteral("kdgd_kehuming"), DM ? DM->DS_Customer : nullptr,
-                                             QStringLiteral("cust_company"))
+               << customer
                << lc::QueryCriterion::dateRange(QStringLiteral("criqi"), QStringLiteral("起止日期"),
                                                 QStringLiteral("qi"), QStringLiteral("zhi"),
                                                 QStringLiteral("截止日期"), QStringLiteral("kdgd_riqi"));

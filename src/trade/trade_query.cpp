@@ -84,6 +84,11 @@ QueryWindowDescriptor orderQueryDescriptor(const OrderQueryKind& k)
                                                        QStringLiteral("ezhuangtai"), QStringLiteral("scod_state"),
                                                        {QStringLiteral("未完成"), QStringLiteral("完成")});
     state.checked = true;
+    // The line keeps the partner's name cut to its column: a long name picked
+    // from the list is compared as it was stored.
+    QueryCriterion partner = QueryCriterion::choice(QStringLiteral("ckehu"), k.partnerCaption, QStringLiteral("ekehu"),
+                                                    QStringLiteral("scod_kehuming"), k.partners, k.partnerField);
+    partner.storedIn = k.lineTable;
     d.criteria << QueryCriterion::text(QStringLiteral("chuohao"), QStringLiteral("货 号"), QStringLiteral("ehuohao"),
                                        QStringLiteral("ourserial"))
                << QueryCriterion::text(QStringLiteral("cmingcheng"), QStringLiteral("名 称"),
@@ -93,8 +98,7 @@ QueryWindowDescriptor orderQueryDescriptor(const OrderQueryKind& k)
                << QueryCriterion::key(QStringLiteral("cyanse"), QStringLiteral("颜 色"), QStringLiteral("eyanse"),
                                       QStringLiteral("goodscolor"), DM ? DM->DS_Color : nullptr,
                                       QStringLiteral("ID"), QStringLiteral("Color_Cn"))
-               << QueryCriterion::choice(QStringLiteral("ckehu"), k.partnerCaption, QStringLiteral("ekehu"),
-                                         QStringLiteral("scod_kehuming"), k.partners, k.partnerField)
+               << partner
                << QueryCriterion::text(QStringLiteral("cdingdan"), k.orderCaption, QStringLiteral("edingdan"),
                                        QStringLiteral("scod_kdanhao"))
                << dates << state;

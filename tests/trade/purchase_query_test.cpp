@@ -196,6 +196,32 @@ TEST_P(PurchaseQueryTest, ReceiptQueryJoinsTheOrderLineItReceives)
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
 }
 
+// A supplier's name longer than the order lines' column (50 bytes) is stored
+// cut to it; picked in full from the list, it still finds its own order
+// lines and the receipts of them.
+TEST_P(PurchaseQueryTest, LongSupplierNameFindsItsOwnLines)
+{
+    const QString name = QStringLiteral("浙江省宁波市北仑区海丰国际进出口贸易有限公司第一分公司");   // 54 bytes
+    const QString stored = QStringLiteral("浙江省宁波市北仑区海丰国际进出口贸易有限公司第一分");     // 50 bytes
+    db().execute("INSERT INTO supplier (supp_no, supp_company) VALUES ('3', ?)", {name});
+    dm->T_Supplier->refresh();
+    const qint64 a = orderLine("000001", "M1", stored, "CG-1", QDate(2024, 3, 1), QDate(2024, 4, 2), "未完成", 10, -8, "长");
+    const qint64 b = orderLine("000002", "M1", "甲厂", "CG-2", QDate(2024, 3, 1), QDate(2024, 4, 2), "未完成", 10, -8, "短");
+    receiptLine("20240305-00001", a, QDate(2024, 3, 5), "收长");
+    receiptLine("20240305-00002", b, QDate(2024, 3, 5), "收短");
+    const QByteArray picked = name.toUtf8();
+
+    TfrmQCaigouRecord orders;
+    apply(orders, {{"ckehu", "ekehu", picked.constData()}});
+    query(orders);
+    EXPECT_EQ(column(orders, "memon"), QStringList({"长"}));
+
+    TfrmQCaigou receipts;
+    apply(receipts, {{"ckehu", "ekehu", picked.constData()}});
+    query(receipts);
+    EXPECT_EQ(column(receipts, "kdgd_kdinno"), QStringList({"20240305-00001"}));
+}
+
 TEST_P(PurchaseQueryTest, ChosenNumbersOpenInThePurchaseWindows)
 {
     const qint64 a = orderLine("000001", "M1", "甲厂", "CG-1", QDate(2024, 3, 1), QDate(2024, 4, 2), "未完成", 10, -8, "一");

@@ -330,6 +330,32 @@ TEST_P(TradeQueryTest, DeliveryQueryCriteriaOrdersAndPrint)
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
 }
 
+// A customer's name longer than the lines' column (50 bytes) is stored cut
+// to it; picked in full from the list, it still finds its own lines in the
+// order query and in the delivery query.
+TEST_P(TradeQueryTest, LongCustomerNameFindsItsOwnLines)
+{
+    const QString name = QStringLiteral("浙江省宁波市北仑区海丰国际进出口贸易有限公司第一分公司");   // 54 bytes
+    const QString stored = QStringLiteral("浙江省宁波市北仑区海丰国际进出口贸易有限公司第一分");     // 50 bytes
+    db().execute("INSERT INTO customer (cust_no, cust_company) VALUES ('3', ?)", {name});
+    dm->T_Customer->refresh();
+    orderLine("000001", "P1", stored, "L-1", QDate(2024, 3, 1), QDate(2024, 3, 10), "未完成", 10, -4, "长");
+    orderLine("000002", "P1", "海丰", "H-1", QDate(2024, 3, 1), QDate(2024, 3, 10), "未完成", 10, -4, "短");
+    deliveryLine("20240301-00001", "P1", stored, QDate(2024, 3, 1), 10, "长");
+    deliveryLine("20240301-00002", "P1", "海丰", QDate(2024, 3, 1), 10, "短");
+    const QByteArray picked = name.toUtf8();
+
+    TfrmQDingdan orders;
+    apply(orders, {{"ckehu", "ekehu", picked.constData()}});
+    query(orders);
+    EXPECT_EQ(column(orders, "memon"), QStringList({"长"}));
+
+    TfrmQKaidan notes;
+    apply(notes, {{"ckehu", "ekehu", picked.constData()}});
+    query(notes);
+    EXPECT_EQ(column(notes, "kdgd_kdinno"), QStringList({"20240301-00001"}));
+}
+
 TEST_P(TradeQueryTest, DeliveryWindowOpensItsQuery)
 {
     TfrmSale w;
