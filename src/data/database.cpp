@@ -340,6 +340,9 @@ int Database::Impl::acquireReader(Database& db, SnapshotHolder* holder, bool inT
         readersFailed = true;
         return -1;
     }
+    // A page cache large enough for the index walk of a large list's first
+    // page, kept between its reads (SQLite's own default is 2 MB).
+    QSqlQuery(r.db).exec(QStringLiteral("PRAGMA cache_size=-65536"));
     r.busy = true;
     r.holder = holder;
     readers.push_back(std::move(r));
@@ -577,6 +580,7 @@ void Database::open(const ConnectionSettings& settings)
             execOrThrow(d->conn, QStringLiteral("PRAGMA journal_mode=WAL"));
             execOrThrow(d->conn, QStringLiteral("PRAGMA synchronous=NORMAL"));
             execOrThrow(d->conn, QStringLiteral("PRAGMA foreign_keys=OFF"));
+            execOrThrow(d->conn, QStringLiteral("PRAGMA cache_size=-65536"));
         } else {
             where = QStringLiteral("%1（%2:%3）").arg(settings.database, settings.host).arg(settings.port);
             d->conn = connectPostgres(m_name);
