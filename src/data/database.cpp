@@ -108,10 +108,27 @@ QString Database::Impl::writtenTable(const QString& sql)
 
 namespace {
 
+// A parameter as the server reads it in text form; null for NULL.
+std::optional<QByteArray> parameterText(const QVariant& value)
+{
+    const QVariant v = toStorage(value);
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toUtf8();
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+} // namespace
+
 // The statement with its "?" parameters numbered ($1, $2, ...) for the
 // server; quoted text, quoted names and comments are left as they are. Empty
 // when the marks found are not `count`.
-QString numberedParameters(const QString& sql, qsizetype count)
+QString Database::Impl::numberedParameters(const QString& sql, qsizetype count)
 {
     QString out;
     out.reserve(sql.size() + 8);
@@ -144,23 +161,6 @@ QString numberedParameters(const QString& sql, qsizetype count)
     }
     return n == count ? out : QString();
 }
-
-// A parameter as the server reads it in text form; null for NULL.
-std::optional<QByteArray> parameterText(const QVariant& value)
-{
-    const QVariant v = toStorage(value);
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    switch (v.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toUtf8();
-    default:
-        return v.toString().toUtf8();
-    }
-}
-
-} // namespace
 
 bool Database::Impl::declareCursor(int index, const QString& sql, const QVariantList& params, qint64 skip)
 {

@@ -107,6 +107,10 @@ struct Database::Impl {
     // cursor (it does not start as a query, or its marks do not match the
     // parameters); throws DataError with the server's text when it fails.
     bool declareCursor(int index, const QString& sql, const QVariantList& params, qint64 skip);
+    // The statement with its "?" parameters numbered ($1, $2, ...) for the
+    // server; quoted text, quoted names and comments are left as they are.
+    // Empty when the marks found are not `count`.
+    static QString numberedParameters(const QString& sql, qsizetype count);
     // The name of reader `index`'s cursor.
     static QString cursorName(int index) { return QStringLiteral("lc_cur%1").arg(index); }
     // A statement failed on the shared read connection: its transaction is

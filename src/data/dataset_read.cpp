@@ -340,7 +340,13 @@ void Dataset::Impl::execCursor(const QString& sql, const QVariantList& params, q
 {
     Database& db = *q->m_db;
     const bool sqlite = db.driver() == Driver::SQLite;
-    int lease = db.d->acquireReader(db, this, resuming);
+    // PostgreSQL runs no parallel workers for a cursor: a sorted list's first
+    // page (its statement limited to that page, a few rows) is read as a
+    // plain statement on the write connection, with its parameters numbered
+    // for the server as a cursor's are; reading on declares the cursor of
+    // the whole statement.
+    const bool plainFirstPage = !sqlite && !resuming && skip == 0 && firstLimit > 0;
+    int lease = plainFirstPage ? -1 : db.d->acquireReader(db, this, resuming);
     if (lease >= 0 && db.d->pgReading(lease)) {
         // PostgreSQL: a cursor on the shared read connection, read a batch
         // at a time. A statement that cannot be a cursor is read whole on the
@@ -380,7 +386,8 @@ void Dataset::Impl::execCursor(const QString& sql, const QVariantList& params, q
     auto run = [&](const QString& text) {
         if (params.isEmpty())
             return query->exec(text);
-        if (!query->prepare(text))
+        const QString numbered = plainFirstPage ? Database::Impl::numberedParameters(text, params.size()) : QString();
+        if (!query->prepare(numbered.isEmpty() ? text : numbered))
             return false;
         for (const QVariant& v : params)
             query->addBindValue(toStorage(v));

@@ -42,6 +42,13 @@ protected:
 
     // Leaves the datasets unused for longer than they keep a statement open,
     // without running the event loop (so only a write can make them let go).
+    // Moves the cursor past the list's first page: its first rows come from a
+    // statement of their own, the rest from a statement left open.
+    static void readPastFirstPage(lc::QueryDataset& q)
+    {
+        for (int i = 0; i < 41; ++i)
+            q.next();
+    }
     void stayIdle() { std::this_thread::sleep_for(std::chrono::milliseconds(650)); }
 
     // PostgreSQL: whether a connection of this test other than the main one
@@ -225,6 +232,7 @@ TEST_P(DatasetSnapshotTest, EventLoopLetsAnIdleStatementGo)
     QueryDataset q;
     q.setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
     q.open();
+    readPastFirstPage(q);
     EXPECT_LT(q.rowCount(), 1000);
     // Another user's writes are not told to this process: only time lets go.
     auto other = lctest::openSecond(db());
@@ -389,6 +397,26 @@ TEST_P(DatasetSnapshotTest, HalfReadListDoesNotHoldUpALockOfItsTable)
     EXPECT_EQ(held.recordCount(), 300);
 }
 
+// PostgreSQL: a sorted list's first page is read whole by a statement of its
+// own (one the server may run in parallel, which it never does for a
+// cursor), so a list showing only that page holds nothing open; reading on
+// opens the cursor of the whole statement, which goes on after those rows.
+TEST_P(DatasetSnapshotTest, FirstPageHoldsNoStatementOpen)
+{
+    if (sqlite())
+        GTEST_SKIP() << "SQLite reads its first page through a read connection's statement";
+    fillLines(300);
+    QueryDataset q;
+    q.setSql(QStringLiteral("SELECT * FROM dt_lines WHERE goin_no <> ? ORDER BY id"), {QStringLiteral("none")});
+    q.open();
+    EXPECT_EQ(q.rowCount(), 40);
+    EXPECT_FALSE(readerHoldsTransaction());
+    readPastFirstPage(q);
+    EXPECT_TRUE(readerHoldsTransaction());
+    EXPECT_EQ(q.recordCount(), 300);
+    EXPECT_EQ(numbers(q), expectedNumbers(0, 300));
+}
+
 TEST_P(DatasetSnapshotTest, LostReadConnectionIsMadeAgain)
 {
     if (sqlite())
@@ -398,12 +426,14 @@ TEST_P(DatasetSnapshotTest, LostReadConnectionIsMadeAgain)
         QueryDataset first;
         first.setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
         first.open();
+        readPastFirstPage(first);
     }
     db().scalar(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
                                "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
     QueryDataset q;
     q.setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
     q.open();
+    readPastFirstPage(q);
     EXPECT_LT(q.rowCount(), 300);
     EXPECT_TRUE(readerHoldsTransaction());
     EXPECT_EQ(q.recordCount(), 300);
