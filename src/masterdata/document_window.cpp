@@ -678,11 +678,16 @@ void DocumentWindow::insertPicked()
     showInsertedLines(firstNewId);
 }
 
-void DocumentWindow::showInsertedLines(const QVariant& firstNewId)
+void DocumentWindow::showNewLines(const QVariant& firstNewId)
 {
     reloadLines();
     if (firstNewId.isNull() || !m_lines->locate(QStringLiteral("id"), firstNewId))
         m_lines->first();
+}
+
+void DocumentWindow::showInsertedLines(const QVariant& firstNewId)
+{
+    showNewLines(firstNewId);
     linesInserted();
 }
 

@@ -339,7 +339,10 @@ protected:
     virtual void insertPicked();
     // After lines were stored: shows the document's lines again with the
     // first of the new ones (`firstNewId`) current, so that what is typed
-    // next lands on it and not on a saved line, then calls linesInserted().
+    // next lands on it and not on a saved line; without a new line (null
+    // id) the document's first line is current.
+    void showNewLines(const QVariant& firstNewId);
+    // showNewLines(), then linesInserted(): the lines picked by Insert lines.
     void showInsertedLines(const QVariant& firstNewId);
 
     bool pageMayChange() override;

@@ -98,7 +98,8 @@ QList<BomIssueLine> BomStockOut::run(Database& db, const StockRule& rule, const 
             }
         }
         QVariantMap newLine;
-        if (id <= 0) {
+        line.created = id <= 0;
+        if (line.created) {
             newLine.insert(issue.numberColumn, issue.number);
             if (!issue.dateColumn.isEmpty())
                 newLine.insert(issue.dateColumn, issue.date);

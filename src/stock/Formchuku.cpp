@@ -126,12 +126,14 @@ void TfrmChuku::Button3Click()
         say(e.message());
         return;
     }
+    QVariant firstNewId;
     for (const lc::BomIssueLine& line : std::as_const(lines)) {
         if (line.shortOfStock)
             say(stockRule().insufficientText());
+        if (line.created && firstNewId.isNull())
+            firstNewId = line.lineId;
     }
-    reloadLines();
-    Q_GoodsInfo->first();
+    showNewLines(firstNewId);
     lineScrolled();
     Panel2->hide();
 }

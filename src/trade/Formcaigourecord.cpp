@@ -293,14 +293,14 @@ void TfrmCaigouRecord::SpeedButton2Click()
     header.number = numberOnShow();
     header.supplier = T_Sale->fieldByName(QStringLiteral("seco_custcompany"))->asString();
     header.supplierOrder = T_Sale->fieldByName(QStringLiteral("seco_duifangdingdan"))->asString();
+    QVariant firstNewId;
     try {
-        lc::PurchaseFromPlan::add(T_SaleDetail->database(), header, plan, deadline);
+        lc::PurchaseFromPlan::add(T_SaleDetail->database(), header, plan, deadline, &firstNewId);
     } catch (...) {
         reloadLines();
         throw;
     }
-    reloadLines();
-    T_SaleDetail->first();
+    showNewLines(firstNewId);
     Panel2->hide();
 }
 

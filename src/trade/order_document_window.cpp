@@ -581,6 +581,7 @@ void OrderDocumentWindow::SpeedButton2Click()
     Dataset* l = lines();
     Database& db = l->database();
     // Every line of the machine is stored, or none.
+    QVariant firstNewId;
     try {
         Transaction tx(db);
         OwnPost posting(*this);
@@ -601,6 +602,8 @@ void OrderDocumentWindow::SpeedButton2Click()
             l->fieldByName(kShortfall)->setValue(-c.quantity);
             l->fieldByName(kState)->setAsString(kOpen);
             l->post();
+            if (!firstNewId.isValid())
+                firstNewId = l->fieldByName(QStringLiteral("id"))->value();
         }
         tx.commit();
     } catch (...) {
@@ -609,8 +612,7 @@ void OrderDocumentWindow::SpeedButton2Click()
         reloadLines();
         throw;
     }
-    reloadLines();
-    l->first();
+    showNewLines(firstNewId);
     Panel2->hide();
 }
 
