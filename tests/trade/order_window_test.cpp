@@ -118,6 +118,33 @@ TEST_P(OrderWindowTest, LifeCycleGivesNoNumberTwice)
     EXPECT_EQ(counter("KHDD"), 2);
 }
 
+// Picked goods the database refuses to store as lines show the order's text
+// with the database's own text beneath it, in one box; no line is left
+// behind. Customer and purchase orders alike.
+TEST_P(OrderWindowTest, RefusedLineInsertShowsTheOrdersTextWithTheCause)
+{
+    addGoods("P1", 0.0);
+    const auto check = [&](lc::OrderDocumentWindow& w, const QString& lineTable) {
+        SCOPED_TRACE(lineTable.toStdString());
+        click(w.s_xinjian);
+        type(w.partnerOrderEdit, "HF-01");
+        click(w.SpeedButton6);
+        dialogs->clearShown();
+        lctest::refuseWrites(db(), lineTable, "INSERT", "lines are locked");
+        pickGoods({"P1"});
+        click(w.s_charuhang);
+        lctest::expectFailureShown(*dialogs, "请先保存客户订单基本信息", "lines are locked");
+        EXPECT_FALSE(w.lines()->isEditing());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM " + lineTable), 0);
+    };
+    {
+        TfrmSaleRecord w;
+        check(w, "sellcontractdetail");
+    }
+    TfrmCaigouRecord w;
+    check(w, "caigoudetail");
+}
+
 TEST_P(OrderWindowTest, OlderOrderKeepsItsHeaderAndTheCounter)
 {
     addGoods("P1", 0.0);
