@@ -298,7 +298,8 @@ void TfrmCaigouRecord::SpeedButton2Click()
         lc::PurchaseFromPlan::add(T_SaleDetail->database(), header, plan, deadline);
     } catch (...) {
         reloadLines();
-        throw;
+        failWith(descriptor().names.lineInsertFailure);
+        return;
     }
     reloadLines();
     T_SaleDetail->first();

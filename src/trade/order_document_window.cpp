@@ -607,7 +607,8 @@ void OrderDocumentWindow::SpeedButton2Click()
         if (l->isEditing())
             l->cancel();
         reloadLines();
-        throw;
+        failWith(descriptor().names.lineInsertFailure);
+        return;
     }
     reloadLines();
     l->first();

@@ -140,9 +140,28 @@ TEST_P(OrderWindowTest, RefusedLineInsertShowsTheOrdersTextWithTheCause)
     {
         TfrmSaleRecord w;
         check(w, "sellcontractdetail");
+        // The whole-machine insert stores all of its lines or none.
+        db().execute("INSERT INTO chanpinjiegou (cpjg_ourserial, cpjg_bourserial, cpjg_num) VALUES ('M1', 'P1', 2)");
+        click(w.bt_zhengji);
+        w.t_zjbianhao->setText("M1");
+        w.t_zjnum->setText("5");
+        w.DateTimePicker2->setDate(QDate(2024, 4, 1));
+        click(w.SpeedButton2);
+        lctest::expectFailureShown(*dialogs, "请先保存客户订单基本信息", "lines are locked");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontractdetail"), 0);
     }
     TfrmCaigouRecord w;
     check(w, "caigoudetail");
+    // The batch input from a plan likewise.
+    db().execute("INSERT INTO shengchangoodsinfo (scgi_no, scgi_ourserial, scgi_goodsnum) VALUES ('SC1', 'M1', 3)");
+    click(w.bt_zhengji);
+    w.DateTimePicker2->setDate(QDate(2024, 5, 1));
+    w.Q_Shengchan->close();
+    w.Q_Shengchan->open();
+    ASSERT_TRUE(w.Q_Shengchan->locate("scgi_no", "SC1"));
+    click(w.SpeedButton2);
+    lctest::expectFailureShown(*dialogs, "请先保存客户订单基本信息", "lines are locked");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM caigoudetail"), 0);
 }
 
 TEST_P(OrderWindowTest, OlderOrderKeepsItsHeaderAndTheCounter)
