@@ -325,8 +325,7 @@ void TfrmGoods::s_baocunClick()
     } catch (const lc::DataError&) {
         // A duplicate number or any other refusal: the new or changed row is
         // given up.
-        lc::logCurrentException();
-        lc::Dialogs::instance().message(kPostRefused);
+        lc::showCurrentFailure(kPostRefused);
         if (Q_List->isEditing())
             Q_List->cancel();
     }
