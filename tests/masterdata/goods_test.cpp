@@ -240,7 +240,8 @@ TEST_F(GoodsWindowTest, FailedDeleteKeepsThePicturesAndSaysSo)
     auto w = openWindow();
     dialogs->answerQuestion(true);
     w->s_shanchuhangClick();
-    EXPECT_EQ(dialogs->lastMessage(), QStringLiteral("删除商品失败，请先选中要删除的商品！  "));
+    EXPECT_EQ(dialogs->lastMessage().section('\n', 0, 0), QStringLiteral("删除商品失败，请先选中要删除的商品！  "));
+    EXPECT_TRUE(dialogs->lastMessage().contains("refused")) << dialogs->lastMessage().toStdString();
     EXPECT_EQ(dialogs->shown().last().caption, QStringLiteral("错误"));
     EXPECT_EQ(count("select count(*) from pic"), 1);
     EXPECT_EQ(count("select count(*) from goodsdetail"), 1);
