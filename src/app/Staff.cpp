@@ -15,7 +15,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLoggingCategory>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -26,8 +25,6 @@ namespace {
 
 const QStringList kRights = {QStringLiteral("全部权限"), QStringLiteral("生产厂长"), QStringLiteral("仓库管理"),
                              QStringLiteral("财务管理"), QStringLiteral("购销管理"), QStringLiteral("人事管理")};
-
-Q_LOGGING_CATEGORY(lcStaff, "lc.window")
 
 } // namespace
 
@@ -256,8 +253,7 @@ void Tfrmstaff::Button5Click()
     } catch (const lc::Abort&) {
         throw;
     } catch (...) {
-        qCWarning(lcStaff) << "storing a user failed:" << lc::exceptionText(std::current_exception());
-        dialogs.message(QStringLiteral("操作失败，请与软件开发者或系统管理员联系！"));
+        lc::showCurrentFailure(QStringLiteral("操作失败，请与软件开发者或系统管理员联系！"));
         adot->close();
         adot->open();
         setInputsEnabled(false, false);

@@ -345,8 +345,7 @@ void TfrmChanpinJiegou::SpeedButton3Click()
     try {
         Q_ChanpinJiegou->remove();
     } catch (const lc::DataError&) {
-        lc::logCurrentException();
-        lc::Dialogs::instance().message(kDeleteFailed);
+        lc::showCurrentFailure(kDeleteFailed);
     }
 }
 

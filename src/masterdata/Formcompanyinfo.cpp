@@ -129,10 +129,9 @@ void TfrmCompanyInfo::btnSaveClick()
     } catch (const lc::Abort&) {
         throw;
     } catch (const std::exception&) {
-        // The window names this refusal with its own text; the cause goes to
-        // the log. The stored row stays as it was; the window shows it again.
-        lc::logCurrentException();
-        lc::Dialogs::instance().message(u"银行不正确，或者数据出错请联系管理员"_s);
+        // The window's own text with the cause beneath it. The stored row
+        // stays as it was; the window shows it again.
+        lc::showCurrentFailure(u"银行不正确，或者数据出错请联系管理员"_s);
         T_Company->cancel();
     }
 }

@@ -325,8 +325,7 @@ void TfrmGoods::s_baocunClick()
     } catch (const lc::DataError&) {
         // A duplicate number or any other refusal: the new or changed row is
         // given up.
-        lc::logCurrentException();
-        lc::Dialogs::instance().message(kPostRefused);
+        lc::showCurrentFailure(kPostRefused);
         if (Q_List->isEditing())
             Q_List->cancel();
     }
@@ -353,21 +352,24 @@ void TfrmGoods::s_shanchuhangClick()
     if (!lc::Dialogs::instance().question(QStringLiteral("您确定要删除此条商品的资料吗？"),
                                           QStringLiteral("警告")))
         return;
+    if (Q_List->state() == lc::DatasetState::Insert) {
+        // A new row that was never stored: nothing of it is in the
+        // database, so only the row is given up (its number may well be
+        // that of a stored goods).
+        Q_List->cancel();
+        return;
+    }
+    if (!Q_List->isActive() || Q_List->isEmpty()) {
+        lc::Dialogs::instance().message(kDeleteFailed, QStringLiteral("错误"), lc::MessageIcon::Information);
+        return;
+    }
     try {
-        if (Q_List->state() == lc::DatasetState::Insert) {
-            // A new row that was never stored: nothing of it is in the
-            // database, so only the row is given up (its number may well be
-            // that of a stored goods).
-            Q_List->cancel();
-            return;
-        }
-        if (!Q_List->isActive() || Q_List->isEmpty())
-            throw lc::DataError(QStringLiteral("no current goods"));
         removeGoods();
     } catch (const lc::DataError&) {
+        // The window's text with the database's reason beneath it.
         lc::logCurrentException();
-        lc::Dialogs::instance().message(kDeleteFailed, QStringLiteral("错误"),
-                                        lc::MessageIcon::Information);
+        lc::Dialogs::instance().message(lc::failureText(kDeleteFailed, std::current_exception()),
+                                        QStringLiteral("错误"), lc::MessageIcon::Information);
     }
 }
 

@@ -570,10 +570,12 @@ void DocumentWindow::s_xinjianClick()
     } catch (const DataError&) {
         reloadLines();
         // Another window took the number meanwhile: the window's refusal.
-        // Anything else (a busy database) shows the database's message.
-        if (!numberTaken(number))
-            throw;
-        say(m_desc.names.newFailure);
+        // Anything else (a busy database) is the same text with the cause
+        // beneath it.
+        if (numberTaken(number))
+            say(m_desc.names.newFailure);
+        else
+            failWith(m_desc.names.newFailure);
         return;
     }
 

@@ -304,12 +304,13 @@ bool PartnerWindow::postPending(const std::function<void()>& post)
     try {
         post();
     } catch (const DataError&) {
-        // A company name another record has: the window's refusal; the row
-        // stays as it is so the user can correct it. Anything else (a busy
-        // database) shows the database's message.
-        if (!companyTaken())
-            throw;
-        Dialogs::instance().message(m_config.saveFailedText);
+        // A company name another record has: the window's refusal. Anything
+        // else (a busy database) is the same text with the cause beneath it.
+        // The row stays as it is so the user can correct it or save again.
+        if (companyTaken())
+            Dialogs::instance().message(m_config.saveFailedText);
+        else
+            showCurrentFailure(m_config.saveFailedText);
         return false;
     }
     return true;

@@ -261,8 +261,7 @@ void Tfrmgongxu::SpeedButton3Click()
     try {
         Q_ChanpinJiegou->remove();
     } catch (const DataError&) {
-        logException(std::current_exception());
-        Dialogs::instance().message(kDeleteFailed);
+        showCurrentFailure(kDeleteFailed);
     }
 }
 

@@ -469,14 +469,13 @@ void Tfrmgongxuliucheng::s_charuhangClick()
             Q_gongxushengchan->cancel();
         openOrder(m_numberPending ? QStringLiteral("kongjilu") : m_number);
         throw;
-    } catch (const DataError& e) {
-        logException(std::current_exception());
+    } catch (const DataError&) {
         if (Q_gongxushengchan->isEditing())
             Q_gongxushengchan->cancel();
         openOrder(m_numberPending ? QStringLiteral("kongjilu") : m_number);
         if (m_numberPending)
             DBEdit1->setText(m_number);
-        say(kInsertFailed);
+        showCurrentFailure(kInsertFailed);
         return;
     }
     openOrder(m_number);

@@ -39,6 +39,7 @@ const QString kNoQuantity = QStringLiteral("请输入数量");
 const QString kNoDocument = QStringLiteral("请先新建订单，然后再添加商品");
 const QString kLineUnsaved = QStringLiteral("请先保存商品信息，然后再批量出库");
 const QString kBadQuantity = QStringLiteral("数量“%1”不是有效的数字");
+const QString kRunFailure = QStringLiteral("请先保存客户订单基本信息");
 
 } // namespace
 
@@ -124,6 +125,10 @@ void TfrmChuku::Button3Click()
         lines = lc::BomStockOut::run(Q_GoodsInfo->database(), stockRule(), issue);
     } catch (const lc::StockError& e) {
         say(e.message());
+        return;
+    } catch (...) {
+        // Nothing of the run is kept: its lines and stock are one write.
+        failWith(kRunFailure);
         return;
     }
     QVariant firstNewId;

@@ -43,6 +43,7 @@ lc::DocumentDescriptor receiptDescriptor()
     d.names.newFailure = QStringLiteral("编号重复或者无此客户请确认客户填写是否正确");
     d.names.insertUnsaved = QStringLiteral("请先保存商品信息，然后在添加");
     d.names.insertFailure = QStringLiteral("请先保存开单基本信息");
+    d.names.lineInsertFailure = QStringLiteral("请先保存开单基本信息");
     d.tables.headerTable = QStringLiteral("caigouruku");
     d.tables.numberColumn = QStringLiteral("kdin_no");
     d.tables.headerDateColumn = QStringLiteral("kdin_date");
@@ -242,9 +243,11 @@ void TfrmCaigou::insertPicked()
                 firstNewId = l->fieldByName(QStringLiteral("id"))->value();
         }
     } catch (...) {
+        // The line that failed is given up; the lines stored before it stay.
         if (l->isEditing())
             l->cancel();
-        throw;
+        failWith(descriptor().names.lineInsertFailure);
+        return;
     }
     f.reset();
     showInsertedLines(firstNewId);

@@ -48,6 +48,7 @@ lc::DocumentDescriptor purchaseDescriptor()
     d.names.newFailure = QStringLiteral("编号重复或者无此客户请确认客户填写是否正确");
     d.names.insertUnsaved = QStringLiteral("请先保存商品信息，然后在添加");
     d.names.insertFailure = QStringLiteral("请先按保存按钮（客户信心保存），然后在插入行");
+    d.names.lineInsertFailure = QStringLiteral("请先保存客户订单基本信息");
     d.tables.headerTable = QStringLiteral("caigou");
     d.tables.numberColumn = QStringLiteral("seco_no");
     d.tables.lineTable = QStringLiteral("caigoudetail");
@@ -298,7 +299,8 @@ void TfrmCaigouRecord::SpeedButton2Click()
         lc::PurchaseFromPlan::add(T_SaleDetail->database(), header, plan, deadline, &firstNewId);
     } catch (...) {
         reloadLines();
-        throw;
+        failWith(descriptor().names.lineInsertFailure);
+        return;
     }
     showNewLines(firstNewId);
     Panel2->hide();

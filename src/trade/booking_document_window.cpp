@@ -51,11 +51,19 @@ void setLime(QWidget* w, bool on, QWidget* plain)
     w->setPalette(p);
 }
 
+// A booking window's texts for a save or a delete the database refuses.
+DocumentDescriptor withFailureTexts(DocumentDescriptor d)
+{
+    d.names.lineSaveFailure = kBadQuantity;
+    d.names.lineDeleteFailure = QStringLiteral("删除失败，请和管理员联系");
+    return d;
+}
+
 } // namespace
 
 BookingDocumentWindow::BookingDocumentWindow(const DocumentDescriptor& descriptor, const BookingParts& parts,
                                              QWidget* parent)
-    : DocumentWindow(descriptor, parent), m_parts(parts)
+    : DocumentWindow(withFailureTexts(descriptor), parent), m_parts(parts)
 {
     lineEditorBox()->setObjectName(QStringLiteral("PanelLine"));
     for (Dataset* d : {static_cast<Dataset*>(lines()), static_cast<Dataset*>(list())}) {
@@ -352,6 +360,11 @@ void BookingDocumentWindow::saveLine()
         if (lines()->isEditing())
             lines()->cancel();
         return;
+    } catch (...) {
+        // A refused write: nothing of the save is kept and the line stays in
+        // edit with what was typed.
+        failWith(descriptor().names.lineSaveFailure);
+        return;
     }
     lines()->next();
     shippedEdit->setFocus();
@@ -382,6 +395,9 @@ void BookingDocumentWindow::deleteLine()
         removeLine(id);
     } catch (const StockError& e) {
         say(e.message());
+        return;
+    } catch (...) {
+        failWith(descriptor().names.lineDeleteFailure);
         return;
     }
     reloadLines();

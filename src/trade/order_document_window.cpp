@@ -610,7 +610,8 @@ void OrderDocumentWindow::SpeedButton2Click()
         if (l->isEditing())
             l->cancel();
         reloadLines();
-        throw;
+        failWith(descriptor().names.lineInsertFailure);
+        return;
     }
     showNewLines(firstNewId);
     Panel2->hide();

@@ -231,7 +231,8 @@ TEST_F(StaffTest, FailedSubmitShowsTheMessageAndReloads)
     w.show();
     w.adot->beforePost = [](lc::Dataset&) { throw lc::DataError("refused"); };
     add(w, "bob", "pw", 1);
-    EXPECT_EQ(dialogs->messages(), QStringList({QStringLiteral("操作失败，请与软件开发者或系统管理员联系！")}));
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    EXPECT_EQ(dialogs->lastMessage(), QStringLiteral("操作失败，请与软件开发者或系统管理员联系！\nrefused"));
     EXPECT_EQ(w.adot->state(), lc::DatasetState::Browse);
     EXPECT_EQ(w.adot->recordCount(), 1);
     EXPECT_FALSE(w.Edit1->isEnabled());

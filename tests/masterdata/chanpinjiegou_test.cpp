@@ -146,6 +146,22 @@ TEST_F(ChanpinJiegouTest, RefusalsKeepTheirTexts)
     EXPECT_EQ(count("SELECT COUNT(*) FROM chanpinjiegou"), 1);
 }
 
+// A component the database refuses to delete stays, and the window's text
+// is shown with the database's own text beneath it.
+TEST_F(ChanpinJiegouTest, RefusedDeleteShowsTheWindowsTextWithTheCause)
+{
+    addBom("CP1", "M1");
+    TfrmChanpinJiegou w;
+    search(w, "");
+    ASSERT_TRUE(w.Q_ChanpinJiegoulb->locate("cpjg_ourserial", "CP1"));
+    w.DBGrid2DblClick();
+    lctest::refuseWrites(db(), "chanpinjiegou", "DELETE", "bills are locked");
+    dialogs->answerQuestion(true, QStringLiteral("您确定要删除吗？"));
+    w.SpeedButton3->click();
+    lctest::expectFailureShown(*dialogs, "删除失败，请和管理员联系", "bills are locked");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM chanpinjiegou"), 1);
+}
+
 TEST_F(ChanpinJiegouTest, DeletingTheLastComponentDropsTheProductAtTheNextSearch)
 {
     addBom("CP-A", "M1");

@@ -101,7 +101,10 @@ TEST_F(CompanyInfoTest, RefusedSaveKeepsTheStoredRow)
     w.T_Company->fieldByName("comp_bankvalue")->setValue(999);
     w.btnSaveClick();
 
-    EXPECT_EQ(dialogs->messages(), QStringList{kSaveFailed});
+    // The window's text, with the database's reason beneath it.
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    EXPECT_EQ(dialogs->lastMessage().section('\n', 0, 0), kSaveFailed);
+    EXPECT_TRUE(dialogs->lastMessage().contains("no such bank")) << dialogs->lastMessage().toStdString();
     EXPECT_EQ(w.T_Company->state(), lc::DatasetState::Browse);
     EXPECT_FALSE(w.btnSave->isEnabled());
     EXPECT_EQ(w.DBEdit2->text(), QString());

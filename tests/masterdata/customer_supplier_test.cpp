@@ -583,9 +583,9 @@ TEST_P(PartnerCounterTest, GiveBackAndSaveOnSupplier)
 }
 
 // A save refused for another reason than a company name that exists shows
-// the database's own text; the new record stays to be saved again, and its
-// number still goes back at close.
-TEST_P(PartnerCounterTest, OtherRefusalShowsTheDatabasesMessage)
+// the window's save text with the database's own text beneath it; the new
+// record stays to be saved again, and its number still goes back at close.
+TEST_P(PartnerCounterTest, OtherRefusalShowsTheSaveTextWithTheDatabasesMessage)
 {
     setCounter(Kind::Customer, 7);
     if (db().driver() == lc::Driver::PostgreSQL) {
@@ -602,6 +602,7 @@ TEST_P(PartnerCounterTest, OtherRefusalShowsTheDatabasesMessage)
     type(w->DBEdit2, u"甲公司"_s);
     QTest::mouseClick(w->s_baocun, Qt::LeftButton);
     ASSERT_EQ(dialogs->messages().size(), 1);
+    EXPECT_EQ(dialogs->lastMessage().section('\n', 0, 0), kindInfo(Kind::Customer).saveFailed);
     EXPECT_TRUE(dialogs->lastMessage().contains("customers are locked")) << dialogs->lastMessage().toStdString();
     EXPECT_EQ(w->list()->state(), lc::DatasetState::Insert);
     EXPECT_TRUE(w->newRecordUnsaved());

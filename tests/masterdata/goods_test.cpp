@@ -154,8 +154,9 @@ TEST_F(GoodsWindowTest, RefusedSaves)
     w->Q_List->fieldByName("ourserial")->setAsString("A1");
     choose(w->DBLookupComboBox3, QStringLiteral("材料"));
     w->s_baocunClick();
-    EXPECT_EQ(dialogs->lastMessage(), QStringLiteral("单位或者商标或者颜色或者类别不正确"))
+    EXPECT_EQ(dialogs->lastMessage().section('\n', 0, 0), QStringLiteral("单位或者商标或者颜色或者类别不正确"))
         << dialogs->messages().join("|").toStdString();
+    EXPECT_TRUE(dialogs->lastMessage().contains("ourserial")) << dialogs->lastMessage().toStdString();
     EXPECT_EQ(w->Q_List->state(), lc::DatasetState::Browse);
     EXPECT_EQ(values(w->Q_List), QStringList{"A1"});
     EXPECT_EQ(count("select count(*) from goodsdetail"), 1);
@@ -239,7 +240,8 @@ TEST_F(GoodsWindowTest, FailedDeleteKeepsThePicturesAndSaysSo)
     auto w = openWindow();
     dialogs->answerQuestion(true);
     w->s_shanchuhangClick();
-    EXPECT_EQ(dialogs->lastMessage(), QStringLiteral("删除商品失败，请先选中要删除的商品！  "));
+    EXPECT_EQ(dialogs->lastMessage().section('\n', 0, 0), QStringLiteral("删除商品失败，请先选中要删除的商品！  "));
+    EXPECT_TRUE(dialogs->lastMessage().contains("refused")) << dialogs->lastMessage().toStdString();
     EXPECT_EQ(dialogs->shown().last().caption, QStringLiteral("错误"));
     EXPECT_EQ(count("select count(*) from pic"), 1);
     EXPECT_EQ(count("select count(*) from goodsdetail"), 1);

@@ -150,7 +150,8 @@ TEST_P(ProductionTest, RefusedLinesTakeNoNumber)
     refuseInserts(u"gongxushengchan"_s);
     Tfrmgongxuliucheng w;
     newOrder(w, {u"CP1"_s});
-    EXPECT_EQ(dialogs->lastMessage(), u"生产单界面插入错误，请与管理员联系"_s);
+    EXPECT_EQ(dialogs->lastMessage().section('\n', 0, 0), u"生产单界面插入错误，请与管理员联系"_s);
+    EXPECT_TRUE(dialogs->lastMessage().contains("refused")) << dialogs->lastMessage().toStdString();
     EXPECT_EQ(counter(), 1);
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM gongxushengchan"_s), 0);
     EXPECT_TRUE(w.numberPending());
@@ -291,6 +292,21 @@ TEST_P(ProductionTest, ListFilterByNumberOrGoods)
     EXPECT_EQ(w.numberOnShow(), "000003");
     EXPECT_EQ(w.Q_gongxushengchan->recordCount(), 1);
     EXPECT_TRUE(w.s_daolu->isEnabled());
+}
+
+// A step the database refuses to delete stays, and the window's text is
+// shown with the database's own text beneath it.
+TEST_P(ProductionTest, RefusedStepDeleteShowsTheWindowsTextWithTheCause)
+{
+    addStep(u"CP1"_s, u"1"_s, u"冲压"_s, 1);
+    Tfrmgongxu w;
+    ASSERT_TRUE(w.Q_ChanpinJiegoulb->locate(u"gx_ourserial"_s, u"CP1"_s));
+    w.DBGrid2DblClick();
+    lctest::refuseWrites(db(), u"gongxu"_s, u"DELETE"_s, u"steps are locked"_s);
+    dialogs->answerQuestion(true, u"您确定要删除吗？"_s);
+    click(w.SpeedButton3);
+    lctest::expectFailureShown(*dialogs, u"删除失败，请和管理员联系"_s, u"steps are locked"_s);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM gongxu"_s), 1);
 }
 
 // A product's steps kept in sort-key text order, and printed by product.

@@ -70,6 +70,22 @@ TEST_P(BomStockOutWindowTest, IssuesTheProductsMaterialsOntoTheDocument)
     EXPECT_EQ(stockOf("M2").toDouble(), 41.0);
 }
 
+// A run the database refuses shows the window's text for the run with the
+// database's own text beneath it, in one box, and keeps nothing of the run.
+TEST_P(BomStockOutWindowTest, RefusedRunShowsTheWindowsTextWithTheCause)
+{
+    addGoods("M1", 100.0);
+    addBom("P", "M1", 2.0);
+    TfrmChuku w;
+    const QString number = newDocumentWithLines(w, {});
+    lctest::refuseWrites(this->db(), "cchukugoodsinfo", "INSERT", "lines are locked");
+    dialogs->clearShown();
+    run(w, "P", "10");
+    lctest::expectFailureShown(*dialogs, "请先保存客户订单基本信息", "lines are locked");
+    EXPECT_TRUE(lines(number).isEmpty());
+    EXPECT_EQ(stockOf("M1").toDouble(), 100.0);
+}
+
 // Bill 2 and 0.5 per unit, product x 10, stocks 100 and 3: lines of 20 and
 // 0, the first stock 80, the second 3. A component missing from the goods
 // changes nothing.

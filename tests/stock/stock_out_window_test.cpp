@@ -475,7 +475,7 @@ TEST_P(StockOutWindowTest, OtherFailuresShowTheWindowsTextWithTheCause)
     // New refused for another reason than a taken number.
     refuseWrites("chukugoods", "INSERT", "headers are locked");
     QTest::mouseClick(w.s_xinjian, Qt::LeftButton);
-    EXPECT_TRUE(dialogs->lastMessage().contains("headers are locked")) << dialogs->lastMessage().toStdString();
+    lctest::expectFailureShown(*dialogs, "编号重复或者无此客户请确认客户填写是否正确", "headers are locked");
     EXPECT_EQ(counter("CK"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM chukugoods"), 1);
     EXPECT_FALSE(w.s_charuhang->isEnabled());

@@ -103,6 +103,34 @@ TEST_P(DeliveryWindowTest, NumberAmountTaxAndStock)
     EXPECT_EQ(counter("XSHT"), 7);
 }
 
+// A save or a delete the database refuses shows the note's text for that
+// step with the database's own text beneath it, in one box; the stock and
+// the line stay as stored.
+TEST_P(DeliveryWindowTest, RefusedWritesShowTheNotesTextWithTheCause)
+{
+    addGoods("G1", 10.0, 2.0);
+    TfrmSale w;
+    newNote(w, {"G1"});
+    saveShipped(w, "0");
+    ASSERT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join(" | ").toStdString();
+
+    lctest::refuseWrites(db(), "kaidangoodsdetail", "UPDATE", "lines are locked");
+    ASSERT_TRUE(w.Q_KaidanGoodsdetail->locate("kdgd_ourserial", "G1"));
+    saveShipped(w, "4");
+    lctest::expectFailureShown(*dialogs, "产品数量填写错误,操作失败！)", "lines are locked");
+    EXPECT_EQ(stockOf("G1"), 10.0);
+    EXPECT_EQ(scalar("SELECT kdgd_ssgoodsnum FROM kaidangoodsdetail").toDouble(), 0.0);
+    w.Q_KaidanGoodsdetail->cancel();
+
+    lctest::refuseWrites(db(), "kaidangoodsdetail", "DELETE", "lines are locked");
+    ASSERT_TRUE(w.Q_KaidanGoodsdetail->locate("kdgd_ourserial", "G1"));
+    dialogs->answerQuestion(true, "您确定要删除吗？");
+    click(w.s_shanchuhang);
+    lctest::expectFailureShown(*dialogs, "删除失败，请和管理员联系", "lines are locked");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM kaidangoodsdetail"), 1);
+    EXPECT_EQ(stockOf("G1"), 10.0);
+}
+
 // A note New made and left without lines goes, with its number, when the
 // user leaves it: by New, by opening another note from the list, or at
 // close. A customer typed and not saved is asked about before the page

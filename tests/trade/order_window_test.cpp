@@ -118,6 +118,52 @@ TEST_P(OrderWindowTest, LifeCycleGivesNoNumberTwice)
     EXPECT_EQ(counter("KHDD"), 2);
 }
 
+// Picked goods the database refuses to store as lines show the order's text
+// with the database's own text beneath it, in one box; no line is left
+// behind. Customer and purchase orders alike.
+TEST_P(OrderWindowTest, RefusedLineInsertShowsTheOrdersTextWithTheCause)
+{
+    addGoods("P1", 0.0);
+    const auto check = [&](lc::OrderDocumentWindow& w, const QString& lineTable) {
+        SCOPED_TRACE(lineTable.toStdString());
+        click(w.s_xinjian);
+        type(w.partnerOrderEdit, "HF-01");
+        click(w.SpeedButton6);
+        dialogs->clearShown();
+        lctest::refuseWrites(db(), lineTable, "INSERT", "lines are locked");
+        pickGoods({"P1"});
+        click(w.s_charuhang);
+        lctest::expectFailureShown(*dialogs, "请先保存客户订单基本信息", "lines are locked");
+        EXPECT_FALSE(w.lines()->isEditing());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM " + lineTable), 0);
+    };
+    {
+        TfrmSaleRecord w;
+        check(w, "sellcontractdetail");
+        // The whole-machine insert stores all of its lines or none.
+        db().execute("INSERT INTO chanpinjiegou (cpjg_ourserial, cpjg_bourserial, cpjg_num) VALUES ('M1', 'P1', 2)");
+        click(w.bt_zhengji);
+        w.t_zjbianhao->setText("M1");
+        w.t_zjnum->setText("5");
+        w.DateTimePicker2->setDate(QDate(2024, 4, 1));
+        click(w.SpeedButton2);
+        lctest::expectFailureShown(*dialogs, "请先保存客户订单基本信息", "lines are locked");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontractdetail"), 0);
+    }
+    TfrmCaigouRecord w;
+    check(w, "caigoudetail");
+    // The batch input from a plan likewise.
+    db().execute("INSERT INTO shengchangoodsinfo (scgi_no, scgi_ourserial, scgi_goodsnum) VALUES ('SC1', 'M1', 3)");
+    click(w.bt_zhengji);
+    w.DateTimePicker2->setDate(QDate(2024, 5, 1));
+    w.Q_Shengchan->close();
+    w.Q_Shengchan->open();
+    ASSERT_TRUE(w.Q_Shengchan->locate("scgi_no", "SC1"));
+    click(w.SpeedButton2);
+    lctest::expectFailureShown(*dialogs, "请先保存客户订单基本信息", "lines are locked");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM caigoudetail"), 0);
+}
+
 TEST_P(OrderWindowTest, OlderOrderKeepsItsHeaderAndTheCounter)
 {
     addGoods("P1", 0.0);

@@ -120,6 +120,44 @@ TEST_P(PurchaseWindowTest, ReceiptRaisesStockClosesTheOrderLineAndPrints)
 // The server ends the desk's sessions (as a restart does) between two
 // receipt lines: the second save fails with one message and keeps the typed
 // quantity, saving again books it once (stock, the order line's shortfall).
+// A receipt's insert, save or delete the database refuses shows the
+// receipt's text for that step with the database's own text beneath it, in
+// one box; stock, order line and receipt line stay as stored.
+TEST_P(PurchaseWindowTest, RefusedWritesShowTheReceiptsTextWithTheCause)
+{
+    addGoods("M1", 0.0);
+    const qint64 line = addOrderLine("M1", 10);
+    TfrmCaigou w;
+    click(w.s_xinjian);
+
+    // A stored line, saved as 0 so that it may be deleted.
+    pickOrderLines({line});
+    click(w.s_charuhang);
+    receive(w, line, "0");
+    dialogs->clearShown();
+
+    lctest::refuseWrites(db(), "caigourukugoodsinfo", "UPDATE", "lines are locked");
+    receive(w, line, "4");
+    lctest::expectFailureShown(*dialogs, "产品数量填写错误,操作失败！)", "lines are locked");
+    EXPECT_EQ(stockOf("M1"), 0.0);
+    EXPECT_EQ(shortfall(line), -10.0);
+    w.Q_KaidanGoodsdetail->cancel();
+
+    lctest::refuseWrites(db(), "caigourukugoodsinfo", "DELETE", "lines are locked");
+    ASSERT_TRUE(w.Q_KaidanGoodsdetail->locate("kdgd_dingdanid", QString::number(line)));
+    dialogs->answerQuestion(true, "您确定要删除吗？");
+    click(w.s_shanchuhang);
+    lctest::expectFailureShown(*dialogs, "删除失败，请和管理员联系", "lines are locked");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM caigourukugoodsinfo"), 1);
+
+    lctest::refuseWrites(db(), "caigourukugoodsinfo", "INSERT", "lines are locked");
+    pickOrderLines({line});
+    click(w.s_charuhang);
+    lctest::expectFailureShown(*dialogs, "请先保存开单基本信息", "lines are locked");
+    EXPECT_FALSE(w.Q_KaidanGoodsdetail->isEditing());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM caigourukugoodsinfo"), 1);
+}
+
 TEST_P(PurchaseWindowTest, ReceiptGoesOnAfterTheServerEndsTheSession)
 {
     if (db().driver() == lc::Driver::SQLite)
@@ -141,7 +179,8 @@ TEST_P(PurchaseWindowTest, ReceiptGoesOnAfterTheServerEndsTheSession)
     type(w.shippedEdit, "3");
     click(w.Button1);
     ASSERT_EQ(dialogs->messages().size(), shown + 1);
-    EXPECT_EQ(dialogs->lastMessage().section('\n', 0, 0), lc::DatabaseError::wording(lc::DatabaseError::Kind::ConnectionLost));
+    EXPECT_EQ(dialogs->lastMessage().section('\n', 0, 0), "产品数量填写错误,操作失败！)");
+    EXPECT_EQ(dialogs->lastMessage().section('\n', 1, 1), lc::DatabaseError::wording(lc::DatabaseError::Kind::ConnectionLost));
     EXPECT_EQ(w.shippedEdit->text(), "3");
     click(w.Button1);
     EXPECT_EQ(dialogs->messages().size(), shown + 1);
