@@ -146,10 +146,24 @@ struct Dataset::Impl : SnapshotHolder {
     // on runs the whole statement after the rows read. The limit, 0 when the
     // statement running is the whole one.
     qint64 firstLimit = 0;
-    // Set when the result changed meanwhile: a live result is read again
-    // from the start, leaving out the rows (by id) it has already.
+    // The statement running sorts its rows in one order only (its own keys,
+    // then the id of each of its tables): reading on can go on after the
+    // last row read wherever that row now stands.
+    bool totalOrder = false;
+    // Reading on leaves out the rows the dataset has already: by `id` for a
+    // live result (seenIds), by their values for any other (seenRows, how
+    // many of each).
     bool dedupe = false;
     QSet<qint64> seenIds;
+    QHash<quint64, int> seenRows;
+    // After the rows before the last one read changed: the statement is read
+    // from its start until that row comes again. Rows not held yet that come
+    // before a row held were added meanwhile and are left out; those after
+    // the last row held that is still there wait in `pending` until it is
+    // clear where they stand.
+    bool seeking = false;
+    std::vector<QVariant> boundary;
+    std::vector<std::vector<QVariant>> pending;
     // Whether a run again leaves the rows read out by OFFSET (1) or steps
     // over them (0); -1 until the statement's plan was asked once.
     int offsetSkips = -1;
@@ -268,6 +282,18 @@ struct Dataset::Impl : SnapshotHolder {
     void dropStatement();
     void parkCursor();
     void resumeCursor();
+    // The statement as it runs: without the owner prefix and, where it
+    // can be, in a total order (`total` tells which).
+    QString runningSql(bool* total = nullptr) const;
+    // Notes the rows held, for leaving them out when the statement is read
+    // again from its start.
+    void noteRowsHeld();
+    static quint64 rowHash(const std::vector<QVariant>& values, int count);
+    // One row read while seeking (see `seeking`); adds to `added` the rows it
+    // gives the dataset.
+    void seekStep(int& added);
+    void flushPending(int& added);
+    void storeRead(const std::vector<QVariant>& values, int& added);
     // Runs the statement on a read connection (or, without one, on the
     // write connection), its first `skip` rows left out.
     void execCursor(const QString& sql, const QVariantList& params, qint64 skip, bool resuming);

@@ -5,6 +5,7 @@
 
 #include "data/database_p.h"
 #include "data/dataset_p.h"
+#include "data/schema.h"
 #include "data/sql_text.h"
 
 #include <QDataStream>
@@ -269,6 +270,10 @@ void Dataset::Impl::finishCursor()
     lastRaw.clear();
     dedupe = false;
     seenIds.clear();
+    seenRows.clear();
+    seeking = false;
+    boundary.clear();
+    pending.clear();
     pageMore = false;
     ownInserts.clear();
     reuseSerials.clear();
@@ -428,44 +433,193 @@ void Dataset::Impl::execCursor(const QString& sql, const QVariantList& params, q
     touch();
 }
 
+namespace {
+
+// `sql` without the owner prefix, in a total order where it can be.
+QString orderedStatement(const QString& text, bool* total = nullptr)
+{
+    const QString sql = sqltext::portable(text);
+    // The same few statements open again and again: the answer is kept
+    // (per thread: connections may be used in several threads).
+    thread_local QHash<QString, QString> ordered;
+    auto it = ordered.constFind(sql);
+    if (it == ordered.constEnd()) {
+        if (ordered.size() > 2000)
+            ordered.clear();
+        const Schema& schema = Schema::global();
+        it = ordered.insert(sql, sqltext::totalOrder(sql, [&schema](const QString& table) {
+            return schema.table(table) != nullptr;   // every described table has its identity `id`
+        }));
+    }
+    if (total)
+        *total = !it.value().isEmpty();
+    return it.value().isEmpty() ? sql : it.value();
+}
+
+} // namespace
+
+QString Dataset::Impl::runningSql(bool* total) const
+{
+    return orderedStatement(q->selectSql(), total);
+}
+
+quint64 Dataset::Impl::rowHash(const std::vector<QVariant>& values, int count)
+{
+    size_t h = 0x9e3779b97f4a7c15ULL;
+    for (int i = 0; i < count && i < int(values.size()); ++i) {
+        const QVariant& v = values[size_t(i)];
+        size_t x = 0;
+        if (!v.isValid() || v.isNull()) {
+            x = 0x51ed270b27;
+        } else {
+            switch (v.metaType().id()) {
+            case QMetaType::Double: {
+                const double d = v.toDouble();
+                qint64 bits = 0;
+                std::memcpy(&bits, &d, sizeof bits);
+                x = qHash(bits);
+                break;
+            }
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::Bool:
+                x = qHash(v.toLongLong());
+                break;
+            case QMetaType::QDate:
+                x = qHash(v.toDate().toJulianDay());
+                break;
+            case QMetaType::QByteArray:
+                x = qHash(v.toByteArray());
+                break;
+            default:
+                x = qHash(v.toString());
+                break;
+            }
+        }
+        h ^= x + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    }
+    return quint64(h);
+}
+
+void Dataset::Impl::noteRowsHeld()
+{
+    seenIds.clear();
+    seenRows.clear();
+    if (idCol >= 0) {
+        seenIds.reserve(qsizetype(rows.size()));
+        for (const RowData& r : rows) {
+            const QVariant id = r.v[size_t(idCol)];
+            if (id.isValid() && !id.isNull())
+                seenIds.insert(id.toLongLong());
+        }
+        return;
+    }
+    seenRows.reserve(qsizetype(rows.size()));
+    for (const RowData& r : rows)
+        ++seenRows[rowHash(r.v.unpack(size_t(nData)), nData)];
+}
+
 void Dataset::Impl::resumeCursor()
 {
     parked = false;
     firstLimit = 0;   // from here on the whole statement
-    const QString sql = sqltext::portable(q->selectSql());
+    bool total = false;
+    const QString sql = runningSql(&total);
     const QVariantList params = q->selectParams();
-    const bool check = consumed > 0 && lastRaw.size() == size_t(nData);
-    execCursor(sql, params, check ? consumed - 1 : consumed, true);
-    if (!check)
-        return;
-    // Where the rows read so far end, the statement must show the same row.
-    bool same = cursor->next();
-    if (same) {
-        if (idCol >= 0) {
-            const QVariant id = cursor->value(idCol);
-            const QVariant& was = lastRaw[size_t(idCol)];
-            same = !id.isNull() && !was.isNull() && id.toLongLong() == was.toLongLong();
-        } else {
-            for (int i = 0; i < nData && same; ++i)
-                same = cursor->value(i) == lastRaw[size_t(i)];
+    totalOrder = total;
+    seeking = false;
+    pending.clear();
+    boundary.clear();
+    const bool check = total && consumed > 0 && lastRaw.size() == size_t(nData);
+    if (check) {
+        // In a total order the rows read so far are those up to the last
+        // one read. Where they end the statement shows that row again when
+        // nothing before it changed: the rest follows it.
+        execCursor(sql, params, consumed - 1, true);
+        bool same = cursor->next();
+        for (int i = 0; i < nData && same; ++i)
+            same = cursor->value(i) == lastRaw[size_t(i)];
+        if (same) {
+            lastRaw.clear();
+            // (A row another user moved from before that place to after it
+            // is left out by its id.)
+            dedupe = idCol >= 0;
+            if (dedupe)
+                noteRowsHeld();
+            return;
         }
+        dropStatement();
     }
-    lastRaw.clear();
-    if (same || idCol < 0)
-        return;   // (a result without keys goes on after as many rows as it read)
-    // Rows before that place changed: a live result is read again from the
-    // start, and the rows it has already (by id) are left out.
-    dropStatement();
+    // Read again from the start, leaving out the rows held.
     execCursor(sql, params, 0, true);
-    consumed = 0;
+    noteRowsHeld();
     dedupe = true;
-    seenIds.clear();
-    seenIds.reserve(qsizetype(rows.size()));
-    for (const RowData& r : rows) {
-        const QVariant id = r.v[size_t(idCol)];
-        if (id.isValid() && !id.isNull())
-            seenIds.insert(id.toLongLong());
+    if (check) {
+        seeking = true;
+        boundary = std::move(lastRaw);
     }
+    consumed = 0;
+    lastRaw.clear();
+}
+
+void Dataset::Impl::storeRead(const std::vector<QVariant>& values, int& added)
+{
+    if (clientFilter && !passesFilter(values))
+        return;
+    const bool keyed = idCol >= 0;
+    const qint64 id = keyed ? values[size_t(idCol)].toLongLong() : 0;
+    storeFetchedRow(values, keyed, id);
+    ++added;
+}
+
+void Dataset::Impl::flushPending(int& added)
+{
+    for (const std::vector<QVariant>& v : pending)
+        storeRead(v, added);
+    pending.clear();
+    seeking = false;
+    boundary.clear();
+}
+
+void Dataset::Impl::seekStep(int& added)
+{
+    // Rows held that are still there come in the order they were read;
+    // their last one is where reading goes on.
+    bool last = true;
+    for (int i = 0; i < nData && last; ++i)
+        last = scratch[size_t(i)] == boundary[size_t(i)];
+    bool held = last;
+    if (!held && idCol >= 0) {
+        const qint64 id = scratch[size_t(idCol)].toLongLong();
+        held = seenIds.contains(id) || ownInserts.contains(id);
+    } else if (!held) {
+        auto it = seenRows.find(rowHash(scratch, nData));
+        held = it != seenRows.end() && it.value() > 0;
+        if (held)
+            --it.value();
+    }
+    if (last) {
+        pending.clear();
+        seeking = false;
+        boundary.clear();
+        // Rows after it were not read before (those of a live result that
+        // another user moved there are left out by id).
+        if (idCol < 0) {
+            dedupe = false;
+            seenRows.clear();
+        }
+        return;
+    }
+    if (held) {
+        pending.clear();   // added before a row already read: left out
+        return;
+    }
+    pending.push_back(scratch);
+    // The last row read is no longer there (or changed): past a while the
+    // rows not held yet are taken as they come, each row held left out.
+    constexpr size_t kPendingLimit = 2000;
+    if (pending.size() > kPendingLimit)
+        flushPending(added);
 }
 
 void Dataset::Impl::reset()
@@ -486,9 +640,11 @@ void Dataset::Impl::openResult()
 {
     Database& db = *q->m_db;
     db.ensureConnected();
-    const QString sql = sqltext::portable(q->selectSql());
+    bool total = false;
+    const QString sql = runningSql(&total);
     const QVariantList params = q->selectParams();
     finishCursor();
+    totalOrder = total;
     rows.clear();
     invalidateSerialIndex();
     offsetSkips = -1;
@@ -537,7 +693,7 @@ void Dataset::Impl::openResult()
     QVariantList firstParams = params;
     if (!db.inTransaction()) {
         if (q->firstPageSelect(kFirstBatch, first, firstParams))
-            first = sqltext::portable(first);
+            first = orderedStatement(first);
         else
             first = firstPageStatement(sql, kFirstBatch);
     }
@@ -838,6 +994,10 @@ int Dataset::Impl::fetch(int count)
                     cursor->want(count - added);
                     continue;
                 }
+                // The last row held is gone: what came after the last one
+                // still there is the rest.
+                if (seeking)
+                    flushPending(added);
                 finishCursor();
                 break;
             }
@@ -849,9 +1009,9 @@ int Dataset::Impl::fetch(int count)
                 for (int i = 0; i < nData; ++i)
                     lastRaw.push_back(cursor->value(i));
             }
-            if (skipKnown) {
-                // Rows this dataset has already: its own inserts, and after a
-                // changed result those read before.
+            if (skipKnown && !seeking) {
+                // Rows this dataset has already: its own inserts, and when
+                // read again those read before.
                 const qint64 id = cursor->value(idCol).toLongLong();
                 if (ownInserts.contains(id) || (dedupe && seenIds.contains(id)))
                     continue;
@@ -859,12 +1019,19 @@ int Dataset::Impl::fetch(int count)
             scratch.clear();
             for (int i = 0; i < nData; ++i)
                 scratch.emplace_back(cursor->value(i));
-            if (clientFilter && !passesFilter(scratch))
+            if (seeking) {
+                seekStep(added);
+                skipKnown = idCol >= 0 && (dedupe || !ownInserts.isEmpty());
                 continue;
-            const bool keyed = idCol >= 0;
-            const qint64 id = keyed ? scratch[size_t(idCol)].toLongLong() : 0;
-            storeFetchedRow(scratch, keyed, id);
-            ++added;
+            }
+            if (dedupe && idCol < 0) {
+                auto it = seenRows.find(rowHash(scratch, nData));
+                if (it != seenRows.end() && it.value() > 0) {
+                    --it.value();
+                    continue;
+                }
+            }
+            storeRead(scratch, added);
         }
     } catch (...) {
         finishCursor();

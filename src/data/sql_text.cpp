@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <vector>
 
 namespace lc::sqltext {
 
@@ -214,6 +215,182 @@ static SelectInfo analyse(const QString& sql)
             info.singleTable = info.fromTables.first();
     }
     return info;
+}
+
+} // namespace lc::sqltext
+
+namespace lc::sqltext {
+
+namespace {
+
+// A word outside quotes, comments and parentheses, with where it stands in
+// the original text.
+struct TopWord {
+    QString word;   // lower case
+    int start = 0;
+    int end = 0;
+};
+
+// The words at parenthesis depth 0 of `sql`, and the top-level commas (as
+// the word ","). False when a quote or comment does not end.
+bool topWords(const QString& sql, std::vector<TopWord>& out)
+{
+    const int n = int(sql.size());
+    int depth = 0;
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const QChar quote = c;
+            ++i;
+            for (;;) {
+                if (i >= n)
+                    return false;
+                if (sql.at(i) == quote) {
+                    if (i + 1 < n && sql.at(i + 1) == quote) {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            ++i;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && sql.at(i) != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const int close = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            if (close < 0)
+                return false;
+            i = close + 2;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            if (depth > 0)
+                --depth;
+            ++i;
+        } else if (depth == 0 && c == QLatin1Char(',')) {
+            out.push_back({QStringLiteral(","), i, i + 1});
+            ++i;
+        } else if (depth == 0 && (c.isLetterOrNumber() || c == QLatin1Char('_'))) {
+            const int start = i;
+            while (i < n && (sql.at(i).isLetterOrNumber() || sql.at(i) == QLatin1Char('_') || sql.at(i) == QLatin1Char('.')))
+                ++i;
+            out.push_back({sql.mid(start, i - start).toLower(), start, i});
+        } else {
+            ++i;
+        }
+    }
+    return true;
+}
+
+// A sort key as written, for comparing: lower case, without its direction
+// and spaces.
+QString bareKey(QString key)
+{
+    key = simplify(key);
+    static const QRegularExpression direction(QStringLiteral("(\\s+(asc|desc))?(\\s+nulls\\s+(first|last))?$"));
+    key.remove(direction);
+    key.remove(QLatin1Char(' '));
+    key.remove(QLatin1Char('"'));
+    return key;
+}
+
+} // namespace
+
+QString totalOrder(const QString& sql, const std::function<bool(const QString& table)>& hasId)
+{
+    std::vector<TopWord> words;
+    if (!topWords(sql, words) || words.size() < 4 || words.front().word != QLatin1String("select"))
+        return {};
+    if (words[1].word == QLatin1String("distinct") || words[1].word == QLatin1String("top"))
+        return {};
+    static const QStringList refused = {QStringLiteral("group"), QStringLiteral("having"),
+                                        QStringLiteral("union"), QStringLiteral("except"),
+                                        QStringLiteral("intersect"), QStringLiteral("limit"),
+                                        QStringLiteral("offset"), QStringLiteral("fetch"),
+                                        QStringLiteral("for"), QStringLiteral("into"),
+                                        QStringLiteral("window")};
+    int orderAt = -1;
+    for (int i = 0; i < int(words.size()); ++i) {
+        const QString& w = words[size_t(i)].word;
+        if (refused.contains(w))
+            return {};
+        if (w == QLatin1String("order") && i + 1 < int(words.size()) && words[size_t(i) + 1].word == QLatin1String("by"))
+            orderAt = i;
+    }
+    if (orderAt < 0)
+        return {};
+    // Nothing but the sort keys may follow ORDER BY (checked above), so the
+    // keys run from "by" to the end of the text.
+    QString body = sql;
+    int end = int(body.size());
+    while (end > 0 && (body.at(end - 1).isSpace() || body.at(end - 1) == QLatin1Char(';')))
+        --end;
+    body.truncate(end);
+    const int keysFrom = words[size_t(orderAt) + 1].end;
+
+    // The keys written, compared without their directions.
+    QStringList written;
+    {
+        std::vector<TopWord> keyWords;
+        const QString keys = body.mid(keysFrom);
+        topWords(keys, keyWords);
+        int from = 0;
+        for (const TopWord& w : keyWords) {
+            if (w.word == QLatin1String(",")) {
+                written << bareKey(keys.mid(from, w.start - from));
+                from = w.end;
+            }
+        }
+        written << bareKey(keys.mid(from));
+    }
+
+    // The tables of FROM, each by the name the statement gives it.
+    const QString top = topLevel(simplify(body));
+    const int from = findWord(top, QStringLiteral("from"));
+    if (from < 0)
+        return {};
+    int fromEnd = int(top.size());
+    for (const QString& w : {QStringLiteral("where"), QStringLiteral("order")}) {
+        const int at = findWord(top, w, from + 5);
+        if (at >= 0 && at < fromEnd)
+            fromEnd = at;
+    }
+    static const QRegularExpression splitter(
+        QStringLiteral("\\s*,\\s*|\\s+(?:natural\\s+)?(?:(?:left|right|full)\\s+(?:outer\\s+)?|inner\\s+|cross\\s+)?join\\s+"));
+    const QStringList items = top.mid(from + 5, fromEnd - from - 5).trimmed().split(splitter, Qt::SkipEmptyParts);
+    if (items.isEmpty())
+        return {};
+    QStringList added;
+    for (const QString& item : items) {
+        const QStringList parts = item.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts.isEmpty() || parts.first().startsWith(QLatin1Char('(')))
+            return {};
+        const QString table = cleanName(parts.first());
+        if (!isIdentifier(table) || !hasId(table))
+            return {};
+        QString name = parts.first();
+        int next = 1;
+        if (next < parts.size() && parts.at(next) == QLatin1String("as"))
+            ++next;
+        static const QStringList notAliases = {QStringLiteral("on"), QStringLiteral("using"), QStringLiteral("natural"),
+                                               QStringLiteral("left"), QStringLiteral("right"), QStringLiteral("full"),
+                                               QStringLiteral("inner"), QStringLiteral("cross"), QStringLiteral("join")};
+        if (next < parts.size() && !notAliases.contains(parts.at(next)))
+            name = parts.at(next);
+        name.remove(QLatin1Char('"'));
+        const QString key = name + QStringLiteral(".id");
+        if (written.contains(key) || (items.size() == 1 && written.contains(QStringLiteral("id"))) || added.contains(key))
+            continue;
+        added << key;
+    }
+    if (added.isEmpty())
+        return body;
+    // The line break keeps a trailing "--" comment from swallowing the keys.
+    return body + QStringLiteral("\n, ") + added.join(QStringLiteral(", "));
 }
 
 } // namespace lc::sqltext

@@ -4,6 +4,7 @@
 // back). They only need the shapes of SQL this program writes.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace lc::sqltext {
 
@@ -17,6 +18,16 @@ struct SelectInfo {
     QStringList fromTables;   // every table named in FROM / JOIN, lower case
 };
 SelectInfo analyseSelect(const QString& sql);
+
+// A sorted SELECT with its order made total: the `id` of every table in its
+// FROM clause is added after the sort keys it has (those already among them
+// are not added twice), so that rows tied on the written keys always come in
+// one order, on both engines, whether read whole, limited to a first page or
+// through a cursor. `hasId` tells whether a table has that column. Empty when
+// the statement is not such a SELECT (no ORDER BY at its end, a sub-query in
+// FROM, grouped, DISTINCT, a compound, or followed by LIMIT and the like), or
+// a table has no `id`.
+QString totalOrder(const QString& sql, const std::function<bool(const QString& table)>& hasId);
 
 // The statement without the owner prefix "dbo." before table names (the
 // program's SQL names its tables so; neither engine here has that schema).

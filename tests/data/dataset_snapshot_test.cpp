@@ -318,12 +318,15 @@ TEST_P(DatasetSnapshotTest, SortedListReadsOnPastItsFirstPageInOrder)
     const QStringList shown = numbers(list);
     ASSERT_LT(shown.size(), 130);
     ASSERT_EQ(shown, plain(unindexed).mid(0, shown.size()));
+    // A row added meanwhile that sorts before the rows shown is not put
+    // after them: the list goes on in the statement's order.
     db().execute(QStringLiteral("INSERT INTO dt_lines (goin_no, goin_ourserial, goin_goodsnum) VALUES ('L999999', 'G0', 99)"));
+    ASSERT_EQ(plain(unindexed).first(), QStringLiteral("L999999"));
     QStringList expected = shown;
     for (const QString& n : plain(unindexed))
-        if (!shown.contains(n))
+        if (!shown.contains(n) && n != QStringLiteral("L999999"))
             expected << n;
-    ASSERT_EQ(expected.size(), 131);
+    ASSERT_EQ(expected.size(), 130);
     list.fetchAll();
     EXPECT_EQ(numbers(list), expected);
 }

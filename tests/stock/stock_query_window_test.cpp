@@ -23,7 +23,10 @@
 #include <QDateEdit>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QSet>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -253,6 +256,40 @@ TEST_P(StockQueryWindowTest, PreviewPrintsTheListedLinesWithTheirTotal)
     EXPECT_FALSE(details.contains("三"));
     EXPECT_TRUE(pages.pages[0].texts(lc::ReportBandType::Summary).contains("3"));   // 1.5 + 1.5
     EXPECT_EQ(pages.caption, "成品出库查询报表");
+}
+
+TEST_P(StockQueryWindowTest, ListOfSeveralPagesShowsAndPrintsEachLineOnce)
+{
+    // Twelve lines to a document and fifty to a day, so the list's order
+    // ties across its pages; the list is read on after it gave its statement
+    // back, and printed.
+    goods("G1", 3, "螺丝", "M6");
+    lc::Transaction tx;
+    for (int i = 0; i < 130; ++i)
+        line("chukugoodsinfo", QString("%1").arg(i / 12, 6, 10, QChar('0')), "G1", QString("备注%1").arg(i, 3, 10, QChar('0')),
+             QDate(2024, 3, 1 + i / 50));
+    tx.commit();
+    TfrmQchuku w;
+    query(w);
+    std::this_thread::sleep_for(std::chrono::milliseconds(650));
+    db().execute("INSERT INTO unit (unit_cn) VALUES ('箱')");   // a write elsewhere: the idle list lets go
+    auto onceEach = [](const QStringList& texts) {
+        QStringList got;
+        for (const QString& t : texts)
+            if (t.startsWith("备注"))
+                got << t;
+        const QSet<QString> unique(got.cbegin(), got.cend());
+        EXPECT_EQ(got.size(), 130);
+        EXPECT_EQ(unique.size(), 130) << "a line shown twice, another never";
+    };
+    const lc::PageModel pages = lctest::printThroughPreview(*dialogs, w.SpeedButton2, &w, "stock_query_pages",
+                                                            QSize(800, 900));
+    ASSERT_GT(pages.pageCount(), 1);
+    QStringList printed;
+    for (const auto& page : pages.pages)
+        printed << page.texts(lc::ReportBandType::Detail);
+    onceEach(printed);
+    onceEach(memos(w));
 }
 
 TEST_P(StockQueryWindowTest, EachDocumentsQueryButtonOpensItsQueryModally)
