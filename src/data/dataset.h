@@ -26,11 +26,21 @@
 // half-read query whose cursor has not moved for half a second gives its
 // statement back (checked when this process commits a write, and by a timer
 // while the event loop runs). The rows read stay as they are; reading on runs
-// the statement again and goes on after the rows already read. Should the
-// rows before that place have changed meanwhile, a live result reads again
-// from the start and leaves out the rows it has (by `id`); a result without
-// keys goes on after as many rows as it had read. A loop that keeps moving
-// the cursor keeps its statement, and with it the snapshot it started on.
+// the statement again and goes on after the rows already read. A loop that
+// keeps moving the cursor keeps its statement, and with it the snapshot it
+// started on.
+//
+// Each row of the statement shows once, in the statement's order. A sorted
+// statement runs with its order made total (the `id` of each of its tables
+// after its own keys; no pages by key are needed for that), so its first
+// page, its cursor and every run again put tied rows in one order. Reading
+// on goes on after the last row read: found where it was when nothing
+// before it changed, else looked for from the start. Rows other users added
+// meanwhile that sort before it are left out, rows held are never shown
+// again (by `id`, or by their values in a result without keys), and should
+// that row itself be gone, the rows after the last row held that is still
+// there follow. A statement whose order cannot be made total is read again
+// from the start, leaving out the rows held.
 #include "data/database.h"
 #include "data/errors.h"
 #include "data/field.h"

@@ -334,6 +334,7 @@ QString totalOrder(const QString& sql, const std::function<bool(const QString& t
 
     // The keys written, compared without their directions.
     QStringList written;
+    QString lastKey;
     {
         std::vector<TopWord> keyWords;
         const QString keys = body.mid(keysFrom);
@@ -346,7 +347,12 @@ QString totalOrder(const QString& sql, const std::function<bool(const QString& t
             }
         }
         written << bareKey(keys.mid(from));
+        lastKey = simplify(keys.mid(from));
     }
+    // The ids run the way the last key does: an index on that key then
+    // gives the whole order on SQLite, whose indexes end with the row's id.
+    static const QRegularExpression descending(QStringLiteral("\\sdesc(\\s+nulls\\s+(first|last))?$"));
+    const QString direction = descending.match(lastKey).hasMatch() ? QStringLiteral(" desc") : QString();
 
     // The tables of FROM, each by the name the statement gives it.
     const QString top = topLevel(simplify(body));
@@ -390,7 +396,7 @@ QString totalOrder(const QString& sql, const std::function<bool(const QString& t
     if (added.isEmpty())
         return body;
     // The line break keeps a trailing "--" comment from swallowing the keys.
-    return body + QStringLiteral("\n, ") + added.join(QStringLiteral(", "));
+    return body + QStringLiteral("\n, ") + added.join(direction + QStringLiteral(", ")) + direction;
 }
 
 } // namespace lc::sqltext
