@@ -156,6 +156,8 @@ TEST_P(AmountsTest, NumbersOutOfRangeAreRefusedAndNothingIsStored)
         {"materials stock-out: need and stored quantity", [&] { bomIssue("D", kBig); }},
         {"order line shortfall", [&] { OrderLines::saveQuantity(db(), "sellcontractdetail", shortLine, kBig); }},
         {"order line shortfall of a window", [&] { orderLine(shortLine, kBig); }},
+        {"order line: stored shortfall and quantity beyond the range",
+         [&] { OrderLines::saveQuantity(db(), "caigoudetail", purchase, 1.0); }},
         {"available quantity", [&] { AvailableQuantity::rewrite(db(), "sellcontractdetail", "G"); }},
         {"receipt: price x quantity", [&] { ReceiptBooking::saveLineRow(db(), receipt, 10, "R1", purchase); }},
         {"receipt: order shortfall", [&] { ReceiptBooking::saveLineRow(db(), 0, kBig, "R2", purchase); }},
