@@ -1,5 +1,8 @@
 #include "production/step_records.h"
 
+#include "services/amounts.h"
+#include "services/typed_line.h"
+
 namespace lc {
 
 namespace {
@@ -34,10 +37,16 @@ QList<qint64> stepsOf(Dataset& records)
 
 void updateStepTotal(Database& db, qint64 stepId)
 {
-    db.execute(QStringLiteral("UPDATE gongxuliucheng SET gxlc_num = "
-                              "(SELECT COALESCE(SUM(gxjl_num), 0) FROM gongxujilu WHERE gxjl_gxlcid = ?) "
-                              "WHERE id = ?"),
-               {stepId, stepId});
+    // A sum beyond what the column holds is refused like every such number.
+    storeSums(
+        db, QStringLiteral("gongxuliucheng"), {QStringLiteral("gxlc_num")},
+        [&] {
+            db.execute(QStringLiteral("UPDATE gongxuliucheng SET gxlc_num = "
+                                      "(SELECT COALESCE(SUM(gxjl_num), 0) FROM gongxujilu WHERE gxjl_gxlcid = ?) "
+                                      "WHERE id = ?"),
+                       {stepId, stepId});
+        },
+        QStringLiteral("id = ?"), {stepId});
 }
 
 void saveStepRecord(Dataset& records)
@@ -49,6 +58,7 @@ void saveStepRecord(Dataset& records)
     emit records.updateRecord();
     const QList<qint64> steps = stepsOf(records);
     Database& db = records.database();
+    const TypedLine typed = TypedLine::of(records);
     try {
         Transaction tx(db);
         records.post();
@@ -57,9 +67,10 @@ void saveStepRecord(Dataset& records)
         tx.commit();
     } catch (...) {
         // Rolled back: a post that went through before the failure shows a
-        // row the database does not hold.
+        // row the database does not hold. Read the records again and put
+        // what was typed back into an edit.
         if (!records.isEditing())
-            quietly([&] { records.refresh(); });
+            quietly([&] { typed.restore(records); });
         throw;
     }
 }

@@ -15,7 +15,8 @@ namespace lc {
 void saveStepRecord(Dataset& records);
 
 // Sets the total of step `stepId` to the sum of its stored records (0 when
-// none). Runs inside the caller's transaction.
+// none). Runs inside the caller's transaction. A sum beyond what the column
+// holds throws the refusal for numbers out of range (services/amounts.h).
 void updateStepTotal(Database& db, qint64 stepId);
 
 } // namespace lc

@@ -50,18 +50,27 @@ int updateInRange(Database& db, const QString& table, const QString& set, const 
         conditions << c.sql;
         conditionParams += c.params;
     }
-    if (conditions.isEmpty())
-        return db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, set, where), setParams + whereParams);
-    const QString inRange = conditions.join(QStringLiteral(" AND "));
-    // Refused before anything is written, so that no row of the update
-    // changes when one of them would leave the range.
-    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (%2) AND NOT (%3)").arg(table, where, inRange),
-                  whereParams + conditionParams)
-            .toInt()
-        > 0)
-        throw StockError(StockError::Reason::OutOfRange, amountOutOfRangeText());
-    return db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE (%3) AND %4").arg(table, set, where, inRange),
-                      setParams + whereParams + conditionParams);
+    int changed = 0;
+    // The stored numbers summed in an expression may themselves add up to
+    // more than PostgreSQL holds.
+    readingSums([&] {
+        if (conditions.isEmpty()) {
+            changed = db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, set, where),
+                                 setParams + whereParams);
+            return;
+        }
+        const QString inRange = conditions.join(QStringLiteral(" AND "));
+        // Refused before anything is written, so that no row of the update
+        // changes when one of them would leave the range.
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (%2) AND NOT (%3)").arg(table, where, inRange),
+                      whereParams + conditionParams)
+                .toInt()
+            > 0)
+            throw StockError(StockError::Reason::OutOfRange, amountOutOfRangeText());
+        changed = db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE (%3) AND %4").arg(table, set, where, inRange),
+                             setParams + whereParams + conditionParams);
+    });
+    return changed;
 }
 
 void readingSums(const std::function<void()>& read)
@@ -76,7 +85,8 @@ void readingSums(const std::function<void()>& read)
     }
 }
 
-void storeSums(Database& db, const QString& table, const QStringList& columns, const std::function<void()>& write)
+void storeSums(Database& db, const QString& table, const QStringList& columns, const std::function<void()>& write,
+               const QString& where, const QVariantList& whereParams)
 {
     readingSums(write);
     QStringList bad;
@@ -85,9 +95,12 @@ void storeSums(Database& db, const QString& table, const QStringList& columns, c
         bad << QStringLiteral("%1 IS NULL OR NOT (%1 <= ? AND %1 >= ?)").arg(c);
         params << DBL_MAX << -DBL_MAX;
     }
-    const QVariant found =
-        db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(table, bad.join(QStringLiteral(" OR "))), params);
-    if (found.isValid())
+    QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE (%2)").arg(table, bad.join(QStringLiteral(" OR ")));
+    if (!where.isEmpty()) {
+        sql += QStringLiteral(" AND (%1)").arg(where);
+        params += whereParams;
+    }
+    if (db.scalar(sql + QStringLiteral(" LIMIT 1"), params).isValid())
         throw StockError(StockError::Reason::OutOfRange, amountOutOfRangeText());
 }
 

@@ -50,8 +50,10 @@ int updateInRange(Database& db, const QString& table, const QString& set, const 
 // into `table`; a sum out of range is refused: PostgreSQL's "out of range"
 // failure is given the refusal's text, and rows that SQLite stored as
 // infinity (or, from infinities of both signs, as NULL) in `columns` make it
-// throw. Call it inside the transaction that `write` belongs to.
-void storeSums(Database& db, const QString& table, const QStringList& columns, const std::function<void()>& write);
+// throw. Only the rows `where` selects are looked at (all rows when it is
+// empty). Call it inside the transaction that `write` belongs to.
+void storeSums(Database& db, const QString& table, const QStringList& columns, const std::function<void()>& write,
+               const QString& where = {}, const QVariantList& whereParams = {});
 
 // Runs `read`, which reads sums the database computes over stored numbers:
 // PostgreSQL's "out of range" failure is given the refusal's text. The

@@ -81,7 +81,8 @@ QList<BomIssueLine> BomStockOut::run(Database& db, const StockRule& rule, const 
     QHash<QString, qsizetype> at;
     for (const BomComponent& part : BomExpansion::expand(db, issue.product, issue.quantity)) {
         if (at.contains(part.component)) {
-            done[at.value(part.component)].added += part.quantity;
+            double& need = done[at.value(part.component)].added;
+            need = checkedAmount(need + part.quantity);
             continue;
         }
         at.insert(part.component, done.size());
@@ -107,9 +108,10 @@ QList<BomIssueLine> BomStockOut::run(Database& db, const StockRule& rule, const 
         // The service moves the stock by the new quantity against the stored
         // one, that is by this run's need, in one conditional statement: a
         // shortage is what the database finds at that moment.
+        const double quantity = checkedAmount(stored + line.added);
         try {
             line.lineId = StockMovement::saveLineRowInTransaction(db, rule, issue.lineTable, id, line.component,
-                                                                  stored + line.added, newLine);
+                                                                  quantity, newLine);
         } catch (const StockError& e) {
             if (e.reason() != StockError::Reason::InsufficientStock)
                 throw;

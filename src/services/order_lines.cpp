@@ -110,7 +110,7 @@ void OrderLines::saveLine(Dataset& line)
                 throw OrderLineError(OrderLineError::Reason::LineMissing, kLineMissing);
             const QVariant current = q.value(0);
             const double currentOrdered = q.value(1).toDouble();
-            stored = current.toDouble() + currentOrdered - qty;
+            stored = checkedAmount(current.toDouble() + currentOrdered - qty);
             q.finish();
             shortfall->setValue(stored);
             // The post writes only what differs from the values this window

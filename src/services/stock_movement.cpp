@@ -7,6 +7,7 @@
 
 #include <QSqlQuery>
 #include <cmath>
+#include <optional>
 
 namespace lc {
 
@@ -227,13 +228,25 @@ void StockMovement::moveStock(Database& db, const StockRule& rule, const QString
     if (db.execute(sql, params) > 0)
         return;
     // No row changed: a missing goods, a refused stock, or a sum out of range.
-    const QVariant stock = db.scalar(
-        QStringLiteral("SELECT COALESCE(GoodsNum, 0) FROM %1 WHERE ourserial = ?").arg(rule.goodsTable), {goods});
+    // Another desk's change of the row may have committed since the update
+    // read it: the cause is decided on the row as it stands now, locked until
+    // this transaction ends, and when that stock allows the move it is made.
+    std::optional<Transaction> own;
+    if (!db.inTransaction())
+        own.emplace(db);
+    const QVariant stock =
+        db.scalar(QStringLiteral("SELECT COALESCE(GoodsNum, 0) FROM %1 WHERE ourserial = ?").arg(rule.goodsTable)
+                      + db.dialect().forUpdate(),
+                  {goods});
     if (!stock.isValid())
         throw StockError(StockError::Reason::MissingGoods, kMissingGoods);
     if (rule.noNegative && !(stock.toDouble() >= -delta))
         throw StockError(StockError::Reason::InsufficientStock, rule.insufficientText());
-    throw StockError(StockError::Reason::OutOfRange, kStockOutOfRange);
+    // The stock covers the change: only the range can refuse it now.
+    if (db.execute(sql, params) == 0)
+        throw StockError(StockError::Reason::OutOfRange, kStockOutOfRange);
+    if (own)
+        own->commit();
 }
 
 double StockMovement::saveLine(Dataset& line, const StockRule& rule)

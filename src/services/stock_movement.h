@@ -108,7 +108,11 @@ public:
                                            const QVariantMap& otherColumns = {});
 
     // Moves the stock of one goods by `delta` with the rule's no-negative
-    // condition; throws StockError (missing goods / insufficient stock).
+    // condition; throws StockError (missing goods / insufficient stock / a
+    // stock out of range). When the update changes nothing, the cause is
+    // decided on the goods row locked until the transaction ends (one of its
+    // own when none is open): a stock that another desk raised meanwhile so
+    // far that it covers the change takes the move after all.
     static void moveStock(Database& db, const StockRule& rule, const QString& goods, double delta);
 };
 

@@ -1,12 +1,15 @@
 // The production windows on both drivers: numbered production orders with
 // their process flow and delivery records, each product's process steps
 // with their print, and the production parameters of the goods.
+#include "data/field.h"
 #include "datamodule/document_counter.h"
 #include "masterdata/Formminisearch.h"
 #include "masterdata/Formsearchgoods.h"
 #include "production/FormShengchanJiegou.h"
 #include "production/Formgongxu.h"
 #include "production/Formgongxuliucheng.h"
+#include "production/step_records.h"
+#include "services/stock_movement.h"
 #include "reports/page_model.h"
 #include "ui/db_grid.h"
 #include "ui/db_widgets.h"
@@ -18,6 +21,8 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -253,6 +258,76 @@ TEST_P(ProductionTest, ProcessFlowAndDeliveryRecords)
     click(w.Button3);
     EXPECT_EQ(scalar(u"SELECT gxsc_state FROM gongxushengchan WHERE gxsc_ourserial = 'CP1'"_s).toString(), u"完成"_s);
     EXPECT_TRUE(dialogs->allAnswered());
+}
+
+// A record whose step total would go beyond what the column holds is refused
+// with the one text for such numbers; neither the record nor any total is
+// stored, and the record stays in edit.
+TEST_P(ProductionTest, StepTotalsOutOfRangeAreRefusedAndNothingIsStored)
+{
+    constexpr double big = 1e308;   // stored as it is; twice it is beyond the column
+    auto addStepRow = [&](const QString& name, double total) {
+        return scalar(u"INSERT INTO gongxuliucheng (gxlc_shengchanid, gxlc_gongxu, gxlc_state, gxlc_num) "
+                      "VALUES (1, ?, '未完成', ?) RETURNING id"_s,
+                      {name, total})
+            .toLongLong();
+    };
+    auto addRecord = [&](qint64 step, double qty) {
+        return scalar(u"INSERT INTO gongxujilu (gxjl_gxlcid, gxjl_num) VALUES (?, ?) RETURNING id"_s, {step, qty})
+            .toLongLong();
+    };
+    const qint64 up = addStepRow(u"注塑"_s, big);
+    addRecord(up, big);
+    const qint64 down = addStepRow(u"包装"_s, -big);
+    addRecord(down, -big);
+    const qint64 moved = addRecord(addStepRow(u"去毛刺"_s, 5), 5);
+    auto contents = [&] {
+        QString out;
+        for (const QString& t : {u"gongxuliucheng"_s, u"gongxujilu"_s}) {
+            QSqlQuery q = db().exec(u"SELECT * FROM %1 ORDER BY id"_s.arg(t));
+            while (q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    out += q.value(i).toString() + u'|';
+            out += u'\n';
+        }
+        return out;
+    };
+
+    const struct {
+        const char* what;
+        qint64 record;   // 0: a new record
+        qint64 step;
+        double qty;
+    } cases[] = {
+        {"a second record of the largest quantity", 0, up, big},
+        {"a second record of the largest negative quantity", 0, down, -big},
+        {"a record moved to a step it takes beyond the range", moved, down, -big},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = contents();
+        lc::QueryDataset records;
+        records.setSql(u"select * from gongxujilu where id = ?"_s, {c.record});
+        records.open();
+        if (c.record)
+            records.edit();
+        else
+            records.append();
+        records.fieldByName(u"gxjl_gxlcid"_s)->setValue(c.step);
+        records.fieldByName(u"gxjl_num"_s)->setValue(c.qty);
+        try {
+            lc::saveStepRecord(records);
+            ADD_FAILURE() << "accepted";
+        } catch (const lc::StockError& e) {
+            EXPECT_EQ(e.reason(), lc::StockError::Reason::OutOfRange);
+            EXPECT_EQ(e.message(), u"数量或金额太大，超出可以保存的范围"_s);
+        } catch (const lc::DataError& e) {
+            ADD_FAILURE() << "refused with " << e.message().toStdString();
+        }
+        EXPECT_TRUE(records.isEditing());
+        EXPECT_EQ(records.fieldByName(u"gxjl_num"_s)->asFloat(), c.qty);
+        EXPECT_EQ(contents(), before);
+    }
 }
 
 // The list filter takes the typed text as a value, never as SQL; the find

@@ -38,8 +38,8 @@ protected:
     {
         QString out;
         for (const char* t : {"goodsdetail", "sellcontractdetail", "kaidangoodsdetail", "caigoudetail",
-                              "caigourukugoodsinfo", "shengchangoodsinfo", "temp_jiezhang", "temp_dingdan",
-                              "temp_shenchan", "temp_wuliao", "temp_crknum", "Serial"}) {
+                              "caigourukugoodsinfo", "shengchangoodsinfo", "cchukugoodsinfo", "temp_jiezhang",
+                              "temp_dingdan", "temp_shenchan", "temp_wuliao", "temp_crknum", "Serial"}) {
             QSqlQuery q = db().exec(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(t));
             while (q.next()) {
                 out += t;
@@ -61,8 +61,14 @@ TEST_P(AmountsTest, NumbersOutOfRangeAreRefusedAndNothingIsStored)
     addGoods("G", 0.0);
     db().execute("UPDATE goodsdetail SET catavalue = ? WHERE ourserial = 'G'", {kClosingFinishedGoodsCategories[0]});
     addGoods("C", 0.0);
-    // A bill: one G takes two C.
+    // A bill: one G takes two C. One B takes C twice over, by the largest
+    // ratio each time; one D takes one C.
     db().execute("INSERT INTO chanpinjiegou (cpjg_ourserial, cpjg_bourserial, cpjg_num) VALUES ('G', 'C', 2)");
+    for (const auto& [product, ratio] : {std::pair{"B", kBig}, {"B", kBig}, {"D", 1.0}})
+        db().execute("INSERT INTO chanpinjiegou (cpjg_ourserial, cpjg_bourserial, cpjg_num) VALUES (?, 'C', ?)",
+                     {product, ratio});
+    // A materials stock-out that has taken the largest quantity of C already.
+    insert("INSERT INTO cchukugoodsinfo (goin_no, goin_ourserial, goin_goodsnum) VALUES ('M1', 'C', ?)", {kBig});
     const QDate day(2024, 3, 5);
     // A customer-order line with two deliveries of the largest quantity.
     const qint64 order = insert("INSERT INTO sellcontractdetail (scod_secono, scod_ourserial, scod_kehuming, scod_state, "
@@ -114,6 +120,22 @@ TEST_P(AmountsTest, NumbersOutOfRangeAreRefusedAndNothingIsStored)
         ds->fieldByName("kdgd_goodsnum")->setValue(10.0);
         return ds;
     };
+    auto bomIssue = [&](const QString& product, double quantity) {
+        BomIssue issue;
+        issue.lineTable = "cchukugoodsinfo";
+        issue.number = "M1";
+        issue.product = product;
+        issue.quantity = quantity;
+        BomStockOut::run(db(), StockRule::stockOut(), issue);
+    };
+    auto orderLine = [&](qint64 id, double ordered) {
+        auto ds = std::make_unique<QueryDataset>();
+        ds->setSql("select * from sellcontractdetail where id = ?", {id});
+        ds->open();
+        ds->edit();
+        ds->fieldByName("scod_dingdannum")->setValue(ordered);
+        OrderLines::saveLine(*ds);
+    };
     const struct {
         const char* what;
         std::function<void()> run;
@@ -130,7 +152,12 @@ TEST_P(AmountsTest, NumbersOutOfRangeAreRefusedAndNothingIsStored)
         {"bill of materials", [&] { BomExpansion::expand(db(), "G", kBig); }},
         {"purchase from a plan", [&] { PurchaseFromPlan::add(db(), {"C1", "供", ""}, "P1", day); }},
         {"production plan quantity", [&] { ProductionPlans::saveOrderLine(db(), order, kInf, day); }},
+        {"materials stock-out: needs of one component", [&] { bomIssue("B", 1); }},
+        {"materials stock-out: need and stored quantity", [&] { bomIssue("D", kBig); }},
         {"order line shortfall", [&] { OrderLines::saveQuantity(db(), "sellcontractdetail", shortLine, kBig); }},
+        {"order line shortfall of a window", [&] { orderLine(shortLine, kBig); }},
+        {"order line: stored shortfall and quantity beyond the range",
+         [&] { OrderLines::saveQuantity(db(), "caigoudetail", purchase, 1.0); }},
         {"available quantity", [&] { AvailableQuantity::rewrite(db(), "sellcontractdetail", "G"); }},
         {"receipt: price x quantity", [&] { ReceiptBooking::saveLineRow(db(), receipt, 10, "R1", purchase); }},
         {"receipt: order shortfall", [&] { ReceiptBooking::saveLineRow(db(), 0, kBig, "R2", purchase); }},
@@ -146,6 +173,8 @@ TEST_P(AmountsTest, NumbersOutOfRangeAreRefusedAndNothingIsStored)
         } catch (const StockError& e) {
             EXPECT_EQ(e.reason(), StockError::Reason::OutOfRange);
             EXPECT_EQ(e.message(), QStringLiteral("数量或金额太大，超出可以保存的范围"));
+        } catch (const DataError& e) {
+            ADD_FAILURE() << "refused with " << e.message().toStdString();
         }
         EXPECT_EQ(contents(), before);
     }

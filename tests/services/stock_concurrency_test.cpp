@@ -1,5 +1,6 @@
 // Two users moving the stock of one goods at the same time, each on its own
 // connection: no change is lost and the no-negative rule holds.
+#include "services/bom_expansion.h"
 #include "services/stock_movement.h"
 #include "business_db_test.h"
 
@@ -119,6 +120,59 @@ TEST_P(StockConcurrencyTest, TwoUsersSavingOneLineKeepStockEqualToIt)
     });
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     EXPECT_EQ(stockOf("G1"), scalar("SELECT goin_goodsnum FROM crukugoodsinfo WHERE id = ?", {id}).toDouble());
+}
+
+// A stock-out refused for want of stock, and another desk's stock-in that
+// commits right after the refused update: the cause is decided on the stock
+// as it then stands (locked), never taken for a number out of range. That
+// stock covers the need now, so the move goes through.
+TEST_P(StockConcurrencyTest, StockInCommittedAfterARefusedStockOutIsNoNumberOutOfRange)
+{
+    addGoods("C", 5.0);
+    db().execute("INSERT INTO chanpinjiegou (cpjg_ourserial, cpjg_bourserial, cpjg_num) VALUES ('P', 'C', 1)");
+    const auto other = lctest::openSecond(db());
+    const bool sqlite = db().driver() == lc::Driver::SQLite;
+    const struct {
+        const char* what;
+        bool inTransaction;
+        std::function<void()> run;
+    } cases[] = {
+        {"materials stock-out from a bill", true,
+         [&] {
+             lc::BomIssue issue;
+             issue.lineTable = "cchukugoodsinfo";
+             issue.number = "000001";
+             issue.product = "P";
+             issue.quantity = 10;
+             const QList<lc::BomIssueLine> done = lc::BomStockOut::run(db(), StockRule::stockOut(), issue);
+             ASSERT_EQ(done.size(), 1);
+             EXPECT_EQ(done[0].added, 10.0);
+             EXPECT_FALSE(done[0].shortOfStock);
+             EXPECT_EQ(scalar("SELECT goin_goodsnum FROM cchukugoodsinfo WHERE id = ?", {done[0].lineId}).toDouble(),
+                       10.0);
+         }},
+        {"a stock move of its own", false, [&] { StockMovement::moveStock(db(), StockRule::stockOut(), "C", -10); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // SQLite lets no other desk write while a transaction is open.
+        if (sqlite && c.inTransaction)
+            continue;
+        db().execute("UPDATE goodsdetail SET GoodsNum = 5 WHERE ourserial = 'C'");
+        int stockIns = 0;
+        QObject scope;
+        QObject::connect(&db(), &lc::Database::tableChanged, &scope, [&](const QString& table) {
+            if (table == "goodsdetail" && stockIns++ == 0)
+                StockMovement::saveLineRow(*other, StockRule::stockIn(), "crukugoodsinfo", 0, "C", 15.0);
+        });
+        try {
+            c.run();
+        } catch (const StockError& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+        EXPECT_GE(stockIns, 1);
+        EXPECT_EQ(stockOf("C"), 10.0);
+    }
 }
 
 LC_BOTH_BACKENDS(StockConcurrencyTest);
