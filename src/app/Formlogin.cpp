@@ -186,6 +186,9 @@ void TfrmLogin::AddUserToList()
     ComboBox1->addItems(names);
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(QStringLiteral("请选择用户名"));
+    // The prompt starts selected, so that a name typed into the box replaces
+    // it instead of being added to it (the box has the focus on show).
+    ComboBox1->lineEdit()->selectAll();
 }
 
 void TfrmLogin::ComboBox1CloseUp()

@@ -8,25 +8,65 @@
 #include <QStylePainter>
 #include <QTimer>
 #include <QValidator>
+#include <algorithm>
 
 namespace lc {
 
 namespace {
 
-// Limits the typed text to the field's width in GBK bytes.
+// Keeps the text of a DbEdit within its field's width in GBK bytes. A key
+// that would go beyond the width is refused, as is a change of which nothing
+// fits; a longer insertion at once (a paste, a drop, an input method's
+// commit) keeps as much of its start as fits, never half a character. The
+// record's own value is shown as stored, whatever its length.
 class GbkWidthValidator : public QValidator {
 public:
-    GbkWidthValidator(FieldDataLink* link, QObject* parent) : QValidator(parent), m_link(link) {}
-    State validate(QString& input, int&) const override
+    GbkWidthValidator(QLineEdit* edit, FieldDataLink* link, const bool* showingRecord)
+        : QValidator(edit), m_link(link), m_showingRecord(showingRecord)
+    {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { m_before = t; });
+    }
+
+    State validate(QString& input, int& pos) const override
     {
         Field* f = m_link->field();
         if (!f || f->size() <= 0 || f->dataType() != ColumnType::Text)
             return Acceptable;
-        return gbkLength(input) <= f->size() ? Acceptable : Invalid;
+        if (gbkLength(input) <= f->size())
+            return Acceptable;
+        if (*m_showingRecord)
+            return Invalid;
+        // The new part lies between what the text shares with the text
+        // before the change at its start and at its end; the end stops at
+        // the cursor, which follows what was inserted.
+        const QString& before = m_before;
+        qsizetype tail = 0;
+        const qsizetype maxTail = std::min(input.size() - qsizetype(pos), before.size());
+        while (tail < maxTail && input.at(input.size() - 1 - tail) == before.at(before.size() - 1 - tail))
+            ++tail;
+        qsizetype head = 0;
+        const qsizetype maxHead = std::min(input.size(), before.size()) - tail;
+        while (head < maxHead && input.at(head) == before.at(head))
+            ++head;
+        if (head > 0 && input.at(head - 1).isHighSurrogate())
+            --head;
+        if (tail > 0 && input.at(input.size() - tail).isLowSurrogate())
+            --tail;
+        const QString start = input.left(head);
+        const QString end = input.right(tail);
+        const int room = f->size() - gbkLength(start) - gbkLength(end);
+        const QString kept = gbkTruncate(input.mid(head, input.size() - head - tail), room);
+        if (kept.isEmpty())
+            return Invalid;
+        input = start + kept + end;
+        pos = int(head + kept.size());
+        return Acceptable;
     }
 
 private:
     FieldDataLink* m_link;
+    const bool* m_showingRecord;
+    QString m_before;   // the text on show before the change
 };
 
 bool isBound(const FieldDataLink& link)
@@ -102,7 +142,7 @@ DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), FieldBinding(this)
     };
     m_link.onWrite = [this](Field* f) { f->setAsString(text()); };
     m_link.onReadOnlyChanged = [this](bool ro) { QLineEdit::setReadOnly(ro); };
-    setValidator(new GbkWidthValidator(&m_link, this));
+    setValidator(new GbkWidthValidator(this, &m_link, &m_displaying));
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (!m_displaying)
             m_link.setModified(true);

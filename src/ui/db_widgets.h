@@ -50,7 +50,8 @@ protected:
 };
 
 // Single-line edit. Echo mode as QLineEdit; the input is limited to the
-// field's width in GBK bytes.
+// field's width in GBK bytes: typing stops at the width, and a pasted or
+// dropped text is cut to it (never inside a character).
 class DbEdit : public QLineEdit, public FieldBinding {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -183,6 +184,53 @@ TEST_F(LoginTest, KeyboardAloneLogsIn)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(bob).center());
     EXPECT_EQ(w.ComboBox1->currentText(), "bob");
     EXPECT_EQ(QApplication::focusWidget(), w.Edit1);
+}
+
+// On a fresh window the name typed into the user box replaces the prompt:
+// a name of the list, one added after the list was read (the first user,
+// just made in user management), and one typed through an input method.
+TEST_F(LoginTest, TypedNameReplacesThePrompt)
+{
+    addUser("ann", "12", 0);
+    addUser("bob", "34", 2);
+    const struct {
+        QString name, password;
+        bool inputMethod;
+        int rights;
+    } cases[] = {
+        {"bob", "34", false, 2},
+        {"clerk1", "pw", false, 5},
+        {QStringLiteral("王五"), "x1", true, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        lc::app::currentUserName.clear();
+        TfrmLogin w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        if (w.ComboBox1->findText(c.name) < 0)
+            addUser(c.name, c.password, c.rights);
+        ASSERT_EQ(QApplication::focusWidget(), w.ComboBox1);
+        if (c.inputMethod) {
+            for (QChar ch : c.name) {
+                QInputMethodEvent e;
+                e.setCommitString(QString(ch));
+                QApplication::sendEvent(QApplication::focusWidget(), &e);
+            }
+        } else {
+            QTest::keyClicks(QApplication::focusWidget(), c.name);
+        }
+        EXPECT_EQ(w.ComboBox1->currentText(), c.name);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w.Edit1);
+        QTest::keyClicks(w.Edit1, c.password);
+        QTest::keyClick(w.Edit1, Qt::Key_Return);
+        EXPECT_EQ(w.result(), lc::ModalOk);
+        EXPECT_TRUE(w.Label4->isHidden());
+        EXPECT_EQ(lc::app::currentUserName, c.name);
+        EXPECT_EQ(lc::app::currentUserRights, c.rights);
+    }
 }
 
 TEST_F(LoginTest, ExitButtonAndEscapeGiveCancel)

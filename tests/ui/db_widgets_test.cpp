@@ -2,6 +2,8 @@
 #include "ui/db_widgets.h"
 #include "ui/exception_handler.h"
 #include "ui_test_util.h"
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -124,6 +126,57 @@ TEST_F(UiWidgets, WidgetsFollowTheCursorAndLimitTextToTheFieldWidth)
     ds.close();
     EXPECT_EQ(serial->text(), "");
     EXPECT_TRUE(serial->isReadOnly());
+}
+
+// A pasted text longer than the room left is cut to the field's width in
+// GBK bytes (never inside a two-byte character) rather than refused; the
+// text after the cursor stays. A paste of which nothing fits changes nothing
+// and starts no edit.
+TEST_F(UiWidgets, PasteIsCutToTheFieldWidth)
+{
+    addGoods(1);
+    TableDataset ds(QStringLiteral("ui_goods"));
+    ds.open();
+    auto* name = add<DbEdit>(&ds, QStringLiteral("goodsnamecn"));   // 20 GBK bytes
+    show();
+    const QString full = QStringLiteral("一二三四五六七八九十");
+    const struct {
+        QString before;
+        int from, length;   // the selection, or the cursor when length is 0
+        QString pasted, after;
+    } cases[] = {
+        {"", 0, 0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRST"},
+        {"", 0, 0, QStringLiteral("一二三四五六七八九十甲乙"), full},
+        {"abc", 3, 0, QStringLiteral("一二三四五六七八九"), QStringLiteral("abc一二三四五六七八")},
+        {QStringLiteral("一二三四五六七八九"), 9, 0, QStringLiteral("xy甲"), QStringLiteral("一二三四五六七八九xy")},
+        {QStringLiteral("一二三四五六七八九"), 9, 0, QStringLiteral("x甲乙"), QStringLiteral("一二三四五六七八九x")},
+        {"AB", 1, 0, QString(25, 'x'), "A" + QString(18, 'x') + "B"},
+        {QStringLiteral("甲乙"), 1, 0, QStringLiteral("一二三四五六七八九十"), QStringLiteral("甲一二三四五六七八乙")},
+        {full, 0, 10, QStringLiteral("甲乙丙丁戊己庚辛壬癸子丑"), QStringLiteral("甲乙丙丁戊己庚辛壬癸")},
+        {full, 2, 2, "abcdefgh", QStringLiteral("一二abcd五六七八九十")},
+        {full, 10, 0, "a", full},
+        {QStringLiteral("一二三四五六七八九x"), 10, 0, QStringLiteral("甲"), QStringLiteral("一二三四五六七八九x")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.before + " + " + c.pasted).toStdString());
+        db().execute(QStringLiteral("update ui_goods set goodsnamecn = ?"), {c.before});
+        ds.refresh();
+        ASSERT_EQ(name->text(), c.before);
+        name->setFocus();
+        name->setSelection(c.from, c.length);
+        QGuiApplication::clipboard()->setText(c.pasted);
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(name->text(), c.after);
+        const bool changed = c.after != c.before;
+        EXPECT_EQ(ds.state(), changed ? DatasetState::Edit : DatasetState::Browse);
+        if (changed) {
+            const int keptEnd = c.after.size() - (c.before.size() - c.from - c.length);
+            EXPECT_EQ(name->cursorPosition(), keptEnd);   // right after what was kept
+            ds.post();
+        }
+        EXPECT_EQ(db().scalar(QStringLiteral("select goodsnamecn from ui_goods")).toString(), c.after);
+    }
+    EXPECT_TRUE(dialogs->messages().isEmpty());
 }
 
 // Focus from the keyboard or from the program selects the whole text, so a
