@@ -285,6 +285,11 @@ void TfrmCaigouRecord::SpeedButton2Click()
         lc::Dialogs::instance().message(QStringLiteral("请输入交货日期"));
         return;
     }
+    // No order on show: the batch has no order to add its lines to.
+    if (!documentOpen() || numberOnShow().isEmpty()) {
+        lc::Dialogs::instance().message(descriptor().names.lineInsertFailure);
+        return;
+    }
     const QString refusal = lineInsertRefusal();
     if (!refusal.isEmpty()) {
         lc::Dialogs::instance().message(refusal);

@@ -189,8 +189,9 @@ void OrderDocumentWindow::setDetailVisible(bool visible)
 
 void OrderDocumentWindow::setOrderToolsVisible(bool visible)
 {
-    for (QToolButton* b : {s_wancheng, s_weiwancheng, s_chengpintianjia, bt_zhengji})
+    for (QToolButton* b : {s_wancheng, s_weiwancheng, s_chengpintianjia})
         b->setVisible(visible);
+    bt_zhengji->setVisible(visible || panelOfferedWithoutOrder());
 }
 
 int OrderDocumentWindow::lineCount() const
@@ -217,6 +218,8 @@ void OrderDocumentWindow::afterCreate()
     Q_Partner->open();
     setDetailVisible(false);
     setLineEditorsVisible(false);
+    // Again now that the kind's own hooks answer.
+    setOrderToolsVisible(false);
 }
 
 void OrderDocumentWindow::closeMore()
@@ -530,8 +533,11 @@ void OrderDocumentWindow::s_weiwanchengClick()
 
 void OrderDocumentWindow::bt_zhengjiClick()
 {
-    if (!documentOpen())
+    if (!documentOpen() || numberOnShow().isEmpty()) {
+        if (panelOfferedWithoutOrder())
+            Panel2->show();
         return;
+    }
     if (lineUnsaved()) {
         say(kUnsavedLine);
         return;
