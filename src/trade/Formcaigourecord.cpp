@@ -299,15 +299,14 @@ void TfrmCaigouRecord::SpeedButton2Click()
     header.number = numberOnShow();
     header.supplier = T_Sale->fieldByName(QStringLiteral("seco_custcompany"))->asString();
     header.supplierOrder = T_Sale->fieldByName(QStringLiteral("seco_duifangdingdan"))->asString();
-    QVariant firstNewId;
     try {
-        lc::PurchaseFromPlan::add(T_SaleDetail->database(), header, plan, deadline, &firstNewId);
+        lc::PurchaseFromPlan::add(T_SaleDetail->database(), header, plan, deadline);
     } catch (...) {
         reloadLines();
         failWith(descriptor().names.lineInsertFailure);
         return;
     }
-    showNewLines(firstNewId);
+    showLinesFromFirst();
     Panel2->hide();
 }
 

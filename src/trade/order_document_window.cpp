@@ -587,7 +587,6 @@ void OrderDocumentWindow::SpeedButton2Click()
     Dataset* l = lines();
     Database& db = l->database();
     // Every line of the machine is stored, or none.
-    QVariant firstNewId;
     try {
         Transaction tx(db);
         OwnPost posting(*this);
@@ -608,8 +607,6 @@ void OrderDocumentWindow::SpeedButton2Click()
             l->fieldByName(kShortfall)->setValue(-c.quantity);
             l->fieldByName(kState)->setAsString(kOpen);
             l->post();
-            if (!firstNewId.isValid())
-                firstNewId = l->fieldByName(QStringLiteral("id"))->value();
         }
         tx.commit();
     } catch (...) {
@@ -619,7 +616,7 @@ void OrderDocumentWindow::SpeedButton2Click()
         failWith(descriptor().names.lineInsertFailure);
         return;
     }
-    showNewLines(firstNewId);
+    showLinesFromFirst();
     Panel2->hide();
 }
 
