@@ -436,20 +436,18 @@ void TfrmGoods::SpeedButton3Click()
     SpeedButton5->show();
 }
 
-bool TfrmGoods::stockOutOfRange(double goodsnum, std::optional<double> mininum, std::optional<double> biggestnum)
+bool TfrmGoods::stockOutOfRange(double goodsnum, double mininum, std::optional<double> biggestnum)
 {
-    return (mininum && goodsnum < *mininum) || (biggestnum && goodsnum > *biggestnum);
+    return goodsnum < mininum || (biggestnum && goodsnum > *biggestnum);
 }
 
 QColor TfrmGoods::DBGrid1DrawColumnCell(const lc::DbGridRow& row, const lc::DbGridColumn&) const
 {
-    auto limit = [&row](const QString& name) -> std::optional<double> {
-        if (row.text(name).trimmed().isEmpty())
-            return std::nullopt;
-        return row.asFloat(name);
-    };
-    if (stockOutOfRange(row.asFloat(QStringLiteral("goodsnum")), limit(QStringLiteral("mininum")),
-                        limit(QStringLiteral("biggestnum"))))
+    // Empty numbers read as 0; only the maximum tells empty from 0.
+    std::optional<double> biggestnum;
+    if (!row.text(QStringLiteral("biggestnum")).trimmed().isEmpty())
+        biggestnum = row.asFloat(QStringLiteral("biggestnum"));
+    if (stockOutOfRange(row.asFloat(QStringLiteral("goodsnum")), row.asFloat(QStringLiteral("mininum")), biggestnum))
         return QColor(255, 0, 0);
     return QColor();
 }

@@ -43,9 +43,9 @@ public:
     };
 
     // The stock colouring rule: stock below the minimum, or above the
-    // maximum, is shown red. An empty limit is no limit; an empty stock
-    // counts as 0.
-    static bool stockOutOfRange(double goodsnum, std::optional<double> mininum, std::optional<double> biggestnum);
+    // maximum, is shown red. An empty stock or minimum counts as 0, so
+    // negative stock is red; an empty maximum is no upper limit.
+    static bool stockOutOfRange(double goodsnum, double mininum, std::optional<double> biggestnum);
     // Colour of a list cell (DBGrid1's colour hook): red for a goods whose
     // stock is out of range, else the grid's default.
     QColor DBGrid1DrawColumnCell(const lc::DbGridRow& row, const lc::DbGridColumn& column) const;

@@ -416,8 +416,9 @@ QString DocumentWindow::numberOnShow() const
 void DocumentWindow::reloadLines()
 {
     m_lines->close();
-    // No document on show (or one without a number): no lines.
-    m_lines->setSql(QStringLiteral("select * from %1 where %2 = ? and %2 <> ''")
+    // No document on show (or one without a number): no lines. The lines
+    // come in the order they were made, whatever was written to them since.
+    m_lines->setSql(QStringLiteral("select * from %1 where %2 = ? and %2 <> '' order by id")
                         .arg(m_desc.tables.lineTable, m_desc.tables.lineNumberColumn),
                     {numberOnShow()});
     m_lines->open();
@@ -680,17 +681,18 @@ void DocumentWindow::insertPicked()
     showInsertedLines(firstNewId);
 }
 
-void DocumentWindow::showNewLines(const QVariant& firstNewId)
+void DocumentWindow::showInsertedLines(const QVariant& firstNewId)
 {
     reloadLines();
     if (firstNewId.isNull() || !m_lines->locate(QStringLiteral("id"), firstNewId))
         m_lines->first();
+    linesInserted();
 }
 
-void DocumentWindow::showInsertedLines(const QVariant& firstNewId)
+void DocumentWindow::showLinesFromFirst()
 {
-    showNewLines(firstNewId);
-    linesInserted();
+    reloadLines();
+    m_lines->first();
 }
 
 void DocumentWindow::fillNewLine(Dataset& line, const QString& number, const QString& goods)

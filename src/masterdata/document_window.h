@@ -337,13 +337,14 @@ protected:
     // are picked from elsewhere (receipt lines from open order lines) brings
     // its own picker.
     virtual void insertPicked();
-    // After lines were stored: shows the document's lines again with the
-    // first of the new ones (`firstNewId`) current, so that what is typed
-    // next lands on it and not on a saved line; without a new line (null
-    // id) the document's first line is current.
-    void showNewLines(const QVariant& firstNewId);
-    // showNewLines(), then linesInserted(): the lines picked by Insert lines.
+    // After Insert lines stored the picked lines: shows the document's lines
+    // again with the first of the new ones (`firstNewId`) current, so that
+    // the quantity typed next lands on it and not on a saved line, then
+    // calls linesInserted().
     void showInsertedLines(const QVariant& firstNewId);
+    // After lines were added with their quantities (from a bill of
+    // materials): shows the document's lines again from its first line.
+    void showLinesFromFirst();
 
     bool pageMayChange() override;
     void giveBack() override;

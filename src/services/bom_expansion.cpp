@@ -99,8 +99,7 @@ QList<BomIssueLine> BomStockOut::run(Database& db, const StockRule& rule, const 
             }
         }
         QVariantMap newLine;
-        line.created = id <= 0;
-        if (line.created) {
+        if (id <= 0) {
             newLine.insert(issue.numberColumn, issue.number);
             if (!issue.dateColumn.isEmpty())
                 newLine.insert(issue.dateColumn, issue.date);

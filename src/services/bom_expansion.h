@@ -59,7 +59,6 @@ struct BomIssueLine {
     QString component;
     double added = 0.0;          // taken out of stock and added to the line
     bool shortOfStock = false;   // the stock did not cover the need: nothing added
-    bool created = false;        // the run made the line
 };
 
 class BomStockOut {

@@ -9,10 +9,8 @@
 
 namespace lc {
 
-int PurchaseFromPlan::add(Database& db, const PurchaseHeader& header, const QString& plan, const QDate& deadline,
-                          QVariant* firstNewLine)
+int PurchaseFromPlan::add(Database& db, const PurchaseHeader& header, const QString& plan, const QDate& deadline)
 {
-    QVariant firstNew;
     Transaction tx(db);
     QList<QPair<QString, double>> products;
     {
@@ -55,19 +53,14 @@ int PurchaseFromPlan::add(Database& db, const PurchaseHeader& header, const QStr
         }
         const QVariant price =
             db.scalar(QStringLiteral("SELECT COALESCE(goodsprice, 0) FROM goodsdetail WHERE ourserial = ?"), {goods});
-        const QVariant id =
-            db.scalar(QStringLiteral("INSERT INTO caigoudetail (scod_secono, scod_kaidanriqi, scod_deadline, scod_addr, "
-                                     "scod_price, scod_kdanhao, scod_kehuming, scod_shengchandan, scod_ourserial, "
-                                     "scod_dingdannum, scod_goodsnum, scod_state) "
-                                     "VALUES (?, ?, ?, '送货上门', ?, ?, ?, ?, ?, ?, ?, '未完成') RETURNING id"),
-                      {header.number, today, deadline, price.isValid() ? price.toDouble() : 0.0,
-                       header.supplierOrder, header.supplier, plan, goods, n, -n});
-        if (!firstNew.isValid())
-            firstNew = id;
+        db.execute(QStringLiteral("INSERT INTO caigoudetail (scod_secono, scod_kaidanriqi, scod_deadline, scod_addr, "
+                                  "scod_price, scod_kdanhao, scod_kehuming, scod_shengchandan, scod_ourserial, "
+                                  "scod_dingdannum, scod_goodsnum, scod_state) "
+                                  "VALUES (?, ?, ?, '送货上门', ?, ?, ?, ?, ?, ?, ?, '未完成')"),
+                   {header.number, today, deadline, price.isValid() ? price.toDouble() : 0.0,
+                    header.supplierOrder, header.supplier, plan, goods, n, -n});
     }
     tx.commit();
-    if (firstNewLine)
-        *firstNewLine = firstNew;
     return int(order.size());
 }
 

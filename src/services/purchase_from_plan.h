@@ -14,7 +14,6 @@
 
 #include <QDate>
 #include <QString>
-#include <QVariant>
 
 namespace lc {
 
@@ -27,10 +26,8 @@ struct PurchaseHeader {
 class PurchaseFromPlan {
 public:
     // Adds the components of plan `plan` to the purchase order `header`;
-    // returns how many order lines were made or raised. `firstNewLine`, when
-    // given, receives the id of the first line made (null when none was).
-    static int add(Database& db, const PurchaseHeader& header, const QString& plan, const QDate& deadline,
-                   QVariant* firstNewLine = nullptr);
+    // returns how many order lines were made or raised.
+    static int add(Database& db, const PurchaseHeader& header, const QString& plan, const QDate& deadline);
 };
 
 } // namespace lc

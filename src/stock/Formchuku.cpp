@@ -131,14 +131,11 @@ void TfrmChuku::Button3Click()
         failWith(kRunFailure);
         return;
     }
-    QVariant firstNewId;
     for (const lc::BomIssueLine& line : std::as_const(lines)) {
         if (line.shortOfStock)
             say(stockRule().insufficientText());
-        if (line.created && firstNewId.isNull())
-            firstNewId = line.lineId;
     }
-    showNewLines(firstNewId);
+    showLinesFromFirst();
     lineScrolled();
     Panel2->hide();
 }

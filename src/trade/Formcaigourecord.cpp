@@ -285,6 +285,11 @@ void TfrmCaigouRecord::SpeedButton2Click()
         lc::Dialogs::instance().message(QStringLiteral("请输入交货日期"));
         return;
     }
+    // No order on show: the batch has no order to add its lines to.
+    if (!documentOpen() || numberOnShow().isEmpty()) {
+        lc::Dialogs::instance().message(descriptor().names.lineInsertFailure);
+        return;
+    }
     const QString refusal = lineInsertRefusal();
     if (!refusal.isEmpty()) {
         lc::Dialogs::instance().message(refusal);
@@ -294,15 +299,14 @@ void TfrmCaigouRecord::SpeedButton2Click()
     header.number = numberOnShow();
     header.supplier = T_Sale->fieldByName(QStringLiteral("seco_custcompany"))->asString();
     header.supplierOrder = T_Sale->fieldByName(QStringLiteral("seco_duifangdingdan"))->asString();
-    QVariant firstNewId;
     try {
-        lc::PurchaseFromPlan::add(T_SaleDetail->database(), header, plan, deadline, &firstNewId);
+        lc::PurchaseFromPlan::add(T_SaleDetail->database(), header, plan, deadline);
     } catch (...) {
         reloadLines();
         failWith(descriptor().names.lineInsertFailure);
         return;
     }
-    showNewLines(firstNewId);
+    showLinesFromFirst();
     Panel2->hide();
 }
 

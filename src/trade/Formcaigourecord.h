@@ -37,6 +37,9 @@ public slots:
     void DBGrid5CellClick();
 
 protected:
+    // 批量输入 is offered from the start; its confirm refuses while no
+    // order is open.
+    bool panelOfferedWithoutOrder() const override { return true; }
     void print() override;
     // The purchase-order query TfrmQCaigouRecord.
     QWidget* createQueryWindow() override;

@@ -189,8 +189,9 @@ void OrderDocumentWindow::setDetailVisible(bool visible)
 
 void OrderDocumentWindow::setOrderToolsVisible(bool visible)
 {
-    for (QToolButton* b : {s_wancheng, s_weiwancheng, s_chengpintianjia, bt_zhengji})
+    for (QToolButton* b : {s_wancheng, s_weiwancheng, s_chengpintianjia})
         b->setVisible(visible);
+    bt_zhengji->setVisible(visible || panelOfferedWithoutOrder());
 }
 
 int OrderDocumentWindow::lineCount() const
@@ -217,6 +218,8 @@ void OrderDocumentWindow::afterCreate()
     Q_Partner->open();
     setDetailVisible(false);
     setLineEditorsVisible(false);
+    // Again now that the kind's own hooks answer.
+    setOrderToolsVisible(false);
 }
 
 void OrderDocumentWindow::closeMore()
@@ -530,8 +533,11 @@ void OrderDocumentWindow::s_weiwanchengClick()
 
 void OrderDocumentWindow::bt_zhengjiClick()
 {
-    if (!documentOpen())
+    if (!documentOpen() || numberOnShow().isEmpty()) {
+        if (panelOfferedWithoutOrder())
+            Panel2->show();
         return;
+    }
     if (lineUnsaved()) {
         say(kUnsavedLine);
         return;
@@ -581,7 +587,6 @@ void OrderDocumentWindow::SpeedButton2Click()
     Dataset* l = lines();
     Database& db = l->database();
     // Every line of the machine is stored, or none.
-    QVariant firstNewId;
     try {
         Transaction tx(db);
         OwnPost posting(*this);
@@ -602,8 +607,6 @@ void OrderDocumentWindow::SpeedButton2Click()
             l->fieldByName(kShortfall)->setValue(-c.quantity);
             l->fieldByName(kState)->setAsString(kOpen);
             l->post();
-            if (!firstNewId.isValid())
-                firstNewId = l->fieldByName(QStringLiteral("id"))->value();
         }
         tx.commit();
     } catch (...) {
@@ -613,7 +616,7 @@ void OrderDocumentWindow::SpeedButton2Click()
         failWith(descriptor().names.lineInsertFailure);
         return;
     }
-    showNewLines(firstNewId);
+    showLinesFromFirst();
     Panel2->hide();
 }
 

@@ -16,8 +16,10 @@
 // another order is opened.
 //
 // The window opens on no order: the tools that act on the order on show
-// (强制完成, 强制未完成, 成品添加, the whole-machine or batch panel) are
-// hidden and do nothing until an order is opened or made by New.
+// (强制完成, 强制未完成, 成品添加, the whole-machine panel) are hidden and
+// do nothing until an order is opened or made by New. A kind may offer its
+// panel from the start (panelOfferedWithoutOrder); its confirm then refuses
+// while no order is open.
 //
 // Each window is a thin configuration: an OrderParts with its descriptor.
 #include "masterdata/document_window.h"
@@ -139,8 +141,11 @@ protected:
 
     void setDetailVisible(bool visible);
     // The tools that act on the order on show (强制完成, 强制未完成,
-    // 成品添加, bt_zhengji): shown only while an order is open.
+    // 成品添加, bt_zhengji): shown only while an order is open; bt_zhengji
+    // always when the kind offers its panel without an order.
     void setOrderToolsVisible(bool visible);
+    // Whether bt_zhengji and its panel are offered while no order is open.
+    virtual bool panelOfferedWithoutOrder() const { return false; }
     int lineCount() const;
     // The refusals Insert lines and the Panel2 inserts share; the text to
     // show, or "".

@@ -413,7 +413,7 @@ TEST_F(GoodsWindowTest, StockColouring)
         {"equal to both limits", 5, 5, 5, false},
         {"zero with both limits zero", 0, 0, 0, false},
         {"no values at all", null, null, null, false},
-        // An empty limit is no limit.
+        // An empty minimum counts as 0; an empty maximum is no upper limit.
         {"stock 5, no limits", 5, null, null, false},
         {"stock 5, minimum 2, no maximum", 5, 2, null, false},
         {"stock 1, minimum 2, no maximum", 1, 2, null, true},
@@ -421,9 +421,10 @@ TEST_F(GoodsWindowTest, StockColouring)
         {"below the minimum", 1, 2, 10, true},
         {"above the maximum", 11, 2, 10, true},
         {"inside the range", 3, 2, 10, false},
-        {"negative stock, no limits", -1, null, null, false},
-        {"negative stock, maximum 10", -1, null, 10, false},
+        {"negative stock, no limits", -3, null, null, true},
+        {"negative stock, maximum 10", -3, null, 10, true},
         {"negative stock, minimum 0", -1, 0, null, true},
+        {"negative stock, minimum -5", -3, -5, null, false},
         {"no stock, minimum 1", null, 1, null, true},
     };
     for (const Case& c : cases)

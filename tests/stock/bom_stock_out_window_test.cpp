@@ -61,13 +61,13 @@ TEST_P(BomStockOutWindowTest, IssuesTheProductsMaterialsOntoTheDocument)
     EXPECT_EQ(stockOf("M1").toDouble(), 80.0);
     EXPECT_EQ(stockOf("M2").toDouble(), 41.0);   // 4 by its own save, 5 by the run
     EXPECT_TRUE(w.Panel2->isHidden());
-    // The line the run made is current; a later save moves stock by the
+    // The lines are on show from the first; a later save moves stock by the
     // difference to what the run left on the line.
-    EXPECT_EQ(w.Q_GoodsInfo->recNo(), 2);
-    EXPECT_EQ(w.Edit1->text(), "20");
-    saveQuantity(w, "25");
-    EXPECT_EQ(stockOf("M1").toDouble(), 75.0);
-    EXPECT_EQ(stockOf("M2").toDouble(), 41.0);
+    EXPECT_EQ(w.Q_GoodsInfo->recNo(), 1);
+    EXPECT_EQ(w.Edit1->text(), "9");
+    saveQuantity(w, "10");
+    EXPECT_EQ(stockOf("M2").toDouble(), 40.0);
+    EXPECT_EQ(stockOf("M1").toDouble(), 80.0);
 }
 
 // A run the database refuses shows the window's text for the run with the

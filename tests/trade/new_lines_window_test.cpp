@@ -1,7 +1,8 @@
 // Lines added from a bill of materials (the whole-machine insert of the
 // customer order, the batch input of the purchase order, the materials
-// stock-out's run) leave the first line they made current, so a quantity
-// typed next lands on it and never on a line saved before.
+// stock-out's run) carry their quantities already: the document is shown
+// again from its first line, and a quantity typed next is saved on that line
+// against what it holds.
 #include "stock/Formchuku.h"
 #include "trade/Formcaigourecord.h"
 #include "trade/Formsalerecord.h"
@@ -37,7 +38,7 @@ protected:
 
 LC_BOTH_BACKENDS(NewLinesWindowTest);
 
-// What a case leaves on show after its insert.
+// What a case leaves on show after its run.
 struct Shown {
     std::shared_ptr<QWidget> window;
     lc::Dataset* lines;
@@ -46,14 +47,14 @@ struct Shown {
     QString table, goodsColumn, quantityColumn;
 };
 
-TEST_P(NewLinesWindowTest, QuantityTypedAfterTheInsertGoesToTheFirstNewLine)
+TEST_P(NewLinesWindowTest, TheDocumentsFirstLineIsCurrentAfterTheRun)
 {
-    // Every case: a saved line of X with 4, then an insert that raises X by 3
-    // (where the path merges) or leaves it, and makes the lines C1, C2.
+    // Every case: a saved line of X with 4 made first, then a run that raises
+    // X by 3 (where the path merges) or leaves it, and makes the lines C1, C2.
     struct Case {
         const char* name;
-        double savedAfterInsert;
-        std::function<Shown()> insert;
+        double savedAfterRun;
+        std::function<Shown()> run;
     };
     const Case cases[] = {
         {"whole-machine insert", 4.0,
@@ -98,14 +99,14 @@ TEST_P(NewLinesWindowTest, QuantityTypedAfterTheInsertGoesToTheFirstNewLine)
         addGoods(goods, 100.0, 1.0);
     addBom("M", "C1", 2.0);   // the machine: only new lines
     addBom("M", "C2", 1.0);
-    addBom("P", "X", 3.0);    // the plan's product: X raised, then new lines
-    addBom("P", "C1", 2.0);
+    addBom("P", "C1", 2.0);   // the plan's product: new lines first, then X raised
+    addBom("P", "X", 3.0);
     addBom("P", "C2", 1.0);
     db().execute("INSERT INTO shengchangoodsinfo (scgi_no, scgi_ourserial, scgi_goodsnum) VALUES ('SC1', 'P', 1)");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs->clearShown();
-        const Shown s = c.insert();
+        const Shown s = c.run();
         EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
         auto qty = [&](const QString& goods) {
             return scalar(QString("SELECT %1 FROM %2 WHERE %3 = ?").arg(s.quantityColumn, s.table, s.goodsColumn),
@@ -113,13 +114,16 @@ TEST_P(NewLinesWindowTest, QuantityTypedAfterTheInsertGoesToTheFirstNewLine)
                 .toDouble();
         };
         ASSERT_EQ(count(QString("SELECT COUNT(*) FROM %1").arg(s.table)), 3);
-        EXPECT_EQ(qty("X"), c.savedAfterInsert);
-        EXPECT_EQ(s.lines->fieldByName(s.goodsColumn)->asString(), "C1");
-        EXPECT_EQ(s.quantity->text(), "2");
+        EXPECT_EQ(qty("X"), c.savedAfterRun);
+        EXPECT_EQ(qty("C1"), 2.0);
+        // The first line, the one saved before the run, is current.
+        EXPECT_EQ(s.lines->recNo(), 1);
+        EXPECT_EQ(s.lines->fieldByName(s.goodsColumn)->asString(), "X");
+        EXPECT_EQ(s.quantity->text(), QString::number(c.savedAfterRun));
         type(s.quantity, "5");
         click(s.save);
-        EXPECT_EQ(qty("C1"), 5.0);
-        EXPECT_EQ(qty("X"), c.savedAfterInsert);
+        EXPECT_EQ(qty("X"), 5.0);
+        EXPECT_EQ(qty("C1"), 2.0);
         EXPECT_EQ(qty("C2"), 1.0);
     }
 }

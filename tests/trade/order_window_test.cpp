@@ -275,18 +275,23 @@ TEST_P(OrderWindowTest, LeavingAnEmptyNewOrderAsksAndGivesItsNumberBack)
 
 // Both order windows open on no order: the tools that act on an order are
 // hidden and do nothing until one is opened or made by New; the newest order
-// stays as it is.
+// stays as it is. The purchase order offers 批量输入 from the start: its
+// panel shows, and its confirm refuses with the batch's own failure text.
 TEST_P(OrderWindowTest, NothingActsOnAnOrderBeforeOneIsOpened)
 {
     addGoods("P1", 0.0);
     addGoods("M1", 0.0);
     db().execute("INSERT INTO chanpinjiegou (cpjg_ourserial, cpjg_bourserial, cpjg_num) VALUES ('M1', 'P1', 2)");
+    db().execute("INSERT INTO shengchangoodsinfo (scgi_no, scgi_ourserial, scgi_goodsnum) VALUES ('SC1', 'M1', 1)");
     struct Kind {
         const char* header;
         const char* lines;
         std::function<lc::OrderDocumentWindow*()> make;
-    } kinds[] = {{"sellcontract", "sellcontractdetail", [] { return new TfrmSaleRecord; }},
-                 {"caigou", "caigoudetail", [] { return new TfrmCaigouRecord; }}};
+        bool panelOffered;          // bt_zhengji shown, and its panel, before an order is open
+        const char* confirmRefusal; // what the panel's confirm says without an order
+    } kinds[] = {{"sellcontract", "sellcontractdetail", [] { return new TfrmSaleRecord; }, false,
+                  "请先新建订单，然后再添加商品"},
+                 {"caigou", "caigoudetail", [] { return new TfrmCaigouRecord; }, true, "请先保存客户订单基本信息"}};
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.header);
         db().execute(QString("INSERT INTO %1 (seco_no, seco_duifangdingdan) VALUES ('000001', 'A')").arg(k.header));
@@ -300,25 +305,30 @@ TEST_P(OrderWindowTest, NothingActsOnAnOrderBeforeOneIsOpened)
             tools << w->findChild<QToolButton*>(name);
         ASSERT_EQ(tools.count(nullptr), 0);
         for (QToolButton* b : tools)
-            EXPECT_TRUE(b->isHidden()) << b->objectName().toStdString();
+            EXPECT_EQ(b->isHidden(), b != w->bt_zhengji || !k.panelOffered) << b->objectName().toStdString();
         EXPECT_EQ(w->numberOnShow(), "");
         EXPECT_EQ(w->lines()->recordCount(), 0);
+        lctest::shot(*w, QString("%1_no_order").arg(k.header), true);
 
         w->s_wanchengClick();
-        w->bt_zhengjiClick();
-        EXPECT_TRUE(w->Panel2->isHidden());
+        if (k.panelOffered)
+            click(w->bt_zhengji);
+        else
+            w->bt_zhengjiClick();
+        EXPECT_EQ(w->Panel2->isHidden(), !k.panelOffered);
         w->t_zjbianhao->setText("M1");
         w->t_zjnum->setText("1");
         w->DateTimePicker2->setDate(QDate(2024, 4, 1));
         dialogs->clearShown();
         w->SpeedButton2Click();
-        EXPECT_EQ(dialogs->messages().size(), 1);
+        EXPECT_EQ(dialogs->messages(), QStringList{k.confirmRefusal});
         if (auto* sale = qobject_cast<TfrmSaleRecord*>(w.get())) {
             click(sale->SpeedButton3);   // the plan of no order
             EXPECT_EQ(dialogs->lastMessage(), "请先输入订单量，才能开生产计划单");
         }
         EXPECT_EQ(count(lineSql), 1);
         EXPECT_EQ(count(QString("SELECT COUNT(*) FROM %1").arg(k.lines)), 1);
+        EXPECT_EQ(count(QString("SELECT COUNT(*) FROM %1").arg(k.header)), 1);
 
         // Opened, the order's tools are there and act on it.
         w->openOrder("000001");
