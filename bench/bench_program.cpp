@@ -867,7 +867,7 @@ void summary()
         }
         if (plain.rfind("Startup/", 0) == 0)
             plain = "Startup/Plain/" + name.substr(name.rfind('/') + 1);
-        const auto p = g_figures.find(plain);
+        const auto p = plain != name ? g_figures.find(plain) : g_figures.end();
         const double pm = p != g_figures.end() ? median(p->second.ms) : 0;
         std::string emptyName = name;
         for (const char* kind : {"Window/", "Query/"}) {

@@ -633,7 +633,20 @@ void Database::open(const ConnectionSettings& settings)
             d->conn.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
             if (!d->conn.open())
                 throw DatabaseError::fromSql(d->conn.lastError());
-            execOrThrow(d->conn, QStringLiteral("PRAGMA journal_mode=WAL"));
+            // Desks opening a new file at the same moment each switch it to
+            // the write-ahead log: one that finds another doing so is told
+            // "busy" at once (waiting could deadlock) and tries again.
+            QElapsedTimer waited;
+            waited.start();
+            for (;;) {
+                QSqlQuery wal(d->conn);
+                if (wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+                    break;
+                const int code = wal.lastError().nativeErrorCode().toInt() & 0xff;
+                if ((code != 5 && code != 6) || waited.elapsed() > 5000)
+                    throw statementFailure(d->conn, wal.lastError(), wal.lastQuery());
+                QThread::msleep(20);
+            }
             execOrThrow(d->conn, QStringLiteral("PRAGMA synchronous=NORMAL"));
             execOrThrow(d->conn, QStringLiteral("PRAGMA foreign_keys=OFF"));
             execOrThrow(d->conn, QStringLiteral("PRAGMA cache_size=-65536"));
@@ -939,12 +952,13 @@ void Database::ensureSchema()
     // whole. Desks starting at the same moment take turns: SQLite's write
     // lock, and on PostgreSQL a lock held for the transaction. Whoever comes
     // second reads the catalog again and finds nothing left to do.
-    if (tablesIncomplete(readCatalog())) {
+    QHash<QString, QSet<QString>> catalog = readCatalog();
+    if (tablesIncomplete(catalog)) {
         Transaction tx(*this);
         d->savepointFresh = false;   // the statements below do not go through guardedStatement
         if (pg)
             execOrThrow(d->conn, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('lc_schema'))"));
-        const QHash<QString, QSet<QString>> catalog = readCatalog();
+        catalog = readCatalog();
         QSet<QString> created;
         for (const TableDef& t : schema.tables()) {
             const QString lower = t.name.toLower();
@@ -992,6 +1006,7 @@ void Database::ensureSchema()
                                          .arg(t));
         }
         tx.commit();
+        catalog = readCatalog();
     }
 
     // Plain indexes added to tables that exist (a unique one could fail on
@@ -1000,7 +1015,7 @@ void Database::ensureSchema()
     // outside any transaction, and a desk that finds another building them
     // starts without waiting.
     const auto indexes = readIndexes();
-    const auto missing = missingIndexes(readCatalog(), indexes);
+    const auto missing = missingIndexes(catalog, indexes);
     if (missing.isEmpty())
         return;
     // False when the database stayed busy (another desk building, or

@@ -62,6 +62,17 @@ TEST_P(DatabaseTest, IndexAddedLaterIsMadeOnTheNextOpen)
     // Opening again finds nothing to add.
     auto third = lctest::openSecond(db());
     EXPECT_EQ(third->scalar(names).toInt(), 2);
+    if (third->dialect().driver() == Driver::PostgreSQL) {
+        // A concurrent build cut short (the desk closed meanwhile) leaves
+        // an unusable index behind: it is made again.
+        const QString usable = QStringLiteral("SELECT COUNT(*) FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
+                                              "WHERE c.relname = 'ix_dt_linked_1' AND i.indisvalid");
+        third->execute(QStringLiteral("UPDATE pg_index SET indisvalid = false WHERE indexrelid = 'ix_dt_linked_1'::regclass"));
+        EXPECT_EQ(third->scalar(usable).toInt(), 0);
+        auto fourth = lctest::openSecond(db());
+        EXPECT_EQ(fourth->scalar(usable).toInt(), 1);
+        EXPECT_EQ(fourth->scalar(names).toInt(), 2);
+    }
 }
 
 // Desks starting at the same moment all start: on an empty database one
