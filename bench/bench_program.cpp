@@ -36,6 +36,11 @@
 //                         INSERT ... SELECT, and its first page read, in a
 //                         transaction
 //
+//   Session/...           every window opened in turn on the large database
+//                         and left open, each showing the first page of its
+//                         first grid, as a day's work leaves them; then all
+//                         closed (the memory a long run holds)
+//
 //   WindowEmpty/..., QueryEmpty/...  the same on the empty database: the part
 //                         of opening that does not depend on the data
 //   Reopen...             with the window open, its grid's dataset closed,
@@ -50,9 +55,11 @@
 // can be measured again without generating the data each time.
 //
 // rss_MB is the peak resident memory of the process during the work over what
-// it held before (the peak is reset through /proc/self/clear_refs). At the
-// end the medians, their ratio to the plain figure and the memory growth are
-// printed as one table.
+// it held before (the peak is reset through /proc/self/clear_refs); peak_MB
+// is that peak itself, everything the process held included (connections and
+// their caches kept from earlier work). At the end the medians, their ratio
+// to the plain figure and the memory figures are printed as one table, with
+// the highest peak of the whole run.
 #include "app/Formlogin.h"
 #include "app/window_factories.h"
 #include "bench_support.h"
@@ -99,6 +106,7 @@ constexpr int kPage = 40;         // the first batch a list reads
 struct Figure {
     std::vector<double> ms;
     double rssMb = 0;
+    double peakMb = 0;
 };
 std::map<std::string, Figure> g_figures;
 std::vector<std::string> g_order;
@@ -335,6 +343,7 @@ void record(benchmark::State& state, const std::string& name, double ms, double 
     Figure& f = g_figures[name];
     f.ms.push_back(ms);
     f.rssMb = std::max(f.rssMb, rss);
+    f.peakMb = std::max(f.peakMb, peakMb());
 }
 
 template <typename F>
@@ -553,6 +562,32 @@ void window(benchmark::State& state, const std::string& name, const QString& cla
             state.SetLabel("no open grid");
         g_statements[name] = statement;
         record(state, name, ms, rss);
+    }
+}
+
+// Every window opened and left open on one connection, each showing the
+// first page of its first grid; all closed at the end.
+void session(benchmark::State& state, const std::string& name, const QStringList& classes)
+{
+    for (auto _ : state) {
+        const double before = startPeak();
+        std::vector<QPointer<QWidget>> open;
+        const double ms = timeMs([&] {
+            for (const QString& c : classes) {
+                QWidget* w = lc::app::openNonModal(c);
+                if (!w)
+                    continue;
+                open.emplace_back(w);
+                QApplication::processEvents();
+                if (lc::DbGrid* g = firstGrid(w))
+                    lcbench::readPage(g->model(), kPage);
+            }
+        });
+        record(state, name, ms, peakMb() - before);
+        state.counters["windows"] = double(open.size());
+        for (const QPointer<QWidget>& w : open)
+            if (w)
+                destroyWindow(w);
     }
 }
 
@@ -800,6 +835,8 @@ void registerAll(const QStringList& classes, const QStringList& queries)
                 add(p, [=](benchmark::State& s) { windowPlain(s, p, w); });
             }
         }
+        const std::string day = "Session/" + engine;
+        add(day, [=](benchmark::State& s) { session(s, day, classes); });
     }
 }
 
@@ -813,8 +850,10 @@ double median(std::vector<double> v)
 
 void summary()
 {
-    std::printf("\n%-50s %10s %10s %9s %10s %10s %9s %9s\n", "median", "ms", "plain ms", "x plain", "empty ms",
-                "reopen ms", "x plain", "rss_MB");
+    std::printf("\n%-50s %10s %10s %9s %10s %10s %9s %9s %9s\n", "median", "ms", "plain ms", "x plain", "empty ms",
+                "reopen ms", "x plain", "rss_MB", "peak_MB");
+    double highest = 0;
+    std::string highestName;
     for (const std::string& name : g_order) {
         const auto it = g_figures.find(name);
         if (it == g_figures.end() || name.find("Plain/") != std::string::npos
@@ -828,7 +867,7 @@ void summary()
         }
         if (plain.rfind("Startup/", 0) == 0)
             plain = "Startup/Plain/" + name.substr(name.rfind('/') + 1);
-        const auto p = g_figures.find(plain);
+        const auto p = plain != name ? g_figures.find(plain) : g_figures.end();
         const double pm = p != g_figures.end() ? median(p->second.ms) : 0;
         std::string emptyName = name;
         for (const char* kind : {"Window/", "Query/"}) {
@@ -839,9 +878,15 @@ void summary()
         const double xm = emptyName != name && x != g_figures.end() ? median(x->second.ms) : -1;
         const auto r = g_figures.find("Reopen" + name);
         const double rm = r != g_figures.end() ? median(r->second.ms) : -1;
-        std::printf("%-50s %10.2f %10.3f %8.1fx %10.2f %10.3f %8.1fx %9.1f\n", name.c_str(), m, pm, pm > 0 ? m / pm : 0.0,
-                    xm, rm, pm > 0 && rm > 0 ? rm / pm : 0.0, it->second.rssMb);
+        std::printf("%-50s %10.2f %10.3f %8.1fx %10.2f %10.3f %8.1fx %9.1f %9.1f\n", name.c_str(), m, pm,
+                    pm > 0 ? m / pm : 0.0, xm, rm, pm > 0 && rm > 0 ? rm / pm : 0.0, it->second.rssMb,
+                    it->second.peakMb);
+        if (it->second.peakMb > highest) {
+            highest = it->second.peakMb;
+            highestName = name;
+        }
     }
+    std::printf("\nhighest peak of the process: %.1f MB (during %s)\n", highest, highestName.c_str());
 }
 
 // The statements of the windows and queries that took longer than `ms`.

@@ -13,6 +13,7 @@
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -59,6 +60,25 @@ namespace {
 
 // Connections may be made in several threads at once (each uses its own).
 std::atomic<int> g_connectionCounter{0};
+
+// How the client library talks to the server. A server that vanishes from
+// the network (switched off, a cable pulled) sends nothing more, not even a
+// refusal, and without these the operating system would retry a statement
+// for many minutes. Now:
+// - making a connection gives up after 5 s;
+// - a statement sent that the server's machine does not acknowledge within
+//   10 s ends the connection (tcp_user_timeout, in ms);
+// - while a statement waits for its answer, or the connection is idle, the
+//   other machine is asked after 5 s of silence and then every 2 s; when no
+//   answer has come for 10 s the connection ends (keepalives; the user
+//   time-out bounds the probes as well).
+// Either way the statement fails as a lost connection after about 10-12 s,
+// and the next action makes the connection again. A server machine that
+// still answers for its network while its database processes are stopped
+// cannot be told from a slow one: a desk then waits until it answers.
+const QString kPostgresOptions = QStringLiteral(
+    "connect_timeout=5;keepalives=1;keepalives_idle=5;keepalives_interval=2;keepalives_count=3;"
+    "tcp_user_timeout=10000");
 
 // How long after a failed attempt to open a lost connection again the next
 // attempt waits: a loop of actions against a server that is down fails fast
@@ -320,33 +340,63 @@ int Database::Impl::acquireReader(Database& db, SnapshotHolder* holder, bool inT
     const QString path = db.settings().filePath;
     if (path.isEmpty() || path == QLatin1String(":memory:"))
         return -1;
+    closeIdleReaders(nowMs());
+    // A free connection that is open, else one closed while idle, else a new one.
+    size_t slot = readers.size();
     for (size_t i = 0; i < readers.size(); ++i) {
-        if (!readers[i].busy) {
-            readers[i].busy = true;
-            readers[i].holder = holder;
-            return int(i);
+        if (readers[i].busy)
+            continue;
+        if (readers[i].db.isValid()) {
+            slot = i;
+            break;
         }
+        if (slot == readers.size())
+            slot = i;
     }
-    if (readers.size() >= 32)
-        return -1;
-    Reader r;
-    r.name = QStringLiteral("%1_read%2").arg(db.m_name).arg(readers.size());
-    r.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), r.name);
-    r.db.setDatabaseName(path);
-    r.db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY"));
-    if (!r.db.open()) {
-        r.db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(r.name);
-        readersFailed = true;
-        return -1;
+    if (slot == readers.size()) {
+        if (readers.size() >= 32)
+            return -1;
+        Reader r;
+        r.name = QStringLiteral("%1_read%2").arg(db.m_name).arg(readers.size());
+        readers.push_back(std::move(r));
     }
-    // A page cache large enough for the index walk of a large list's first
-    // page, kept between its reads (SQLite's own default is 2 MB).
-    QSqlQuery(r.db).exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    Reader& r = readers[slot];
+    if (!r.db.isValid()) {
+        r.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), r.name);
+        r.db.setDatabaseName(path);
+        r.db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY"));
+        if (!r.db.open()) {
+            r.db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(r.name);
+            readersFailed = true;
+            return -1;
+        }
+        // A page cache large enough for the index walk of a large list's
+        // first page, kept between its reads (SQLite's own default is 2 MB);
+        // the process-wide limit bounds all of them together.
+        QSqlQuery(r.db).exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    }
     r.busy = true;
     r.holder = holder;
-    readers.push_back(std::move(r));
-    return int(readers.size()) - 1;
+    return int(slot);
+}
+
+bool Database::Impl::closeIdleReaders(qint64 nowMs)
+{
+    bool idleOpen = false;
+    for (size_t i = 1; i < readers.size(); ++i) {
+        Reader& r = readers[i];
+        if (r.busy || r.name.isEmpty() || !r.db.isValid())
+            continue;
+        if (nowMs - r.idleSinceMs < kReaderIdleMs) {
+            idleOpen = true;
+            continue;
+        }
+        r.db.close();
+        r.db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(r.name);
+    }
+    return idleOpen;
 }
 
 void Database::Impl::releaseReader(int index)
@@ -368,8 +418,12 @@ void Database::Impl::releaseReader(int index)
                     QSqlQuery(pgReader).exec(QStringLiteral("ROLLBACK"));
             }
         }
-        readers[size_t(index)].busy = false;
-        readers[size_t(index)].holder = nullptr;
+        r.busy = false;
+        r.holder = nullptr;
+        r.idleSinceMs = nowMs();
+        // The timer closes it when it stays unused.
+        if (index > 0 && !r.name.isEmpty() && idleTimer && !idleTimer->isActive())
+            idleTimer->start();
     }
 }
 
@@ -385,6 +439,7 @@ void Database::Impl::releaseIdleSnapshots()
     if (readers.empty())
         return;
     const qint64 now = nowMs();
+    closeIdleReaders(now);
     // A holder giving its statement back releases its reader: the vector
     // itself does not change meanwhile.
     for (size_t i = 0; i < readers.size(); ++i) {
@@ -408,7 +463,7 @@ void Database::Impl::watchSnapshots(Database& db)
     idleTimer->setInterval(int(kSnapshotIdleMs / 2));
     QObject::connect(idleTimer, &QTimer::timeout, &db, [this] {
         releaseIdleSnapshots();
-        bool open = false;
+        bool open = closeIdleReaders(nowMs());
         for (const Reader& r : readers)
             open = open || (r.busy && r.holder);
         if (!open)
@@ -420,10 +475,11 @@ void Database::Impl::watchSnapshots(Database& db)
 void Database::Impl::closeReaders()
 {
     for (Reader& r : readers) {
-        if (!r.name.isEmpty())
+        const bool own = !r.name.isEmpty() && r.db.isValid();
+        if (own)
             r.db.close();
         r.db = QSqlDatabase();
-        if (!r.name.isEmpty())
+        if (own)
             QSqlDatabase::removeDatabase(r.name);
     }
     readers.clear();
@@ -577,10 +633,25 @@ void Database::open(const ConnectionSettings& settings)
             d->conn.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
             if (!d->conn.open())
                 throw DatabaseError::fromSql(d->conn.lastError());
-            execOrThrow(d->conn, QStringLiteral("PRAGMA journal_mode=WAL"));
+            // Desks opening a new file at the same moment each switch it to
+            // the write-ahead log: one that finds another doing so is told
+            // "busy" at once (waiting could deadlock) and tries again.
+            QElapsedTimer waited;
+            waited.start();
+            for (;;) {
+                QSqlQuery wal(d->conn);
+                if (wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+                    break;
+                const int code = wal.lastError().nativeErrorCode().toInt() & 0xff;
+                if ((code != 5 && code != 6) || waited.elapsed() > 5000)
+                    throw statementFailure(d->conn, wal.lastError(), wal.lastQuery());
+                QThread::msleep(20);
+            }
             execOrThrow(d->conn, QStringLiteral("PRAGMA synchronous=NORMAL"));
             execOrThrow(d->conn, QStringLiteral("PRAGMA foreign_keys=OFF"));
             execOrThrow(d->conn, QStringLiteral("PRAGMA cache_size=-65536"));
+            // (For the whole process: every connection's cache counts.)
+            execOrThrow(d->conn, QStringLiteral("PRAGMA soft_heap_limit=%1").arg(kSqliteHeapLimitBytes));
         } else {
             where = QStringLiteral("%1（%2:%3）").arg(settings.database, settings.host).arg(settings.port);
             d->conn = connectPostgres(m_name);
@@ -605,7 +676,7 @@ QSqlDatabase Database::connectPostgres(const QString& name)
     conn.setDatabaseName(m_settings.database);
     conn.setUserName(m_settings.user);
     conn.setPassword(m_settings.password);
-    conn.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    conn.setConnectOptions(kPostgresOptions);
     try {
         if (!conn.open())
             throw DatabaseError::fromSql(conn.lastError(), conn.lastError().type() == QSqlError::ConnectionError);
@@ -814,11 +885,12 @@ bool Database::tableExists(const QString& table)
 void Database::ensureSchema()
 {
     const Schema& schema = Schema::global();
+    const bool pg = driver() == Driver::PostgreSQL;
 
     // Tables of the database and their columns, lower case.
-    auto readCatalog = [this] {
+    auto readCatalog = [this, pg] {
         QHash<QString, QSet<QString>> catalog;
-        const QString sql = driver() == Driver::SQLite
+        const QString sql = !pg
             ? QStringLiteral("SELECT lower(m.name), lower(p.name) FROM sqlite_master m, "
                              "pragma_table_info(m.name) p WHERE m.type = 'table'")
             : QStringLiteral("SELECT lower(table_name), lower(column_name) FROM information_schema.columns "
@@ -831,20 +903,24 @@ void Database::ensureSchema()
             catalog[q.value(0).toString()].insert(q.value(1).toString());
         return catalog;
     };
-    // The database's index names, lower case.
-    auto readIndexes = [this] {
-        QSet<QString> names;
+    // The database's index names, lower case, each with whether it can be
+    // used: on PostgreSQL an index whose concurrent build was cut short stays
+    // behind unusable.
+    auto readIndexes = [this, pg] {
+        QHash<QString, bool> names;
         QSqlQuery q(d->conn);
         q.setForwardOnly(true);
-        if (!q.exec(driver() == Driver::SQLite
-                        ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'index'")
-                        : QStringLiteral("SELECT lower(indexname) FROM pg_indexes WHERE schemaname = current_schema()")))
+        if (!q.exec(!pg ? QStringLiteral("SELECT lower(name), 1 FROM sqlite_master WHERE type = 'index'")
+                        : QStringLiteral("SELECT lower(c.relname), i.indisvalid FROM pg_index i "
+                                         "JOIN pg_class c ON c.oid = i.indexrelid "
+                                         "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                         "WHERE n.nspname = current_schema()")))
             throw statementFailure(d->conn, q.lastError(), q.lastQuery());
         while (q.next())
-            names.insert(q.value(0).toString());
+            names.insert(q.value(0).toString(), q.value(1).toBool());
         return names;
     };
-    auto missingWork = [&](const QHash<QString, QSet<QString>>& catalog, const QSet<QString>& indexes) {
+    auto tablesIncomplete = [&](const QHash<QString, QSet<QString>>& catalog) {
         for (const TableDef& t : schema.tables()) {
             const auto it = catalog.constFind(t.name.toLower());
             if (it == catalog.constEnd())
@@ -853,74 +929,144 @@ void Database::ensureSchema()
                 if (!it->contains(c.name.toLower()))
                     return true;
             }
-            for (const auto& index : m_dialect.plainIndexes(t)) {
-                if (!indexes.contains(index.first))
-                    return true;
-            }
         }
         return false;
     };
+    // Plain indexes of existing tables that are not there (or not usable):
+    // name and statement.
+    auto missingIndexes = [&](const QHash<QString, QSet<QString>>& catalog, const QHash<QString, bool>& indexes) {
+        QList<QPair<QString, QString>> out;
+        for (const TableDef& t : schema.tables()) {
+            if (!catalog.contains(t.name.toLower()))
+                continue;
+            for (const auto& index : m_dialect.plainIndexes(t)) {
+                if (!indexes.value(index.first, false))
+                    out << index;
+            }
+        }
+        return out;
+    };
 
-    if (!missingWork(readCatalog(), readIndexes()))
+    // Tables and columns: short work (a new table is empty), in one
+    // transaction so that a new database gets its tables and seed rows
+    // whole. Desks starting at the same moment take turns: SQLite's write
+    // lock, and on PostgreSQL a lock held for the transaction. Whoever comes
+    // second reads the catalog again and finds nothing left to do.
+    QHash<QString, QSet<QString>> catalog = readCatalog();
+    if (tablesIncomplete(catalog)) {
+        Transaction tx(*this);
+        d->savepointFresh = false;   // the statements below do not go through guardedStatement
+        if (pg)
+            execOrThrow(d->conn, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('lc_schema'))"));
+        catalog = readCatalog();
+        QSet<QString> created;
+        for (const TableDef& t : schema.tables()) {
+            const QString lower = t.name.toLower();
+            const auto it = catalog.constFind(lower);
+            if (it == catalog.constEnd()) {
+                for (const QString& ddl : m_dialect.createTable(t))
+                    execOrThrow(d->conn, ddl);
+                created.insert(lower);
+                continue;
+            }
+            for (const Column& c : t.columns) {
+                if (!it->contains(c.name.toLower()))
+                    execOrThrow(d->conn, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                             .arg(t.name, c.name, m_dialect.columnType(c)));
+            }
+        }
+        // Seed rows go into the tables made now (a new database gets them all).
+        QSet<QString> seeded;
+        for (const auto& seed : schema.seeds()) {
+            const QString lower = seed.first.toLower();
+            if (!created.contains(lower) || seed.second.isEmpty())
+                continue;
+            QStringList cols, marks;
+            QVariantList values;
+            for (auto it = seed.second.cbegin(); it != seed.second.cend(); ++it) {
+                cols << it.key();
+                marks << QStringLiteral("?");
+                values << toStorage(it.value());
+            }
+            QSqlQuery q(d->conn);
+            if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(seed.first, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
+                throw statementFailure(d->conn, q.lastError(), q.lastQuery());
+            for (const QVariant& v : values)
+                q.addBindValue(v);
+            if (!q.exec())
+                throw statementFailure(d->conn, q.lastError(), q.lastQuery());
+            seeded.insert(lower);
+        }
+        if (pg) {
+            // Seeds may give their own ids: move the identity past them.
+            for (const QString& t : seeded)
+                execOrThrow(d->conn, QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
+                                                    "COALESCE((SELECT MAX(id) FROM %1), 0) + 1, false)")
+                                         .arg(t));
+        }
+        tx.commit();
+        catalog = readCatalog();
+    }
+
+    // Plain indexes added to tables that exist (a unique one could fail on
+    // the rows already stored, so those come only with the table). Building
+    // one over a large table takes a while: each is built on its own,
+    // outside any transaction, and a desk that finds another building them
+    // starts without waiting.
+    const auto indexes = readIndexes();
+    const auto missing = missingIndexes(catalog, indexes);
+    if (missing.isEmpty())
         return;
-
-    Transaction tx(*this);
-    d->savepointFresh = false;   // the statements below do not go through guardedStatement
-    const QHash<QString, QSet<QString>> catalog = readCatalog();
-    const QSet<QString> indexes = readIndexes();
-    QSet<QString> created;
-    for (const TableDef& t : schema.tables()) {
-        const QString lower = t.name.toLower();
-        const auto it = catalog.constFind(lower);
-        if (it == catalog.constEnd()) {
-            for (const QString& ddl : m_dialect.createTable(t))
-                execOrThrow(d->conn, ddl);
-            created.insert(lower);
-            continue;
+    // False when the database stayed busy (another desk building, or
+    // writing for long): the rest is left to the next start.
+    auto buildIndex = [this](const QString& ddl) {
+        try {
+            execOrThrow(d->conn, ddl);
+        } catch (const DatabaseError& e) {
+            // Made by someone else at the same moment: it is there.
+            if (e.kind() == DatabaseError::Kind::Duplicate || e.engineText().contains(QLatin1String("already exists")))
+                return true;
+            if (e.kind() != DatabaseError::Kind::Busy)
+                throw;
+            qCInfo(lcData) << "the database is busy: the new indexes are left to the next start";
+            return false;
         }
-        for (const Column& c : t.columns) {
-            if (!it->contains(c.name.toLower()))
-                execOrThrow(d->conn, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                                         .arg(t.name, c.name, m_dialect.columnType(c)));
+        return true;
+    };
+    if (pg) {
+        // One desk builds; the others' writes go on meanwhile (a concurrent
+        // build takes no lock that stops them). A build cut short leaves an
+        // unusable index behind, made again here.
+        QSqlQuery lock(d->conn);
+        if (!lock.exec(QStringLiteral("SELECT pg_try_advisory_lock(hashtext('lc_schema_indexes'))")))
+            throw statementFailure(d->conn, lock.lastError(), lock.lastQuery());
+        if (!lock.next() || !lock.value(0).toBool()) {
+            qCInfo(lcData) << "another desk is building the new indexes: starting without them";
+            return;
         }
-        // Plain indexes added since the table was made (a unique one could
-        // fail on the rows already stored, so those come only with the table).
-        for (const auto& index : m_dialect.plainIndexes(t)) {
-            if (!indexes.contains(index.first))
-                execOrThrow(d->conn, index.second);
+        lock.finish();
+        auto unlock = qScopeGuard([this] {
+            QSqlQuery(d->conn).exec(QStringLiteral("SELECT pg_advisory_unlock(hashtext('lc_schema_indexes'))"));
+        });
+        for (const auto& index : missing) {
+            if (indexes.contains(index.first))
+                execOrThrow(d->conn, QStringLiteral("DROP INDEX CONCURRENTLY IF EXISTS %1").arg(index.first));
+            QString ddl = index.second;
+            ddl.replace(QLatin1String("CREATE INDEX "), QLatin1String("CREATE INDEX CONCURRENTLY IF NOT EXISTS "));
+            if (!buildIndex(ddl))
+                return;
         }
+        return;
     }
-    // Seed rows go into the tables made now (a new database gets them all).
-    QSet<QString> seeded;
-    for (const auto& seed : schema.seeds()) {
-        const QString lower = seed.first.toLower();
-        if (!created.contains(lower) || seed.second.isEmpty())
-            continue;
-        QStringList cols, marks;
-        QVariantList values;
-        for (auto it = seed.second.cbegin(); it != seed.second.cend(); ++it) {
-            cols << it.key();
-            marks << QStringLiteral("?");
-            values << toStorage(it.value());
-        }
-        QSqlQuery q(d->conn);
-        if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                           .arg(seed.first, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
-            throw statementFailure(d->conn, q.lastError(), q.lastQuery());
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            throw statementFailure(d->conn, q.lastError(), q.lastQuery());
-        seeded.insert(lower);
+    // SQLite: a build holds the file's one write lock; another desk opening
+    // meanwhile waits for it, then finds the index there.
+    for (const auto& index : missing) {
+        QString ddl = index.second;
+        ddl.replace(QLatin1String("CREATE INDEX "), QLatin1String("CREATE INDEX IF NOT EXISTS "));
+        if (!buildIndex(ddl))
+            return;
     }
-    if (driver() == Driver::PostgreSQL) {
-        // Seeds may give their own ids: move the identity past them.
-        for (const QString& t : seeded)
-            execOrThrow(d->conn, QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
-                                                "COALESCE((SELECT MAX(id) FROM %1), 0) + 1, false)")
-                                     .arg(t));
-    }
-    tx.commit();
 }
 
 void Database::beginTransaction()

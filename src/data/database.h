@@ -48,9 +48,12 @@ public:
     // Opens the connection; on an empty database creates the whole schema and
     // its seed rows in one transaction. On a database that has the tables,
     // only tables and columns added to the schema since are created (a new
-    // table with its seeds); nothing else is changed. Throws DataError naming
-    // the cause when the database cannot be reached or used. SQLite runs in
-    // WAL mode, synchronous=NORMAL, foreign keys off, 5 s busy timeout.
+    // table with its seeds), and then, each on its own outside any
+    // transaction, the plain indexes added since; nothing else is changed.
+    // Desks opening at the same moment take turns and all start. Throws
+    // DataError naming the cause when the database cannot be reached or
+    // used. SQLite runs in WAL mode, synchronous=NORMAL, foreign keys off,
+    // 5 s busy timeout.
     void open(const ConnectionSettings& settings);
     void close();
     // Whether the connection is open: false also for a PostgreSQL connection

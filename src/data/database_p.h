@@ -30,6 +30,15 @@ struct QStringHasher {
 
 // How long a statement must go unused before it is given back.
 constexpr qint64 kSnapshotIdleMs = 500;
+// How long an SQLite read connection other than the first must go unused
+// before it is closed (with it goes its page cache).
+constexpr qint64 kReaderIdleMs = 2000;
+// The most memory SQLite may take for the page caches of all connections of
+// the process together: near it a cache reuses its own pages instead of
+// growing. Each connection's own cache may grow to 64 MB (the index walk of
+// a large list's first page, sorting); up to 32 read connections and the
+// write connection would otherwise hold about 2 GB.
+constexpr qint64 kSqliteHeapLimitBytes = 256LL * 1024 * 1024;
 
 // The holder of an unfinished statement on a read connection. While the
 // statement is open its connection keeps a read snapshot, and SQLite cannot
@@ -52,10 +61,13 @@ struct Database::Impl {
     // Each carries at most one unfinished statement, because a statement
     // left open keeps its connection's read snapshot: a second statement on
     // that connection would see old data, and a write on it could fail.
+    // On SQLite the first read connection stays open; the others are closed
+    // after kReaderIdleMs unused and opened again when wanted.
     struct Reader {
         QString name;
         QSqlDatabase db;
         bool busy = false;
+        qint64 idleSinceMs = 0;   // SQLite: when it was last given back
         bool declared = false;   // PostgreSQL: its cursor exists
         SnapshotHolder* holder = nullptr;
     };
@@ -100,6 +112,9 @@ struct Database::Impl {
     void releaseReader(int index);
     QSqlDatabase reader(int index) const { return readers[size_t(index)].db; }
     void closeReaders();
+    // SQLite: closes the read connections (but the first) that have gone
+    // unused for kReaderIdleMs by `nowMs`; whether any other stays open idle.
+    bool closeIdleReaders(qint64 nowMs);
     bool pgReading(int index) const { return index >= 0 && !pgReaderName.isEmpty() && readers[size_t(index)].db.driverName() == QLatin1String("QPSQL"); }
     // PostgreSQL: declares the cursor of reader `index` for `sql` (its "?"
     // parameters bound by the server, never written into the text) and moves

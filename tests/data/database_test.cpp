@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -61,6 +62,75 @@ TEST_P(DatabaseTest, IndexAddedLaterIsMadeOnTheNextOpen)
     // Opening again finds nothing to add.
     auto third = lctest::openSecond(db());
     EXPECT_EQ(third->scalar(names).toInt(), 2);
+    if (third->dialect().driver() == Driver::PostgreSQL) {
+        // A concurrent build cut short (the desk closed meanwhile) leaves
+        // an unusable index behind: it is made again.
+        const QString usable = QStringLiteral("SELECT COUNT(*) FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
+                                              "WHERE c.relname = 'ix_dt_linked_1' AND i.indisvalid");
+        third->execute(QStringLiteral("UPDATE pg_index SET indisvalid = false WHERE indexrelid = 'ix_dt_linked_1'::regclass"));
+        EXPECT_EQ(third->scalar(usable).toInt(), 0);
+        auto fourth = lctest::openSecond(db());
+        EXPECT_EQ(fourth->scalar(usable).toInt(), 1);
+        EXPECT_EQ(fourth->scalar(names).toInt(), 2);
+    }
+}
+
+// Desks starting at the same moment all start: on an empty database one
+// makes the schema with its seed rows once, and on an older database (made
+// without an index the program now has, over rows enough that building it
+// takes a while) the index is built once and usable.
+TEST_P(DatabaseTest, DesksOpeningAtTheSameMomentAllStart)
+{
+    const bool sqlite = GetParam() == lctest::Backend::SQLite;
+    const QString indexCount = sqlite
+        ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'ix_dt_older_1'")
+        : QStringLiteral("SELECT COUNT(*) FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
+                         "WHERE c.relname = 'ix_dt_older_1' AND i.indisvalid");
+    auto openAtOnce = [](const ConnectionSettings& settings) {
+        constexpr int kDesks = 3;
+        std::vector<QString> failures(kDesks);
+        std::atomic<int> waiting{kDesks};
+        std::vector<std::thread> desks;
+        for (int t = 0; t < kDesks; ++t) {
+            desks.emplace_back([&, t] {
+                --waiting;
+                while (waiting > 0)
+                    std::this_thread::yield();
+                try {
+                    Database desk;
+                    desk.open(settings);
+                } catch (const DataError& e) {
+                    failures[size_t(t)] = e.message();
+                }
+            });
+        }
+        for (std::thread& d : desks)
+            d.join();
+        for (const QString& f : failures)
+            EXPECT_TRUE(f.isEmpty()) << f.toStdString();
+    };
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // A first start on an empty database.
+        Schema::global().addTable({QStringLiteral("dt_older"), {textCol(QStringLiteral("link"))}, {}, {}});
+        const ConnectionSettings empty = lctest::freshDatabase(GetParam());
+        openAtOnce(empty);
+        Database check;
+        check.open(empty);
+        EXPECT_EQ(check.scalar(QStringLiteral("SELECT COUNT(*) FROM dt_Serial")).toInt(), 3);
+        EXPECT_EQ(check.scalar(QStringLiteral("SELECT COUNT(*) FROM dt_cata")).toInt(), 3);
+
+        // The older database: rows, no index.
+        check.execute(sqlite ? QStringLiteral("INSERT INTO dt_older (link) WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL "
+                                              "SELECT i + 1 FROM s WHERE i < 199999) SELECT 'L' || i FROM s")
+                             : QStringLiteral("INSERT INTO dt_older (link) SELECT 'L' || i FROM generate_series(0, 199999) i"));
+        EXPECT_EQ(check.scalar(indexCount).toInt(), 0);
+        Schema::global().addTable({QStringLiteral("dt_older"), {textCol(QStringLiteral("link"))}, {}, {{"link"}}});
+        openAtOnce(empty);
+        EXPECT_EQ(check.scalar(indexCount).toInt(), 1);
+        check.close();
+    }
 }
 
 TEST_P(DatabaseTest, IdentityStartsAfterSeededIds)

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 using namespace lc;
@@ -440,6 +441,51 @@ TEST_P(DatasetSnapshotTest, LostReadConnectionIsMadeAgain)
     EXPECT_LT(q.rowCount(), 300);
     EXPECT_TRUE(readerHoldsTransaction());
     EXPECT_EQ(q.recordCount(), 300);
+}
+
+// SQLite: read connections opened for lists read at the same time are
+// closed again (their page caches with them) once unused for a while; the
+// first stays, and a list read later opens what it needs again.
+TEST_P(DatasetSnapshotTest, IdleReadConnectionsAreClosed)
+{
+    if (!sqlite())
+        GTEST_SKIP() << "PostgreSQL reads every list through one read connection";
+    // The read connections of the database, by their names.
+    auto connections = [&] {
+        const QString prefix = db().connection().connectionName() + QStringLiteral("_read");
+        int n = 0;
+        for (const QString& name : QSqlDatabase::connectionNames())
+            n += name.startsWith(prefix) ? 1 : 0;
+        return n;
+    };
+    fillLines(300);
+    EXPECT_EQ(connections(), 0);
+    {
+        std::vector<std::unique_ptr<QueryDataset>> lists;
+        for (int i = 0; i < 5; ++i) {
+            lists.push_back(std::make_unique<QueryDataset>());
+            lists.back()->setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
+            lists.back()->open();
+            readPastFirstPage(*lists.back());
+        }
+        EXPECT_EQ(connections(), 5);
+    }
+    EXPECT_EQ(connections(), 5);   // not at once: the next list may want one
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    unrelatedWrite();
+    EXPECT_EQ(connections(), 1);
+
+    QueryDataset a, b;
+    for (QueryDataset* q : {&a, &b}) {
+        q->setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
+        q->open();
+        readPastFirstPage(*q);
+    }
+    EXPECT_EQ(connections(), 2);
+    for (QueryDataset* q : {&a, &b}) {
+        EXPECT_EQ(q->recordCount(), 300);
+        EXPECT_EQ(numbers(*q), expectedNumbers(0, 300));
+    }
 }
 
 LC_BOTH_BACKENDS(DatasetSnapshotTest);
