@@ -905,13 +905,15 @@ void Database::ensureSchema()
     };
     // The database's index names, lower case, each with whether it can be
     // used: on PostgreSQL an index whose concurrent build was cut short stays
-    // behind unusable.
+    // behind unusable, and one that an older version made without the row's
+    // id at its end is made again.
     auto readIndexes = [this, pg] {
         QHash<QString, bool> names;
         QSqlQuery q(d->conn);
         q.setForwardOnly(true);
         if (!q.exec(!pg ? QStringLiteral("SELECT lower(name), 1 FROM sqlite_master WHERE type = 'index'")
-                        : QStringLiteral("SELECT lower(c.relname), i.indisvalid FROM pg_index i "
+                        : QStringLiteral("SELECT lower(c.relname), i.indisvalid "
+                                         "AND pg_get_indexdef(i.indexrelid) ~ '[(, ]id[)]$' FROM pg_index i "
                                          "JOIN pg_class c ON c.oid = i.indexrelid "
                                          "JOIN pg_namespace n ON n.oid = c.relnamespace "
                                          "WHERE n.nspname = current_schema()")))

@@ -447,8 +447,20 @@ QString orderedStatement(const QString& text, bool* total = nullptr)
         if (ordered.size() > 2000)
             ordered.clear();
         const Schema& schema = Schema::global();
-        it = ordered.insert(sql, sqltext::totalOrder(sql, [&schema](const QString& table) {
-            return schema.table(table) != nullptr;   // every described table has its identity `id`
+        it = ordered.insert(sql, sqltext::totalOrder(sql, [&schema](const QString& table, const QString& column) {
+            using sqltext::ColumnUse;
+            const TableDef* t = schema.table(table);
+            if (!t)
+                return ColumnUse::Unknown;
+            if (column.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+                return ColumnUse::Unique;   // every described table has its identity `id`
+            if (!schema.column(table, column))
+                return ColumnUse::Unknown;
+            for (const QStringList& key : t->uniqueKeys) {
+                if (key.size() == 1 && key.first().compare(column, Qt::CaseInsensitive) == 0)
+                    return ColumnUse::Unique;
+            }
+            return ColumnUse::Plain;
         }));
     }
     if (total)

@@ -79,6 +79,13 @@ QList<QPair<QString, QString>> Dialect::plainIndexes(const TableDef& t) const
         // want it.
         for (const QString& k : key)
             parts << (k.contains(QLatin1Char('(')) ? QLatin1Char('(') + k + QLatin1Char(')') : k);
+        // Lists sorted on the indexed columns end their order with the row's
+        // id (so that tied rows always come in one order). SQLite's indexes
+        // end with it of themselves; on PostgreSQL it is written, so that
+        // the index gives that whole order and a first page reads a few rows
+        // instead of sorting every row of a tie.
+        if (m_driver == Driver::PostgreSQL && !isIdName(key.isEmpty() ? QString() : key.last()))
+            parts << QStringLiteral("id");
         const QString name = QStringLiteral("ix_%1_%2").arg(lower).arg(++n);
         out << qMakePair(name, QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, t.name, parts.join(QStringLiteral(", "))));
     }

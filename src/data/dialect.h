@@ -24,6 +24,7 @@ public:
     QString unindexed(const QString& expr) const;
     // The table's plain (non-unique) indexes: name and CREATE INDEX each. An
     // index part with a parenthesis is an expression ("cast(id as varchar(30))").
+    // On PostgreSQL each ends with `id`.
     QList<QPair<QString, QString>> plainIndexes(const TableDef& t) const;
     // A case-insensitive LIKE: "<expr> LIKE <param> ESCAPE '\'" with both
     // sides folded where the driver needs it.

@@ -300,7 +300,7 @@ QString bareKey(QString key)
 
 } // namespace
 
-QString totalOrder(const QString& sql, const std::function<bool(const QString& table)>& hasId)
+QString totalOrder(const QString& sql, const ColumnKind& kind)
 {
     std::vector<TopWord> words;
     if (!topWords(sql, words) || words.size() < 4 || words.front().word != QLatin1String("select"))
@@ -349,34 +349,58 @@ QString totalOrder(const QString& sql, const std::function<bool(const QString& t
         written << bareKey(keys.mid(from));
         lastKey = simplify(keys.mid(from));
     }
-    // The ids run the way the last key does: an index on that key then
-    // gives the whole order on SQLite, whose indexes end with the row's id.
+    // The ids run the way the last key does: an index on that key (which
+    // ends with the row's id) then gives the whole order.
     static const QRegularExpression descending(QStringLiteral("\\sdesc(\\s+nulls\\s+(first|last))?$"));
     const QString direction = descending.match(lastKey).hasMatch() ? QStringLiteral(" desc") : QString();
 
-    // The tables of FROM, each by the name the statement gives it.
-    const QString top = topLevel(simplify(body));
-    const int from = findWord(top, QStringLiteral("from"));
+    // The FROM clause, and the same text with what stands in parentheses
+    // masked, so that its items are found at the top level only.
+    const QString text = simplify(body);
+    QString mask = text;
+    {
+        int depth = 0;
+        for (QChar& c : mask) {
+            if (c == QLatin1Char(')') && depth > 0)
+                --depth;
+            if (depth > 0)
+                c = QLatin1Char('#');
+            if (c == QLatin1Char('('))
+                ++depth;
+        }
+    }
+    const int from = findWord(mask, QStringLiteral("from"));
     if (from < 0)
         return {};
-    int fromEnd = int(top.size());
+    int fromEnd = int(mask.size());
     for (const QString& w : {QStringLiteral("where"), QStringLiteral("order")}) {
-        const int at = findWord(top, w, from + 5);
+        const int at = findWord(mask, w, from + 5);
         if (at >= 0 && at < fromEnd)
             fromEnd = at;
     }
     static const QRegularExpression splitter(
         QStringLiteral("\\s*,\\s*|\\s+(?:natural\\s+)?(?:(?:left|right|full)\\s+(?:outer\\s+)?|inner\\s+|cross\\s+)?join\\s+"));
-    const QStringList items = top.mid(from + 5, fromEnd - from - 5).trimmed().split(splitter, Qt::SkipEmptyParts);
-    if (items.isEmpty())
-        return {};
+    struct Item {
+        QString masked, whole;
+    };
+    std::vector<Item> items;
+    {
+        int at = from + 5;
+        QRegularExpressionMatchIterator it = splitter.globalMatch(mask.left(fromEnd), at);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            items.push_back({mask.mid(at, m.capturedStart() - at).trimmed(), text.mid(at, m.capturedStart() - at).trimmed()});
+            at = int(m.capturedEnd());
+        }
+        items.push_back({mask.mid(at, fromEnd - at).trimmed(), text.mid(at, fromEnd - at).trimmed()});
+    }
     QStringList added;
-    for (const QString& item : items) {
-        const QStringList parts = item.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const QStringList parts = items[i].masked.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (parts.isEmpty() || parts.first().startsWith(QLatin1Char('(')))
             return {};
         const QString table = cleanName(parts.first());
-        if (!isIdentifier(table) || !hasId(table))
+        if (!isIdentifier(table) || kind(table, QStringLiteral("id")) != ColumnUse::Unique)
             return {};
         QString name = parts.first();
         int next = 1;
@@ -388,8 +412,40 @@ QString totalOrder(const QString& sql, const std::function<bool(const QString& t
         if (next < parts.size() && !notAliases.contains(parts.at(next)))
             name = parts.at(next);
         name.remove(QLatin1Char('"'));
+        // A key written that is unique in this table orders its rows
+        // already.
+        bool ordered = false;
+        for (const QString& key : written) {
+            const QString column = key.startsWith(name + QLatin1Char('.')) ? key.mid(name.size() + 1)
+                                   : (items.size() == 1 || !key.contains(QLatin1Char('.'))) ? key
+                                                                                              : QString();
+            if (!column.isEmpty() && isIdentifier(column) && !column.contains(QLatin1Char('.'))
+                && kind(table, column) == ColumnUse::Unique)
+                ordered = true;
+        }
+        // A table joined on one of its unique columns adds at most one row
+        // to each row of the tables before it: their ids name the row.
+        const int on = items[i].whole.indexOf(QLatin1String(" on "));
+        if (!ordered && i > 0 && on >= 0) {
+            const QString cond = items[i].whole.mid(on + 4);
+            if (findWord(cond, QStringLiteral("or")) < 0) {
+                const QString q = QRegularExpression::escape(name);
+                const QRegularExpression column(QStringLiteral("\\b%1\\.(\\w+)\\b").arg(q));
+                QRegularExpressionMatchIterator it = column.globalMatch(cond);
+                while (it.hasNext() && !ordered) {
+                    const QString c = it.next().captured(1);
+                    if (kind(table, c) != ColumnUse::Unique)
+                        continue;
+                    const QString qc = QRegularExpression::escape(name + QLatin1Char('.') + c);
+                    const QRegularExpression equal(
+                        QStringLiteral("(=\\s*(cast\\s*\\(\\s*)?%1\\b)|(\\b%1\\b(\\s+as\\s+[\\w ]+(\\(\\s*\\d+\\s*\\))?\\s*\\))?\\s*=)")
+                            .arg(qc));
+                    ordered = equal.match(cond).hasMatch();
+                }
+            }
+        }
         const QString key = name + QStringLiteral(".id");
-        if (written.contains(key) || (items.size() == 1 && written.contains(QStringLiteral("id"))) || added.contains(key))
+        if (ordered || added.contains(key))
             continue;
         added << key;
     }

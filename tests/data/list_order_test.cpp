@@ -15,10 +15,18 @@ using datatest::DataTest;
 
 namespace {
 
-TEST(SqlTextTest, TotalOrderAddsTheIdOfEachTableOnce)
+TEST(SqlTextTest, TotalOrderAddsTheIdOfEachTableThatNeedsIt)
 {
-    const QSet<QString> described = {QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("b")};
-    auto hasId = [&](const QString& table) { return described.contains(table); };
+    // Tables t, a, b; a.s and b.u are unique, the other columns plain.
+    auto kind = [](const QString& table, const QString& column) {
+        using sqltext::ColumnUse;
+        if (table != QLatin1String("t") && table != QLatin1String("a") && table != QLatin1String("b"))
+            return ColumnUse::Unknown;
+        if (column == QLatin1String("id") || (table == QLatin1String("a") && column == QLatin1String("s"))
+            || (table == QLatin1String("b") && column == QLatin1String("u")))
+            return ColumnUse::Unique;
+        return ColumnUse::Plain;
+    };
     const struct {
         const char* sql;
         const char* total;   // "" when the order cannot be made total
@@ -27,8 +35,13 @@ TEST(SqlTextTest, TotalOrderAddsTheIdOfEachTableOnce)
         {"select * from t order by k desc, id;", "select * from t order by k desc, id"},
         {"SELECT * FROM t ORDER BY k -- newest", "SELECT * FROM t ORDER BY k -- newest\n, t.id"},
         {"select * from t order by k DESC nulls last", "select * from t order by k DESC nulls last\n, t.id desc"},
+        {"select * from a order by s desc", "select * from a order by s desc"},
         {"select * from a join b on a.x = b.y where a.k = ? order by a.k desc",
          "select * from a join b on a.x = b.y where a.k = ? order by a.k desc\n, a.id desc, b.id desc"},
+        {"select * from a join b on a.x = b.u order by a.k desc", "select * from a join b on a.x = b.u order by a.k desc\n, a.id desc"},
+        {"select * from a join b on b.u = a.x or b.y = a.y order by a.k", "select * from a join b on b.u = a.x or b.y = a.y order by a.k\n, a.id, b.id"},
+        {"select * from t join a on t.x = cast(a.id as varchar(30)) left join b on b.u = a.k order by t.k",
+         "select * from t join a on t.x = cast(a.id as varchar(30)) left join b on b.u = a.k order by t.k\n, t.id"},
         {"select x.*, y.n from a x left join b as y on y.s = x.s order by x.k, x.id asc",
          "select x.*, y.n from a x left join b as y on y.s = x.s order by x.k, x.id asc\n, y.id"},
         {"select * from a cross join b where a.i = b.i order by case when b.d is null then 1 else 0 end, b.d",
@@ -48,7 +61,7 @@ TEST(SqlTextTest, TotalOrderAddsTheIdOfEachTableOnce)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
-        EXPECT_EQ(sqltext::totalOrder(QString::fromUtf8(c.sql), hasId), QString::fromUtf8(c.total));
+        EXPECT_EQ(sqltext::totalOrder(QString::fromUtf8(c.sql), kind), QString::fromUtf8(c.total));
     }
 }
 
