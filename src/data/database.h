@@ -123,6 +123,14 @@ private:
 // destroyed without it. Nested use joins the outer transaction (only the
 // outermost commit/rollback reaches the database; an inner rollback makes the
 // outer commit fail). SQLite starts with BEGIN IMMEDIATE.
+//
+// No message box, question or other dialog is shown while a transaction is
+// open: the transaction ends (committed or rolled back) first. On SQLite an
+// open transaction holds the write lock, and every other desk's save waits
+// on it and then fails as busy; on PostgreSQL the session sits idle in its
+// transaction, holding its row locks, until the box is closed. So the
+// Transaction lives inside the try block whose catch shows the failure. The
+// tests' scripted dialogs fail any test that shows one inside a transaction.
 class Transaction {
 public:
     explicit Transaction(Database& db = Database::instance());

@@ -82,7 +82,7 @@ TEST_P(DatabaseTest, StatementErrorsCarryTheEngineText)
         db().exec(QStringLiteral("SELECT nosuchcolumn FROM dt_goods"));
         FAIL() << "no error";
     } catch (const DataError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("nosuchcolumn"), Qt::CaseInsensitive)) << e.what();
+        EXPECT_TRUE(e.details().contains(QStringLiteral("nosuchcolumn"), Qt::CaseInsensitive)) << e.what();
     }
     EXPECT_FALSE(db().scalar(QStringLiteral("SELECT id FROM dt_goods WHERE id = ?"), {42}).isValid());
 }

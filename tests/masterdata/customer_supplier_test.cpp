@@ -603,7 +603,7 @@ TEST_P(PartnerCounterTest, OtherRefusalShowsTheSaveTextWithTheDatabasesMessage)
     QTest::mouseClick(w->s_baocun, Qt::LeftButton);
     ASSERT_EQ(dialogs->messages().size(), 1);
     EXPECT_EQ(dialogs->lastMessage().section('\n', 0, 0), kindInfo(Kind::Customer).saveFailed);
-    EXPECT_TRUE(dialogs->lastMessage().contains("customers are locked")) << dialogs->lastMessage().toStdString();
+    EXPECT_TRUE(dialogs->lastDetails().contains("customers are locked")) << dialogs->lastDetails().toStdString();
     EXPECT_EQ(w->list()->state(), lc::DatasetState::Insert);
     EXPECT_TRUE(w->newRecordUnsaved());
     w->close();

@@ -179,8 +179,8 @@ TEST_P(PurchaseWindowTest, ReceiptGoesOnAfterTheServerEndsTheSession)
     type(w.shippedEdit, "3");
     click(w.Button1);
     ASSERT_EQ(dialogs->messages().size(), shown + 1);
-    EXPECT_EQ(dialogs->lastMessage().section('\n', 0, 0), "产品数量填写错误,操作失败！)");
-    EXPECT_EQ(dialogs->lastMessage().section('\n', 1, 1), lc::DatabaseError::wording(lc::DatabaseError::Kind::ConnectionLost));
+    // The lost connection said alone, not the window's text about the input.
+    EXPECT_EQ(dialogs->lastMessage(), lc::DatabaseError::wording(lc::DatabaseError::Kind::ConnectionLost));
     EXPECT_EQ(w.shippedEdit->text(), "3");
     click(w.Button1);
     EXPECT_EQ(dialogs->messages().size(), shown + 1);
