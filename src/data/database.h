@@ -70,7 +70,7 @@ public:
 
     // Runs a statement with bound parameters (named ":x" or positional "?"):
     // throws DatabaseError (a Chinese line saying what happened, the driver's
-    // text beneath it) on failure. A write statement
+    // text as its details) on failure. A write statement
     // emits tableChanged for the table it names. Returns the active query
     // (for a SELECT, positioned before the first row; forward-only on
     // SQLite). Read it to the end (or let it go) before writing again: on

@@ -298,7 +298,10 @@ TEST(DatabaseOpen, UnusableDatabaseNamesTheCause)
             db.open(c.settings);
             ADD_FAILURE() << "opened " << c.mentions.toStdString();
         } catch (const DataError& e) {
-            EXPECT_TRUE(e.message().contains(c.mentions)) << e.what();
+            // The place in the Chinese line, the engine's words in the details.
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("无法打开数据库"))) << e.what();
+            EXPECT_TRUE(e.message().contains(c.mentions) || e.details().contains(c.mentions))
+                << e.what() << " / " << e.details().toStdString();
         }
         EXPECT_FALSE(db.isOpen());
     }

@@ -583,7 +583,7 @@ TEST_P(PartnerCounterTest, GiveBackAndSaveOnSupplier)
 }
 
 // A save refused for another reason than a company name that exists shows
-// the window's save text with the database's own text beneath it; the new
+// the window's save text with the database's reason beneath it; the new
 // record stays to be saved again, and its number still goes back at close.
 TEST_P(PartnerCounterTest, OtherRefusalShowsTheSaveTextWithTheDatabasesMessage)
 {

@@ -295,7 +295,7 @@ TEST_P(ProductionTest, ListFilterByNumberOrGoods)
 }
 
 // A step the database refuses to delete stays, and the window's text is
-// shown with the database's own text beneath it.
+// shown with the database's reason beneath it.
 TEST_P(ProductionTest, RefusedStepDeleteShowsTheWindowsTextWithTheCause)
 {
     addStep(u"CP1"_s, u"1"_s, u"冲压"_s, 1);

@@ -121,7 +121,7 @@ TEST_P(PurchaseWindowTest, ReceiptRaisesStockClosesTheOrderLineAndPrints)
 // receipt lines: the second save fails with one message and keeps the typed
 // quantity, saving again books it once (stock, the order line's shortfall).
 // A receipt's insert, save or delete the database refuses shows the
-// receipt's text for that step with the database's own text beneath it, in
+// receipt's text for that step with the database's reason beneath it, in
 // one box; stock, order line and receipt line stay as stored.
 TEST_P(PurchaseWindowTest, RefusedWritesShowTheReceiptsTextWithTheCause)
 {
