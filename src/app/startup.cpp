@@ -47,7 +47,8 @@ void showStartupError(std::exception_ptr e)
     }
     const QString text = lc::exceptionText(e);
     try {
-        lc::Dialogs::instance().message(text, QString::fromUtf8(kApplicationTitle), lc::MessageIcon::Error);
+        lc::Dialogs::instance().message(text, QString::fromUtf8(kApplicationTitle), lc::MessageIcon::Error,
+                                        lc::exceptionDetails(e));
     } catch (...) {
         // Nothing more can be shown.
     }

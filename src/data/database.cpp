@@ -661,10 +661,10 @@ void Database::open(const ConnectionSettings& settings)
         ensureSchema();
     } catch (const DatabaseError& e) {
         closeConnections();
-        throw DataError(QStringLiteral("无法打开数据库 %1：%2").arg(where, e.engineText()));
+        throw DataError(QStringLiteral("无法打开数据库 %1：%2").arg(where, e.message()), e.engineText());
     } catch (const DataError& e) {
         closeConnections();
-        throw DataError(QStringLiteral("无法打开数据库 %1：%2").arg(where, e.message()));
+        throw DataError(QStringLiteral("无法打开数据库 %1：%2").arg(where, e.message()), e.details());
     }
 }
 

@@ -73,7 +73,7 @@ public:
 
     // Runs a statement with bound parameters (named ":x" or positional "?"):
     // throws DatabaseError (a Chinese line saying what happened, the driver's
-    // text beneath it) on failure. A write statement
+    // text as its details) on failure. A write statement
     // emits tableChanged for the table it names. Returns the active query
     // (for a SELECT, positioned before the first row; forward-only on
     // SQLite). Read it to the end (or let it go) before writing again: on
@@ -126,6 +126,14 @@ private:
 // destroyed without it. Nested use joins the outer transaction (only the
 // outermost commit/rollback reaches the database; an inner rollback makes the
 // outer commit fail). SQLite starts with BEGIN IMMEDIATE.
+//
+// No message box, question or other dialog is shown while a transaction is
+// open: the transaction ends (committed or rolled back) first. On SQLite an
+// open transaction holds the write lock, and every other desk's save waits
+// on it and then fails as busy; on PostgreSQL the session sits idle in its
+// transaction, holding its row locks, until the box is closed. So the
+// Transaction lives inside the try block whose catch shows the failure. The
+// tests' scripted dialogs fail any test that shows one inside a transaction.
 class Transaction {
 public:
     explicit Transaction(Database& db = Database::instance());

@@ -80,16 +80,10 @@ Kind classify(const QString& code, const QString& text)
     return Kind::Other;
 }
 
-QString composed(Kind kind, const QString& engineText)
-{
-    const QString line = DatabaseError::wording(kind);
-    return engineText.isEmpty() ? line : line + QLatin1Char('\n') + engineText;
-}
-
 } // namespace
 
 DatabaseError::DatabaseError(Kind kind, const QString& engineText)
-    : DataError(composed(kind, engineText)), m_kind(kind), m_engineText(engineText)
+    : DataError(wording(kind), engineText), m_kind(kind), m_engineText(engineText)
 {
 }
 
@@ -105,6 +99,22 @@ QString DatabaseError::wording(Kind kind)
     case Kind::Other: break;
     }
     return QStringLiteral("数据库操作没有完成。");
+}
+
+bool DatabaseError::isDataRefusal(Kind kind)
+{
+    switch (kind) {
+    case Kind::Busy:
+    case Kind::DiskFull:
+    case Kind::ReadOnly:
+    case Kind::ConnectionLost:
+        return false;
+    case Kind::OutOfRange:
+    case Kind::Duplicate:
+    case Kind::Other:
+        break;
+    }
+    return true;
 }
 
 DatabaseError DatabaseError::fromSql(const QSqlError& e, bool connectionLost, const QString& statement)

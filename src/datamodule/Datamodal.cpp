@@ -90,7 +90,7 @@ void TDM::open()
         try {
             ds->open();
         } catch (const lc::DataError& e) {
-            throw lc::DataError(QStringLiteral("无法打开数据表 %1：%2").arg(ds->tableName(), e.message()));
+            throw lc::DataError(QStringLiteral("无法打开数据表 %1：%2").arg(ds->tableName(), e.message()), e.details());
         }
     }
 }

@@ -367,9 +367,8 @@ void TfrmGoods::s_shanchuhangClick()
         removeGoods();
     } catch (const lc::DataError&) {
         // The window's text with the database's reason beneath it.
-        lc::logCurrentException();
-        lc::Dialogs::instance().message(lc::failureText(kDeleteFailed, std::current_exception()),
-                                        QStringLiteral("错误"), lc::MessageIcon::Information);
+        lc::showFailure(kDeleteFailed, std::current_exception(), QStringLiteral("错误"),
+                        lc::MessageIcon::Information);
     }
 }
 

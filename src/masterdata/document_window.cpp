@@ -571,8 +571,9 @@ void DocumentWindow::s_xinjianClick()
     } catch (const DataError&) {
         reloadLines();
         // Another window took the number meanwhile: the window's refusal.
-        // Anything else (a busy database) is the same text with the cause
-        // beneath it.
+        // Another refusal of the data is the same text with the cause
+        // beneath it; a failure of the database itself (busy, connection
+        // lost) its cause alone.
         if (numberTaken(number))
             say(m_desc.names.newFailure);
         else

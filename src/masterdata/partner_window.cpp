@@ -304,8 +304,9 @@ bool PartnerWindow::postPending(const std::function<void()>& post)
     try {
         post();
     } catch (const DataError&) {
-        // A company name another record has: the window's refusal. Anything
-        // else (a busy database) is the same text with the cause beneath it.
+        // A company name another record has: the window's refusal. Another
+        // refusal of the data is the same text with the cause beneath it; a
+        // failure of the database itself (busy, connection lost) its cause alone.
         // The row stays as it is so the user can correct it or save again.
         if (companyTaken())
             Dialogs::instance().message(m_config.saveFailedText);

@@ -177,8 +177,11 @@ void TfrmQwuliao::s_charuhangClick()
         const QList<lc::Bookmark> picked = picker->selectedRows();
         if (!picked.isEmpty()) {
             Q_caigou->checkBrowseMode();   // a pending quantity is stored first
-            lc::Transaction tx(Q_caigou->database());
+            // The transaction ends (rolled back) as the try block is left,
+            // before the failure is shown: another desk does not wait on
+            // this one while the box is up.
             try {
+                lc::Transaction tx(Q_caigou->database());
                 for (const lc::Bookmark& b : picked) {
                     picker->Q_SearchGoods->gotoBookmark(b);
                     Q_caigou->append();

@@ -52,8 +52,8 @@ Dataset* ReportWindow::companyDataset() const
             company->open();
         } catch (const DataError& e) {
             // Printed without the company line (a closed dataset prints empty).
-            qWarning("report %s: company information unreadable: %s", qPrintable(m_layout.name),
-                     qPrintable(e.message()));
+            qWarning("report %s: company information unreadable: %s %s", qPrintable(m_layout.name),
+                     qPrintable(e.message()), qPrintable(e.details()));
         }
     }
     return m_company.get();

@@ -1,4 +1,5 @@
 #include "ui/dialogs.h"
+#include "data/database.h"
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -144,7 +145,7 @@ void fitCaption(QMessageBox& box)
 
 } // namespace
 
-void QtDialogs::message(const QString& text, const QString& caption, MessageIcon icon)
+void QtDialogs::message(const QString& text, const QString& caption, MessageIcon icon, const QString& details)
 {
     QMessageBox::Icon qicon = QMessageBox::NoIcon;
     switch (icon) {
@@ -156,6 +157,10 @@ void QtDialogs::message(const QString& text, const QString& caption, MessageIcon
     }
     QMessageBox box(qicon, captionOr(caption), text, QMessageBox::Ok, dialogParent());
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    // The details part stays closed until the user asks for it (its button
+    // is named by Qt's Chinese translation, which the program loads).
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     fitCaption(box);
     box.exec();
 }
@@ -287,12 +292,27 @@ ScriptedDialogs::~ScriptedDialogs()
 
 void ScriptedDialogs::fail(const QString& what)
 {
+    report(what);
+    throw ScriptError(what);
+}
+
+void ScriptedDialogs::report(const QString& what)
+{
     m_failures << what;
     if (m_onFailure)
         m_onFailure(what);
     else
         qCritical("ScriptedDialogs: %s", qPrintable(what));
-    throw ScriptError(what);
+}
+
+void ScriptedDialogs::checkNoTransaction(const Shown& shown)
+{
+    if (!Database::instance().inTransaction())
+        return;
+    static const char* const kinds[] = {"message", "question", "input box", "save dialog", "modal window",
+                                        "open dialog"};
+    report(QStringLiteral("%1 \"%2\" shown while a transaction is open")
+               .arg(QLatin1String(kinds[shown.kind]), shown.text));
 }
 
 void ScriptedDialogs::answerQuestion(bool yes, const QString& expectText)
@@ -354,14 +374,25 @@ bool ScriptedDialogs::allAnswered() const
     return m_questions.empty() && m_inputs.empty() && m_files.empty() && m_modals.empty();
 }
 
-void ScriptedDialogs::message(const QString& text, const QString& caption, MessageIcon icon)
+QString ScriptedDialogs::lastDetails() const
 {
-    m_shown.push_back({Shown::Message, captionOr(caption), text, icon});
+    for (auto it = m_shown.crbegin(); it != m_shown.crend(); ++it) {
+        if (it->kind == Shown::Message)
+            return it->details;
+    }
+    return {};
+}
+
+void ScriptedDialogs::message(const QString& text, const QString& caption, MessageIcon icon, const QString& details)
+{
+    m_shown.push_back({Shown::Message, captionOr(caption), text, icon, details});
+    checkNoTransaction(m_shown.back());
 }
 
 bool ScriptedDialogs::question(const QString& text, const QString& caption)
 {
     m_shown.push_back({Shown::Question, captionOr(caption), text, MessageIcon::Question});
+    checkNoTransaction(m_shown.back());
     if (m_questions.empty())
         fail(QStringLiteral("unanswered question \"%1\" (%2)").arg(text, captionOr(caption)));
     Expect e = m_questions.front();
@@ -375,6 +406,7 @@ std::optional<QString> ScriptedDialogs::inputQuery(const QString& caption, const
                                                    const QString& value)
 {
     m_shown.push_back({Shown::Input, captionOr(caption), prompt, MessageIcon::None});
+    checkNoTransaction(m_shown.back());
     if (m_inputs.empty())
         fail(QStringLiteral("unanswered input box \"%1\" (%2), default \"%3\"")
                  .arg(prompt, captionOr(caption), value));
@@ -391,6 +423,7 @@ QString ScriptedDialogs::saveFileName(const QString& caption, const QString& fil
                                       const QString& defaultName)
 {
     m_shown.push_back({Shown::SaveFile, caption, filter, MessageIcon::None});
+    checkNoTransaction(m_shown.back());
     if (m_files.empty())
         fail(QStringLiteral("unanswered save dialog \"%1\" (%2, default \"%3\")")
                  .arg(caption, filter, defaultName));
@@ -402,6 +435,7 @@ QString ScriptedDialogs::saveFileName(const QString& caption, const QString& fil
 QString ScriptedDialogs::openFileName(const QString& caption, const QString& filter)
 {
     m_shown.push_back({Shown::OpenFile, caption, filter, MessageIcon::None});
+    checkNoTransaction(m_shown.back());
     if (m_files.empty())
         fail(QStringLiteral("unanswered open dialog \"%1\" (%2)").arg(caption, filter));
     QString f = m_files.front();
@@ -414,6 +448,7 @@ int ScriptedDialogs::execModal(QWidget* window)
     const QString name = window ? window->objectName() : QString();
     m_shown.push_back({Shown::Modal, window ? window->windowTitle() : QString(), name,
                        MessageIcon::None});
+    checkNoTransaction(m_shown.back());
     if (m_modals.empty())
         fail(QStringLiteral("unanswered modal window \"%1\"").arg(name));
     ModalScript script = std::move(m_modals.front());

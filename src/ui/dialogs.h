@@ -47,9 +47,11 @@ public:
     static QString applicationTitle();
     static void setApplicationTitle(const QString& title);
 
-    // One-button message box ("确定").
+    // One-button message box ("确定"). `details` (the engine's own text of
+    // a failure) goes into the box's details part, closed until asked for;
+    // `text` is what the user reads.
     virtual void message(const QString& text, const QString& caption = {},
-                         MessageIcon icon = MessageIcon::None) = 0;
+                         MessageIcon icon = MessageIcon::None, const QString& details = {}) = 0;
 
     // Yes/No question with the question icon ("是"/"否"); true for Yes.
     virtual bool question(const QString& text, const QString& caption = {}) = 0;
@@ -78,7 +80,8 @@ public:
 // The default: real Qt dialogs.
 class QtDialogs : public Dialogs {
 public:
-    void message(const QString& text, const QString& caption, MessageIcon icon) override;
+    void message(const QString& text, const QString& caption, MessageIcon icon,
+                 const QString& details = {}) override;
     bool question(const QString& text, const QString& caption) override;
     std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
                                       const QString& value) override;
@@ -108,6 +111,12 @@ public:
 // too. Without a hook, failures end the process (qFatal) when the object is
 // destroyed, so that no test passes over them.
 //
+// A message, question, input box or file dialog shown while the program's
+// connection (Database::instance()) has a transaction open is a failure as
+// well (another desk would wait on the transaction while the box is up); it
+// is reported through the hook but not thrown, so the window goes on as the
+// user's answer would let it.
+//
 //     lc::ScriptedDialogs dialogs([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
 //     dialogs.answerQuestion(true, "您确定要删除吗？");
 //     QTest::mouseClick(window.findChild<QWidget*>("s_shanchu"), Qt::LeftButton);
@@ -127,6 +136,7 @@ public:
         QString caption;
         QString text;          // the message, question or prompt; a modal window's objectName
         MessageIcon icon = MessageIcon::None;
+        QString details;       // a message's details part (the engine's text)
     };
 
     explicit ScriptedDialogs(FailureHook onFailure = {});
@@ -148,6 +158,8 @@ public:
     QStringList texts() const;
     // The last message's text ("" when none).
     QString lastMessage() const;
+    // The last message's details part ("" when none).
+    QString lastDetails() const;
     void clearShown() { m_shown.clear(); }
     // Failures seen so far (unanswered calls, mismatched texts).
     const QStringList& failures() const { return m_failures; }
@@ -155,7 +167,8 @@ public:
     bool allAnswered() const;
 
     // ---- Dialogs ----
-    void message(const QString& text, const QString& caption, MessageIcon icon) override;
+    void message(const QString& text, const QString& caption, MessageIcon icon,
+                 const QString& details = {}) override;
     bool question(const QString& text, const QString& caption) override;
     std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
                                       const QString& value) override;
@@ -170,6 +183,10 @@ private:
         QString text;
     };
     [[noreturn]] void fail(const QString& what);
+    // Records a failure without throwing it.
+    void report(const QString& what);
+    // Reports `shown` when a transaction is open on the program's connection.
+    void checkNoTransaction(const Shown& shown);
 
     FailureHook m_onFailure;
     Dialogs* m_previous = nullptr;

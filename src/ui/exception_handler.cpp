@@ -39,8 +39,12 @@ void logException(std::exception_ptr e)
         std::rethrow_exception(e);
     } catch (const Abort&) {
         qCDebug(lcWindow, "handler stopped silently (lc::Abort)");
+    } catch (const DataError& err) {
+        const QString details = err.details();
+        qCWarning(lcWindow).noquote() << QStringLiteral("handler failed: %1: %2%3")
+                                             .arg(typeName(typeid(err)), err.message(),
+                                                  details.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(details));
     } catch (const std::exception& err) {
-        // A DataError's what() is its message in UTF-8.
         qCWarning(lcWindow).noquote()
             << QStringLiteral("handler failed: %1: %2").arg(typeName(typeid(err)), QString::fromUtf8(err.what()));
     } catch (...) {
@@ -70,9 +74,43 @@ QString exceptionText(std::exception_ptr e)
     }
 }
 
+QString exceptionDetails(std::exception_ptr e)
+{
+    if (!e)
+        return {};
+    try {
+        std::rethrow_exception(e);
+    } catch (const DataError& err) {
+        return err.details();
+    } catch (...) {
+        return {};
+    }
+}
+
+namespace {
+
+// Whether `cause` is the database failing for a reason of its own, not the
+// data the user gave it.
+bool notTheInput(std::exception_ptr cause)
+{
+    if (!cause)
+        return false;
+    try {
+        std::rethrow_exception(cause);
+    } catch (const DatabaseError& e) {
+        return !e.isDataRefusal();
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace
+
 QString failureText(const QString& text, std::exception_ptr cause)
 {
     const QString why = exceptionText(cause);
+    if (notTheInput(cause))
+        return why;
     return why.isEmpty() || why == text ? text : text + QLatin1Char('\n') + why;
 }
 
@@ -89,10 +127,11 @@ bool isAbort(std::exception_ptr e)
     return false;
 }
 
-void showText(const QString& text)
+void showText(const QString& text, const QString& details, const QString& caption = {},
+              MessageIcon icon = MessageIcon::Error)
 {
     try {
-        Dialogs::instance().message(text, Dialogs::applicationTitle(), MessageIcon::Error);
+        Dialogs::instance().message(text, caption.isEmpty() ? Dialogs::applicationTitle() : caption, icon, details);
     } catch (...) {
         // A scripted dialog refusing a message must not escape the handler.
         qCWarning(lcWindow).noquote() << QStringLiteral("the message could not be shown: %1").arg(text);
@@ -101,13 +140,17 @@ void showText(const QString& text)
 
 } // namespace
 
+void showFailure(const QString& text, std::exception_ptr cause, const QString& caption, MessageIcon icon)
+{
+    logException(cause);
+    if (cause && isAbort(cause))
+        return;
+    showText(failureText(text, cause), exceptionDetails(cause), caption, icon);
+}
+
 void showCurrentFailure(const QString& text)
 {
-    const std::exception_ptr e = std::current_exception();
-    logException(e);
-    if (e && isAbort(e))
-        return;
-    showText(failureText(text, e));
+    showFailure(text, std::current_exception());
 }
 
 void showException(std::exception_ptr e)
@@ -117,7 +160,7 @@ void showException(std::exception_ptr e)
     logException(e);
     if (isAbort(e))
         return;
-    showText(exceptionText(e));
+    showText(exceptionText(e), exceptionDetails(e));
 }
 
 void showCurrentException()

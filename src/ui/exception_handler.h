@@ -1,10 +1,17 @@
 #pragma once
 // The application's default exception handler: an exception that escapes an
 // event handler is written to the log (category "lc.window": its type, its
-// message) and shown in a message box, and the program goes on.
-//   lc::DataError       -> its message, error icon, application title
+// message, the engine's text) and shown in a message box, and the program
+// goes on.
+//   lc::DataError       -> its message, error icon, application title; the
+//                          engine's text (details()) in the box's details
 //   std::exception      -> what()
 //   lc::Abort           -> nothing (a silent stop; logged at debug level)
+//
+// A box is shown only after the handler's transaction has ended: the
+// Transaction is declared inside the try block, so that it has rolled back
+// when the catch block shows the failure (or the exception is kept with
+// std::current_exception and shown by showFailure() once it is gone).
 //
 // A window's handler is a plain method, connected to its signal with
 // lc::connectGuarded():
@@ -14,6 +21,7 @@
 // entry points that are not signals (start-up, opening a window, timers,
 // event overrides). The program runs in lc::Application, whose notify()
 // catches whatever escapes an event so that nothing ends the program.
+#include "ui/dialogs.h"
 #include <QApplication>
 #include <QLoggingCategory>
 #include <exception>
@@ -35,15 +43,28 @@ void logCurrentException();
 void showCurrentException();
 // Logs and shows `e` (nothing shown for Abort); a null pointer does nothing.
 void showException(std::exception_ptr e);
-// The text shown for `e` ("" for Abort).
+// The text a user reads for `e` ("" for Abort): a DataError's Chinese
+// message, never the engine's own text.
 QString exceptionText(std::exception_ptr e);
+// The engine's text of `e` (a DataError's details), for the box's details
+// part; "" when there is none.
+QString exceptionDetails(std::exception_ptr e);
 
-// A failure for which the window has its own text: `text` with the cause's
-// text (exceptionText) on the line beneath it; `text` alone when the cause
-// has none.
+// A failure for which the window has its own text. When the database
+// refused the data (a duplicate, a value out of range, another rule of the
+// table) or the cause is not the database at all: `text` with the cause's
+// text (exceptionText) on the line beneath it, `text` alone when the cause
+// has none. When the cause is the database or its connection (lost, busy,
+// disk full, read-only), the input was not at fault: the cause's text alone.
 QString failureText(const QString& text, std::exception_ptr cause);
-// Logs the exception being handled (call from inside a catch block) and
-// shows failureText(text, it) in one box; nothing is shown for Abort.
+// Logs `cause` and shows failureText(text, cause) in one box (the error
+// icon and the program's title unless told otherwise), with the engine's
+// text in its details; nothing is shown for Abort. For a failure caught
+// inside a transaction: called once the transaction has ended.
+void showFailure(const QString& text, std::exception_ptr cause, const QString& caption = {},
+                 MessageIcon icon = MessageIcon::Error);
+// showFailure() of the exception being handled (call from inside a catch
+// block that is outside every transaction).
 void showCurrentFailure(const QString& text);
 
 // Runs `f`; an exception is logged, shown and swallowed. Returns true when `f`

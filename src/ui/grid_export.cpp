@@ -220,7 +220,7 @@ void DBGrid2Excel(DbGrid* grid)
         writeGridXlsx(grid, fileName, progress);
     } catch (const DataError& e) {
         bar.reset();
-        Dialogs::instance().message(e.message(), QStringLiteral("DBGrid2Excel"), MessageIcon::Error);
+        Dialogs::instance().message(e.message(), QStringLiteral("DBGrid2Excel"), MessageIcon::Error, e.details());
         return;
     }
     bar.reset();

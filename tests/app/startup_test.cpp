@@ -41,7 +41,10 @@ TEST(Startup, UnreachableDatabaseShowsOneMessageAndNoWindow)
     const auto& shown = dialogs.shown().first();
     EXPECT_EQ(shown.kind, lc::ScriptedDialogs::Shown::Message);
     EXPECT_EQ(shown.caption, QStringLiteral("岚川企业管理系统"));
-    EXPECT_FALSE(shown.text.isEmpty());
+    // Said in Chinese; what the client library said is in the details.
+    EXPECT_TRUE(shown.text.startsWith(QStringLiteral("无法打开数据库"))) << shown.text.toStdString();
+    EXPECT_FALSE(shown.text.contains(QStringLiteral("connect"), Qt::CaseInsensitive)) << shown.text.toStdString();
+    EXPECT_FALSE(shown.details.isEmpty());
     EXPECT_EQ(DM, nullptr);
     EXPECT_EQ(frmMain, nullptr);
     EXPECT_TRUE(visibleWindows().isEmpty());

@@ -1,7 +1,7 @@
 // Every editor of every window of the program, typed into as a user would
 // with a text that is no number, a number too large for any column and a
 // text longer than any column: whatever a window says about it is Chinese
-// (the database's own text beneath a Chinese line excepted) and said once.
+// (the database's own text only in the box's details) and said once.
 #include "app_test_support.h"
 #include "masterdata/document_window.h"
 #include "ui/db_widgets.h"
@@ -47,16 +47,19 @@ protected:
     }
     QSet<QString> m_seeded;
 
-    // Whether a message reads as Chinese: its first line has Chinese
+    // Whether a message reads as Chinese: each of its lines has Chinese
     // characters and no English words (the typed text quoted in it aside).
     static bool chinese(const QString& message)
     {
-        QString first = message.section(QLatin1Char('\n'), 0, 0);
         static const QRegularExpression quoted(QStringLiteral("“[^”]*”"));
-        first.remove(quoted);
         static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
         static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
-        return first.contains(han) && !first.contains(word);
+        for (QString line : message.split(QLatin1Char('\n'))) {
+            line.remove(quoted);
+            if (!line.contains(han) || line.contains(word))
+                return false;
+        }
+        return true;
     }
 
     // The editors a user can type into: visible, enabled, writable line

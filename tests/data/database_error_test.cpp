@@ -1,5 +1,6 @@
-// Failures of the database as the user reads them (a Chinese line with the
-// engine's text beneath it), and a connection that went away being made again.
+// Failures of the database as the user reads them (a Chinese line, the
+// engine's text beside it as the details), and a connection that went away
+// being made again.
 #include "fixtures.h"
 
 #include "data/errors.h"
@@ -18,14 +19,18 @@ class DatabaseErrorTest : public DataTest {
 protected:
     bool sqlite() const { return GetParam() == lctest::Backend::SQLite; }
 
-    // The kind of DatabaseError `f` throws (nothing when it throws none).
-    static std::optional<Kind> failureOf(const std::function<void()>& f, QString* message = nullptr)
+    // The kind of DatabaseError `f` throws (nothing when it throws none),
+    // with its message and the engine's text.
+    static std::optional<Kind> failureOf(const std::function<void()>& f, QString* message = nullptr,
+                                         QString* details = nullptr)
     {
         try {
             f();
         } catch (const DatabaseError& e) {
             if (message)
                 *message = e.message();
+            if (details)
+                *details = e.details();
             return e.kind();
         }
         return std::nullopt;
@@ -98,13 +103,13 @@ TEST_P(DatabaseErrorTest, EngineFailuresAreWordedInChinese)
     for (const auto& c : cases) {
         if (!(sqlite() ? c.onSqlite : c.onPostgres))
             continue;
-        QString message;
-        EXPECT_EQ(failureOf(c.provoke, &message), c.kind) << c.name;
-        const QStringList lines = message.split(QLatin1Char('\n'));
-        EXPECT_EQ(lines.value(0), DatabaseError::wording(c.kind)) << c.name;
-        EXPECT_GE(lines.size(), 2) << c.name << ": the engine's text beneath";
+        QString message, details;
+        EXPECT_EQ(failureOf(c.provoke, &message, &details), c.kind) << c.name;
+        // The Chinese line alone; the engine's text is the details.
+        EXPECT_EQ(message, DatabaseError::wording(c.kind)) << c.name;
+        EXPECT_FALSE(details.isEmpty()) << c.name << ": the engine's text";
         if (c.engineSays) {
-            EXPECT_TRUE(message.contains(QLatin1String(c.engineSays), Qt::CaseInsensitive)) << message.toStdString();
+            EXPECT_TRUE(details.contains(QLatin1String(c.engineSays), Qt::CaseInsensitive)) << details.toStdString();
         }
         // Each case leaves the connection as it found it.
         db().exec(sqlite() ? QStringLiteral("PRAGMA query_only = 0") : QStringLiteral("RESET ALL"));
@@ -181,7 +186,7 @@ TEST_P(DatabaseErrorTest, ServerThatRefusesIsNotAskedAgainAtOnce)
     lctest::endOtherSessions(*other);
     EXPECT_EQ(failureOf([&] { goodsCount(); }), Kind::ConnectionLost);   // found gone
     QString refused;
-    EXPECT_EQ(failureOf([&] { goodsCount(); }, &refused), Kind::ConnectionLost);   // a new attempt, refused
+    EXPECT_EQ(failureOf([&] { goodsCount(); }, nullptr, &refused), Kind::ConnectionLost);   // a new attempt, refused
     EXPECT_TRUE(refused.contains(QLatin1String("not currently accepting connections"))) << refused.toStdString();
     allow(true);
     EXPECT_EQ(failureOf([&] { goodsCount(); }), Kind::ConnectionLost);   // still within the pause

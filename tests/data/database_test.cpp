@@ -152,7 +152,7 @@ TEST_P(DatabaseTest, StatementErrorsCarryTheEngineText)
         db().exec(QStringLiteral("SELECT nosuchcolumn FROM dt_goods"));
         FAIL() << "no error";
     } catch (const DataError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("nosuchcolumn"), Qt::CaseInsensitive)) << e.what();
+        EXPECT_TRUE(e.details().contains(QStringLiteral("nosuchcolumn"), Qt::CaseInsensitive)) << e.what();
     }
     EXPECT_FALSE(db().scalar(QStringLiteral("SELECT id FROM dt_goods WHERE id = ?"), {42}).isValid());
 }
@@ -368,7 +368,10 @@ TEST(DatabaseOpen, UnusableDatabaseNamesTheCause)
             db.open(c.settings);
             ADD_FAILURE() << "opened " << c.mentions.toStdString();
         } catch (const DataError& e) {
-            EXPECT_TRUE(e.message().contains(c.mentions)) << e.what();
+            // The place in the Chinese line, the engine's words in the details.
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("无法打开数据库"))) << e.what();
+            EXPECT_TRUE(e.message().contains(c.mentions) || e.details().contains(c.mentions))
+                << e.what() << " / " << e.details().toStdString();
         }
         EXPECT_FALSE(db.isOpen());
     }

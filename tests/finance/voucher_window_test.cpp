@@ -117,7 +117,7 @@ TEST_P(VoucherWindowTest, TwoWindowsNeverShareANumberAndARefusedRowTakesNone)
     }
     click(a.ToolButton1);
     click(a.ToolButton3);
-    EXPECT_TRUE(dialogs->lastMessage().contains("refused")) << dialogs->lastMessage().toStdString();
+    EXPECT_TRUE(dialogs->lastDetails().contains("refused")) << dialogs->lastDetails().toStdString();
     EXPECT_EQ(counter("SKPZ"), 9);
     EXPECT_EQ(a.Edit1->text(), "xinjian");
     EXPECT_TRUE(a.voucherRows()->isEditing());

@@ -264,7 +264,7 @@ TEST_F(BaseSettingTest, RefusedNewRowIsDropped)
     dialogs->answerInput("bad");
     click(w, 1);
     ASSERT_EQ(dialogs->messages().size(), 1);
-    EXPECT_TRUE(dialogs->lastMessage().contains("zone refused")) << dialogs->lastMessage().toStdString();
+    EXPECT_TRUE(dialogs->lastDetails().contains("zone refused")) << dialogs->lastDetails().toStdString();
     EXPECT_FALSE(ds->isEditing());
     EXPECT_TRUE(ds->isEmpty());
     EXPECT_EQ(w.tabGrid(0)->model()->rowCount(), 0);

@@ -147,7 +147,7 @@ TEST_F(ChanpinJiegouTest, RefusalsKeepTheirTexts)
 }
 
 // A component the database refuses to delete stays, and the window's text
-// is shown with the database's own text beneath it.
+// is shown with the database's reason beneath it.
 TEST_F(ChanpinJiegouTest, RefusedDeleteShowsTheWindowsTextWithTheCause)
 {
     addBom("CP1", "M1");

@@ -104,7 +104,7 @@ TEST_F(CompanyInfoTest, RefusedSaveKeepsTheStoredRow)
     // The window's text, with the database's reason beneath it.
     ASSERT_EQ(dialogs->messages().size(), 1);
     EXPECT_EQ(dialogs->lastMessage().section('\n', 0, 0), kSaveFailed);
-    EXPECT_TRUE(dialogs->lastMessage().contains("no such bank")) << dialogs->lastMessage().toStdString();
+    EXPECT_TRUE(dialogs->lastDetails().contains("no such bank")) << dialogs->lastDetails().toStdString();
     EXPECT_EQ(w.T_Company->state(), lc::DatasetState::Browse);
     EXPECT_FALSE(w.btnSave->isEnabled());
     EXPECT_EQ(w.DBEdit2->text(), QString());

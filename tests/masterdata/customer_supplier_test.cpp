@@ -583,7 +583,7 @@ TEST_P(PartnerCounterTest, GiveBackAndSaveOnSupplier)
 }
 
 // A save refused for another reason than a company name that exists shows
-// the window's save text with the database's own text beneath it; the new
+// the window's save text with the database's reason beneath it; the new
 // record stays to be saved again, and its number still goes back at close.
 TEST_P(PartnerCounterTest, OtherRefusalShowsTheSaveTextWithTheDatabasesMessage)
 {
@@ -603,7 +603,7 @@ TEST_P(PartnerCounterTest, OtherRefusalShowsTheSaveTextWithTheDatabasesMessage)
     QTest::mouseClick(w->s_baocun, Qt::LeftButton);
     ASSERT_EQ(dialogs->messages().size(), 1);
     EXPECT_EQ(dialogs->lastMessage().section('\n', 0, 0), kindInfo(Kind::Customer).saveFailed);
-    EXPECT_TRUE(dialogs->lastMessage().contains("customers are locked")) << dialogs->lastMessage().toStdString();
+    EXPECT_TRUE(dialogs->lastDetails().contains("customers are locked")) << dialogs->lastDetails().toStdString();
     EXPECT_EQ(w->list()->state(), lc::DatasetState::Insert);
     EXPECT_TRUE(w->newRecordUnsaved());
     w->close();

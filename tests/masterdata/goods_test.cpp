@@ -156,7 +156,7 @@ TEST_F(GoodsWindowTest, RefusedSaves)
     w->s_baocunClick();
     EXPECT_EQ(dialogs->lastMessage().section('\n', 0, 0), QStringLiteral("单位或者商标或者颜色或者类别不正确"))
         << dialogs->messages().join("|").toStdString();
-    EXPECT_TRUE(dialogs->lastMessage().contains("ourserial")) << dialogs->lastMessage().toStdString();
+    EXPECT_TRUE(dialogs->lastDetails().contains("ourserial")) << dialogs->lastDetails().toStdString();
     EXPECT_EQ(w->Q_List->state(), lc::DatasetState::Browse);
     EXPECT_EQ(values(w->Q_List), QStringList{"A1"});
     EXPECT_EQ(count("select count(*) from goodsdetail"), 1);
@@ -241,7 +241,7 @@ TEST_F(GoodsWindowTest, FailedDeleteKeepsThePicturesAndSaysSo)
     dialogs->answerQuestion(true);
     w->s_shanchuhangClick();
     EXPECT_EQ(dialogs->lastMessage().section('\n', 0, 0), QStringLiteral("删除商品失败，请先选中要删除的商品！  "));
-    EXPECT_TRUE(dialogs->lastMessage().contains("refused")) << dialogs->lastMessage().toStdString();
+    EXPECT_TRUE(dialogs->lastDetails().contains("refused")) << dialogs->lastDetails().toStdString();
     EXPECT_EQ(dialogs->shown().last().caption, QStringLiteral("错误"));
     EXPECT_EQ(count("select count(*) from pic"), 1);
     EXPECT_EQ(count("select count(*) from goodsdetail"), 1);

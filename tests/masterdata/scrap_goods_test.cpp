@@ -188,7 +188,7 @@ TEST_P(ScrapGoodsTest, PicturesOfANewGoodsGoWithItsSave)
     QTest::mouseClick(w.s_baocun, Qt::LeftButton);
     ASSERT_EQ(dialogs->messages().size(), 1);
     EXPECT_EQ(dialogs->lastMessage().section('\n', 0, 0), QStringLiteral("单位或者商标或者颜色或者类别不正确"));
-    EXPECT_TRUE(dialogs->lastMessage().contains("ourserial")) << dialogs->lastMessage().toStdString();
+    EXPECT_TRUE(dialogs->lastDetails().contains("ourserial")) << dialogs->lastDetails().toStdString();
     EXPECT_EQ(picturesOf("S1"), QStringList{});
     EXPECT_EQ(imageFiles().size(), 2);
     EXPECT_TRUE(w.pendingPictures().isEmpty());

@@ -156,7 +156,7 @@ TEST_P(ProductionTest, RefusedLinesTakeNoNumber)
     Tfrmgongxuliucheng w;
     newOrder(w, {u"CP1"_s});
     EXPECT_EQ(dialogs->lastMessage().section('\n', 0, 0), u"生产单界面插入错误，请与管理员联系"_s);
-    EXPECT_TRUE(dialogs->lastMessage().contains("refused")) << dialogs->lastMessage().toStdString();
+    EXPECT_TRUE(dialogs->lastDetails().contains("refused")) << dialogs->lastDetails().toStdString();
     EXPECT_EQ(counter(), 1);
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM gongxushengchan"_s), 0);
     EXPECT_TRUE(w.numberPending());
@@ -370,7 +370,7 @@ TEST_P(ProductionTest, ListFilterByNumberOrGoods)
 }
 
 // A step the database refuses to delete stays, and the window's text is
-// shown with the database's own text beneath it.
+// shown with the database's reason beneath it.
 TEST_P(ProductionTest, RefusedStepDeleteShowsTheWindowsTextWithTheCause)
 {
     addStep(u"CP1"_s, u"1"_s, u"冲压"_s, 1);

@@ -3,6 +3,7 @@
 // component's stock as the database holds it at run time.
 #include "masterdata/Formsearchgoods.h"
 #include "production/Formqwuliao.h"
+#include "data/errors.h"
 #include "ui/db_grid.h"
 #include "ui/db_widgets.h"
 #include "window_test.h"
@@ -10,10 +11,25 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
-class QwuliaoWindowTest : public lctest::WindowFixture<lctest::DbTest> {
+// Scripted dialogs that run `probe` each time a message is shown, to look at
+// the database while the box is up.
+class ProbingDialogs : public lc::ScriptedDialogs {
+public:
+    using lc::ScriptedDialogs::ScriptedDialogs;
+    void message(const QString& text, const QString& caption, lc::MessageIcon icon, const QString& details) override
+    {
+        if (probe)
+            probe();
+        lc::ScriptedDialogs::message(text, caption, icon, details);
+    }
+    std::function<void()> probe;
+};
+
+class QwuliaoWindowTest : public lctest::WindowFixture<lctest::DbTest, ProbingDialogs> {
 protected:
     void addGoods(const QString& goods, const QString& name, int category, const QVariant& stock)
     {
@@ -116,6 +132,41 @@ TEST_P(QwuliaoWindowTest, FailuresShowTheWindowsTextWithTheCause)
     lctest::refuseWrites(db(), "temp_wuliao", "INSERT", "work table is locked");
     w.SpeedButton2->click();   // no report follows the failure
     lctest::expectFailureShown(*dialogs, "系统出现异常，请联系管理员", "work table is locked");
+}
+
+// The refused insert's box comes after the rollback: while it is up another
+// desk can write (SQLite, where the open transaction would hold the write
+// lock) and this desk's session is not left in a transaction (PostgreSQL).
+TEST_P(QwuliaoWindowTest, FailureIsShownAfterTheRollback)
+{
+    addGoods("C", "螺丝", 3, 7.0);
+    TfrmQwuliao w;
+    lctest::refuseWrites(db(), "caigou_wuliao", "INSERT", "demands are locked");
+    auto other = lctest::openSecond(db());
+    const bool sqlite = db().driver() == lc::Driver::SQLite;
+    QVariant session;
+    if (sqlite)
+        other->exec("PRAGMA busy_timeout = 0");
+    else
+        session = db().scalar("SELECT pg_backend_pid()");
+    QString whileShown;
+    dialogs->probe = [&] {
+        if (sqlite) {
+            try {
+                other->execute("UPDATE goodsdetail SET GoodsNum = 8 WHERE ourserial = 'C'");
+                whileShown = "written";
+            } catch (const lc::DataError& e) {
+                whileShown = e.message();
+            }
+        } else {
+            whileShown = other->scalar("SELECT state FROM pg_stat_activity WHERE pid = ?", {session}).toString();
+        }
+    };
+    pickGoods({"C"});
+    w.s_charuhang->click();
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    EXPECT_EQ(whileShown, sqlite ? "written" : "idle");
+    EXPECT_TRUE(demands().isEmpty());
 }
 
 TEST_P(QwuliaoWindowTest, DeleteAndClearTheDemandList)

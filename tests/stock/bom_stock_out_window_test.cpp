@@ -71,7 +71,7 @@ TEST_P(BomStockOutWindowTest, IssuesTheProductsMaterialsOntoTheDocument)
 }
 
 // A run the database refuses shows the window's text for the run with the
-// database's own text beneath it, in one box, and keeps nothing of the run.
+// database's reason beneath it, in one box, and keeps nothing of the run.
 TEST_P(BomStockOutWindowTest, RefusedRunShowsTheWindowsTextWithTheCause)
 {
     addGoods("M1", 100.0);

@@ -438,7 +438,7 @@ TEST_P(StockOutWindowTest, ListOpensADocumentAndShowsEveryLine)
 
 // A failure that is none of the window's named refusals (here the database
 // refusing the write) shows the window's failure text for the step with the
-// database's own text beneath it, in one box, and stores nothing.
+// database's reason beneath it, in one box, and stores nothing.
 TEST_P(StockOutWindowTest, OtherFailuresShowTheWindowsTextWithTheCause)
 {
     addGoods("P1", 10.0);

@@ -7,6 +7,9 @@
 #include "data/errors.h"
 #include "stock_window_fixture.h"
 
+#include <functional>
+#include <optional>
+
 namespace {
 
 class StockWindowBackendsTest : public StockWindowFixture<lctest::DbTest> {};
@@ -63,8 +66,9 @@ TEST_P(StockWindowBackendsTest, ReceiveThenIssue)
 const QString kSaveFailure = QStringLiteral("输入有误(没有此生产货号和在产品数量填写错误)");
 
 // The server ends the desk's sessions (as a restart does) between two saves
-// of lines: the next save fails with one message and keeps what was typed,
-// the one after it goes on on a new connection and stores the line once.
+// of lines: the next save fails with one message that says so (not the
+// window's text about the input) and keeps what was typed, the one after it
+// goes on on a new connection and stores the line once.
 TEST_P(StockWindowBackendsTest, SavingGoesOnAfterTheServerEndsTheSession)
 {
     if (db().driver() == lc::Driver::SQLite)
@@ -82,9 +86,8 @@ TEST_P(StockWindowBackendsTest, SavingGoesOnAfterTheServerEndsTheSession)
     gotoLine(in, "G2");
     saveQuantity(in, "5");
     ASSERT_EQ(dialogs->messages().size(), shown + 1);
-    // The window's own text for a failed save, the cause beneath it.
-    EXPECT_EQ(dialogs->lastMessage().section('\n', 0, 0), kSaveFailure);
-    EXPECT_EQ(dialogs->lastMessage().section('\n', 1, 1), lc::DatabaseError::wording(lc::DatabaseError::Kind::ConnectionLost));
+    EXPECT_EQ(dialogs->lastMessage(), lc::DatabaseError::wording(lc::DatabaseError::Kind::ConnectionLost));
+    EXPECT_TRUE(dialogs->lastDetails().contains("terminating connection")) << dialogs->lastDetails().toStdString();
     EXPECT_EQ(in.quantityEdit()->text(), "5");
     QTest::mouseClick(in.Button1, Qt::LeftButton);
     EXPECT_EQ(dialogs->messages().size(), shown + 1);
@@ -103,9 +106,9 @@ TEST_P(StockWindowBackendsTest, SavingGoesOnAfterTheServerEndsTheSession)
     EXPECT_EQ(dialogs->messages().size(), shown + 1);
 }
 
-// A database that refuses every write: the save shows one box, the window's
-// text with the Chinese wording and the engine's text beneath it, and keeps the typed quantity;
-// once writes are allowed again, saving stores the line once.
+// A database that refuses every write: the save shows one box that says so
+// in Chinese (the engine's text in its details) and keeps the typed
+// quantity; once writes are allowed again, saving stores the line once.
 TEST_P(StockWindowBackendsTest, ReadOnlyDatabaseIsSaidInChineseAndNothingIsLost)
 {
     addGoods("G1", QVariant());
@@ -116,10 +119,9 @@ TEST_P(StockWindowBackendsTest, ReadOnlyDatabaseIsSaidInChineseAndNothingIsLost)
     const int shown = dialogs->messages().size();
     saveQuantity(in, "10");
     ASSERT_EQ(dialogs->messages().size(), shown + 1);
-    const QStringList lines = dialogs->lastMessage().split('\n');
-    EXPECT_EQ(lines.value(0), kSaveFailure);
-    EXPECT_EQ(lines.value(1), "数据库是只读的，不能保存。");
-    EXPECT_TRUE(lines.value(2).contains(sqlite ? "readonly database" : "read-only transaction")) << lines.value(2).toStdString();
+    EXPECT_EQ(dialogs->lastMessage(), "数据库是只读的，不能保存。");
+    EXPECT_TRUE(dialogs->lastDetails().contains(sqlite ? "readonly database" : "read-only transaction"))
+        << dialogs->lastDetails().toStdString();
     EXPECT_EQ(in.quantityEdit()->text(), "10");
     EXPECT_EQ(stockOf("G1").toDouble(), 0.0);
 
@@ -128,6 +130,117 @@ TEST_P(StockWindowBackendsTest, ReadOnlyDatabaseIsSaidInChineseAndNothingIsLost)
     EXPECT_EQ(dialogs->messages().size(), shown + 1);
     EXPECT_EQ(stockOf("G1").toDouble(), 10.0);
     EXPECT_EQ(scalar("SELECT SUM(goin_goodsnum) FROM crukugoodsinfo").toDouble(), 10.0);
+}
+
+// The causes of a failure that are not what the user typed (the connection
+// lost, the database busy or read-only) are said alone, without the window's
+// text about the input; a refusal of the data itself keeps the window's text
+// first, the cause beneath it. Either way the engine's text is only in the
+// box's details. One table over the stock-in window's save, insert and New.
+TEST_P(StockWindowBackendsTest, FailureNotOfTheInputIsSaidWithoutTheWindowsText)
+{
+    using Kind = lc::DatabaseError::Kind;
+    const bool sqlite = db().driver() == lc::Driver::SQLite;
+    addGoods("G1", QVariant());
+    auto other = lctest::openSecond(db());
+    std::optional<lc::Transaction> held;
+    const QStringList refused = {"crukugoodsinfo INSERT", "crukugoodsinfo UPDATE", "crukugoods INSERT"};
+
+    const struct Cause {
+        const char* name;
+        bool onSqlite, onPostgres;
+        Kind kind;
+        std::function<void()> provoke, restore;
+    } causes[] = {
+        {"connection lost", false, true, Kind::ConnectionLost, [&] { lctest::endOtherSessions(*other); }, [] {}},
+        {"busy", true, true, Kind::Busy,
+         [&] {
+             // Another desk holds the tables the window writes.
+             held.emplace(*other);
+             if (sqlite) {
+                 db().exec("PRAGMA busy_timeout = 0");
+             } else {
+                 other->exec("LOCK TABLE goodsdetail, crukugoods, crukugoodsinfo, Serial IN EXCLUSIVE MODE");
+                 db().exec("SET lock_timeout = '100ms'");
+             }
+         },
+         [&] {
+             held.reset();
+             db().exec(sqlite ? "PRAGMA busy_timeout = 5000" : "RESET lock_timeout");
+         }},
+        {"read-only", true, true, Kind::ReadOnly,
+         [&] { db().exec(sqlite ? "PRAGMA query_only = 1" : "SET default_transaction_read_only = on"); },
+         [&] { db().exec(sqlite ? "PRAGMA query_only = 0" : "RESET default_transaction_read_only"); }},
+        {"refused by a rule of the table", true, true, Kind::Other,
+         [&] {
+             for (const QString& r : refused)
+                 refuseWrites(r.section(' ', 0, 0), r.section(' ', 1), "refused by the table");
+         },
+         [&] {
+             for (const QString& r : refused) {
+                 const QString name = QString("refuse_%1_%2").arg(r.section(' ', 0, 0), r.section(' ', 1)).toLower();
+                 if (sqlite) {
+                     db().execute(QString("DROP TRIGGER %1").arg(name));
+                 } else {
+                     db().execute(QString("DROP TRIGGER %1 ON %2").arg(name, r.section(' ', 0, 0)));
+                     db().execute(QString("DROP FUNCTION %1()").arg(name));
+                 }
+             }
+         }},
+    };
+    const struct Action {
+        const char* name;
+        QString windowText;
+        std::function<void(TfrmRuku&)> prepare;
+        std::function<void(TfrmRuku&, const std::function<void()>&)> act;
+    } actions[] = {
+        {"save a line", kSaveFailure, [&](TfrmRuku& in) { newDocumentWithLines(in, {"G1"}); },
+         [&](TfrmRuku& in, const std::function<void()>& provoke) {
+             provoke();
+             saveQuantity(in, "10");
+         }},
+        {"insert lines", "请先保存入库基本信息", [&](TfrmRuku& in) { QTest::mouseClick(in.s_xinjian, Qt::LeftButton); },
+         [&](TfrmRuku& in, const std::function<void()>& provoke) {
+             // Provoked once the picker has read its rows and G1 is chosen.
+             dialogs->answerModal([&](QWidget* w) -> int {
+                 lctest::clickRowsByValue(*qobject_cast<TfrmSearchGoods*>(w)->DBGrid1, "ourserial", {"G1"});
+                 provoke();
+                 return lc::ModalOk;
+             });
+             QTest::mouseClick(in.s_charuhang, Qt::LeftButton);
+         }},
+        {"New", "编号重复或者入库方式不正确", [](TfrmRuku&) {},
+         [&](TfrmRuku& in, const std::function<void()>& provoke) {
+             provoke();
+             QTest::mouseClick(in.s_xinjian, Qt::LeftButton);
+         }},
+    };
+
+    for (const Cause& cause : causes) {
+        if (!(sqlite ? cause.onSqlite : cause.onPostgres))
+            continue;
+        for (const Action& action : actions) {
+            SCOPED_TRACE(std::string(cause.name) + ", " + action.name);
+            TfrmRuku in;
+            action.prepare(in);
+            dialogs->clearShown();
+            action.act(in, cause.provoke);
+            const QStringList shown = dialogs->messages();
+            const QString details = dialogs->lastDetails();
+            cause.restore();
+            ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+            const QString wording = lc::DatabaseError::wording(cause.kind);
+            if (lc::DatabaseError::isDataRefusal(cause.kind)) {
+                EXPECT_EQ(shown[0], action.windowText + "\n" + wording);
+                EXPECT_TRUE(details.contains("refused by the table")) << details.toStdString();
+            } else {
+                EXPECT_EQ(shown[0], wording);
+                EXPECT_FALSE(details.isEmpty());
+            }
+            dialogs->clearShown();
+        }
+    }
+    EXPECT_EQ(stockOf("G1").toDouble(), 0.0);
 }
 
 LC_BOTH_BACKENDS(StockWindowBackendsTest);

@@ -84,13 +84,17 @@ int clickRowsByValue(lc::DbGrid& grid, const QString& field, const QStringList& 
 void expectFailureShown(lc::ScriptedDialogs& dialogs, const QString& text, const QString& cause)
 {
     const QStringList messages = dialogs.messages();
+    const QString details = dialogs.lastDetails();
     dialogs.clearShown();
     ASSERT_EQ(messages.size(), 1) << messages.join(" | ").toStdString();
-    // The cause is the engine's text, which may run over several lines.
+    // The window's text, the cause's Chinese wording beneath it; what the
+    // engine said only in the box's details.
     const QString first = messages[0].section(QLatin1Char('\n'), 0, 0);
     const QString beneath = messages[0].section(QLatin1Char('\n'), 1);
     EXPECT_EQ(first, text);
-    EXPECT_TRUE(beneath.contains(cause)) << messages[0].toStdString();
+    EXPECT_FALSE(beneath.isEmpty()) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(cause)) << messages[0].toStdString();
+    EXPECT_TRUE(details.contains(cause)) << details.toStdString();
 }
 
 } // namespace lctest

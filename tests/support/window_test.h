@@ -52,8 +52,9 @@ lc::PageModel printThroughPreview(lc::ScriptedDialogs& dialogs, QAbstractButton*
 int clickRowsByValue(lc::DbGrid& grid, const QString& field, const QStringList& values);
 
 // Expects one message shown since the record was last cleared: the window's
-// own `text` with, on the lines beneath it, the cause, which contains `cause`.
-// Clears the record.
+// own `text` with the cause's Chinese wording on the lines beneath it, and the
+// engine's text, which contains `cause`, in the box's details only. Clears
+// the record.
 void expectFailureShown(lc::ScriptedDialogs& dialogs, const QString& text, const QString& cause);
 
 template <class Base, class Dialogs = lc::ScriptedDialogs>

@@ -104,7 +104,7 @@ TEST_P(DeliveryWindowTest, NumberAmountTaxAndStock)
 }
 
 // A save or a delete the database refuses shows the note's text for that
-// step with the database's own text beneath it, in one box; the stock and
+// step with the database's reason beneath it, in one box; the stock and
 // the line stay as stored.
 TEST_P(DeliveryWindowTest, RefusedWritesShowTheNotesTextWithTheCause)
 {

@@ -119,7 +119,7 @@ TEST_P(OrderWindowTest, LifeCycleGivesNoNumberTwice)
 }
 
 // Picked goods the database refuses to store as lines show the order's text
-// with the database's own text beneath it, in one box; no line is left
+// with the database's reason beneath it, in one box; no line is left
 // behind. Customer and purchase orders alike.
 TEST_P(OrderWindowTest, RefusedLineInsertShowsTheOrdersTextWithTheCause)
 {

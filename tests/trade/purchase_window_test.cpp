@@ -121,7 +121,7 @@ TEST_P(PurchaseWindowTest, ReceiptRaisesStockClosesTheOrderLineAndPrints)
 // receipt lines: the second save fails with one message and keeps the typed
 // quantity, saving again books it once (stock, the order line's shortfall).
 // A receipt's insert, save or delete the database refuses shows the
-// receipt's text for that step with the database's own text beneath it, in
+// receipt's text for that step with the database's reason beneath it, in
 // one box; stock, order line and receipt line stay as stored.
 TEST_P(PurchaseWindowTest, RefusedWritesShowTheReceiptsTextWithTheCause)
 {
@@ -179,8 +179,8 @@ TEST_P(PurchaseWindowTest, ReceiptGoesOnAfterTheServerEndsTheSession)
     type(w.shippedEdit, "3");
     click(w.Button1);
     ASSERT_EQ(dialogs->messages().size(), shown + 1);
-    EXPECT_EQ(dialogs->lastMessage().section('\n', 0, 0), "产品数量填写错误,操作失败！)");
-    EXPECT_EQ(dialogs->lastMessage().section('\n', 1, 1), lc::DatabaseError::wording(lc::DatabaseError::Kind::ConnectionLost));
+    // The lost connection said alone, not the window's text about the input.
+    EXPECT_EQ(dialogs->lastMessage(), lc::DatabaseError::wording(lc::DatabaseError::Kind::ConnectionLost));
     EXPECT_EQ(w.shippedEdit->text(), "3");
     click(w.Button1);
     EXPECT_EQ(dialogs->messages().size(), shown + 1);

@@ -9,8 +9,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
 
 using lc::MessageIcon;
 using lc::ScriptedDialogs;
@@ -129,6 +131,31 @@ TEST(UiScriptedDialogs, ModalWindowsGiveTheirResults)
     EXPECT_EQ(d->shown()[0].text, "frmPicker");
 }
 
+// A box or question shown while the program's connection has a transaction
+// open fails the test (another desk would wait on it); it is not thrown, so
+// the window goes on as the answer lets it. After the transaction it is fine.
+class UiScriptedDialogsInTransaction : public lctest::SqliteTest {};
+
+TEST_F(UiScriptedDialogsInTransaction, BoxShownWhileATransactionIsOpenFails)
+{
+    Collecting c;
+    lc::Dialogs& dlg = c.d;
+    c.d.answerQuestion(true);
+    c.d.answerInput(QStringLiteral("3"));
+    {
+        lc::Transaction tx(db());
+        dlg.message(QStringLiteral("保存失败"));
+        EXPECT_TRUE(dlg.question(QStringLiteral("要放弃吗？"), {}));
+        EXPECT_EQ(dlg.inputBox(QStringLiteral("数量"), QStringLiteral("数量"), {}), "3");
+    }
+    dlg.message(QStringLiteral("保存失败"));
+    ASSERT_EQ(c.failures.size(), 3) << c.failures.join(" | ").toStdString();
+    EXPECT_TRUE(c.failures[0].contains(QStringLiteral("保存失败")));
+    EXPECT_TRUE(c.failures[0].contains(QStringLiteral("transaction")));
+    EXPECT_TRUE(c.failures[1].contains(QStringLiteral("要放弃吗？")));
+    EXPECT_EQ(c.d.messages().size(), 2);
+}
+
 TEST(UiQtDialogs, ChineseButtonsAndModalResults)
 {
     lc::QtDialogs qt;
@@ -189,6 +216,81 @@ TEST(UiQtDialogs, ShortMessageIsWideEnoughForItsCaption)
     });
     qt.inputBox(inputCaption, QStringLiteral("单位[中文]     "), QString());
     EXPECT_GT(width, needed + 100);
+}
+
+// The real box: what the user reads as its text, the engine's text in its
+// details part, which is closed until asked for.
+TEST(UiQtDialogs, EngineTextGoesIntoTheDetails)
+{
+    lc::QtDialogs qt;
+    QString text, details;
+    bool detailsShown = true;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        details = box->detailedText();
+        auto* edit = box->findChild<QTextEdit*>();
+        detailsShown = edit && edit->isVisible();
+        box->button(QMessageBox::Ok)->click();
+    });
+    qt.message(QStringLiteral("与数据库的连接已断开，请重试。"), QStringLiteral("岚川企业管理系统"), MessageIcon::Error,
+               QStringLiteral("FATAL:  terminating connection due to administrator command"));
+    EXPECT_EQ(text, "与数据库的连接已断开，请重试。");
+    EXPECT_EQ(details, "FATAL:  terminating connection due to administrator command");
+    EXPECT_FALSE(detailsShown);
+}
+
+// The box a failure makes: the window's own text stays first for a refusal of
+// the data (or a cause that is not the database); a failure of the database
+// itself or its connection is said alone, since the input was not at fault.
+// The engine's text is only ever in the details.
+TEST(UiExceptionHandler, FailureTextDependsOnWhetherTheDataWasRefused)
+{
+    using Kind = lc::DatabaseError::Kind;
+    const QString own = QStringLiteral("输入有误(没有此生产货号和在产品数量填写错误)");
+    const QString engine = QStringLiteral("ERROR:  some engine text");
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        QString text, details;
+    } cases[] = {
+        {"connection lost", [&] { throw lc::DatabaseError(Kind::ConnectionLost, engine); },
+         lc::DatabaseError::wording(Kind::ConnectionLost), engine},
+        {"busy", [&] { throw lc::DatabaseError(Kind::Busy, engine); }, lc::DatabaseError::wording(Kind::Busy), engine},
+        {"disk full", [&] { throw lc::DatabaseError(Kind::DiskFull, engine); },
+         lc::DatabaseError::wording(Kind::DiskFull), engine},
+        {"read-only", [&] { throw lc::DatabaseError(Kind::ReadOnly, engine); },
+         lc::DatabaseError::wording(Kind::ReadOnly), engine},
+        {"duplicate", [&] { throw lc::DatabaseError(Kind::Duplicate, engine); },
+         own + "\n" + lc::DatabaseError::wording(Kind::Duplicate), engine},
+        {"out of range", [&] { throw lc::DatabaseError(Kind::OutOfRange, engine); },
+         own + "\n" + lc::DatabaseError::wording(Kind::OutOfRange), engine},
+        {"another rule of the table", [&] { throw lc::DatabaseError(Kind::Other, engine); },
+         own + "\n" + lc::DatabaseError::wording(Kind::Other), engine},
+        {"changed by another user", [] { throw lc::ConflictError(); },
+         own + "\n" + lc::ConflictError().message(), {}},
+        {"not a number", [] { throw lc::DataError(QStringLiteral("“x”不是有效的数字")); },
+         own + "\n" + "“x”不是有效的数字", {}},
+    };
+    auto d = uitest::scriptedDialogs();
+    for (const auto& c : cases) {
+        d->clearShown();
+        try {
+            c.fail();
+        } catch (...) {
+            lc::showCurrentFailure(own);
+        }
+        ASSERT_EQ(d->messages().size(), 1) << c.name;
+        EXPECT_EQ(d->lastMessage(), c.text) << c.name;
+        EXPECT_EQ(d->lastDetails(), c.details) << c.name;
+        EXPECT_EQ(d->shown()[0].icon, MessageIcon::Error) << c.name;
+    }
+    // An escaped failure shows the same Chinese line, the engine's text in the details.
+    d->clearShown();
+    EXPECT_FALSE(lc::guard([&] { throw lc::DatabaseError(Kind::Busy, engine); }));
+    EXPECT_EQ(d->lastMessage(), lc::DatabaseError::wording(Kind::Busy));
+    EXPECT_EQ(d->lastDetails(), engine);
 }
 
 TEST(UiExceptionHandler, ShowsErrorsAndGoesOn)

@@ -100,7 +100,7 @@ TEST_F(UiQueryWindow, CriteriaKindsAndHooks)
     w.extra = "no_such_column = 1";
     QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
     ASSERT_EQ(dialogs->messages().size(), 1);
-    EXPECT_TRUE(dialogs->messages().first().contains("no_such_column")) << dialogs->messages().first().toStdString();
+    EXPECT_TRUE(dialogs->lastDetails().contains("no_such_column")) << dialogs->lastDetails().toStdString();
     EXPECT_FALSE(w.resultQuery()->isActive());
     EXPECT_EQ(w.queries, 3);
 }
