@@ -146,10 +146,6 @@ struct Dataset::Impl : SnapshotHolder {
     // on runs the whole statement after the rows read. The limit, 0 when the
     // statement running is the whole one.
     qint64 firstLimit = 0;
-    // The statement running sorts its rows in one order only (its own keys,
-    // then the id of each of its tables): reading on can go on after the
-    // last row read wherever that row now stands.
-    bool totalOrder = false;
     // Reading on leaves out the rows the dataset has already: by `id` for a
     // live result (seenIds), by their values for any other (seenRows, how
     // many of each).

@@ -538,7 +538,6 @@ void Dataset::Impl::resumeCursor()
     bool total = false;
     const QString sql = runningSql(&total);
     const QVariantList params = q->selectParams();
-    totalOrder = total;
     seeking = false;
     pending.clear();
     boundary.clear();
@@ -652,11 +651,9 @@ void Dataset::Impl::openResult()
 {
     Database& db = *q->m_db;
     db.ensureConnected();
-    bool total = false;
-    const QString sql = runningSql(&total);
+    const QString sql = runningSql();
     const QVariantList params = q->selectParams();
     finishCursor();
-    totalOrder = total;
     rows.clear();
     invalidateSerialIndex();
     offsetSkips = -1;
