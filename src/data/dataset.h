@@ -290,7 +290,8 @@ public:
     // A faster way to the first page than the statement with a limit (by
     // keys, say): for a page of `rows` rows, a statement and its parameters
     // that give exactly the statement's first `rows` rows in the same order,
-    // ties included. The rest is read from the statement itself, which must
+    // ties included (the order made total as described above: the hook's
+    // statement is made total the same way). The rest is read from the statement itself, which must
     // reach the same last row. Outside transactions only; setSql and
     // setParams drop it.
     using FirstPage = std::function<std::pair<QString, QVariantList>(int rows)>;
