@@ -547,10 +547,12 @@ void Dataset::Impl::resumeCursor()
         // one read. Where they end the statement shows that row again when
         // nothing before it changed: the rest follows it.
         execCursor(sql, params, consumed - 1, true);
-        bool same = cursor->next();
-        for (int i = 0; i < nData && same; ++i)
-            same = cursor->value(i) == lastRaw[size_t(i)];
-        if (same) {
+        scratch.clear();
+        if (cursor->next()) {
+            for (int i = 0; i < nData; ++i)
+                scratch.emplace_back(cursor->value(i));
+        }
+        if (scratch == lastRaw) {
             lastRaw.clear();
             // (A row another user moved from before that place to after it
             // is left out by its id.)
@@ -596,9 +598,7 @@ void Dataset::Impl::seekStep(int& added)
 {
     // Rows held that are still there come in the order they were read;
     // their last one is where reading goes on.
-    bool last = true;
-    for (int i = 0; i < nData && last; ++i)
-        last = scratch[size_t(i)] == boundary[size_t(i)];
+    const bool last = scratch == boundary;
     bool held = last;
     if (!held && idCol >= 0) {
         const qint64 id = scratch[size_t(idCol)].toLongLong();

@@ -87,6 +87,15 @@ QString topLevel(const QString& s)
     return out.simplified();
 }
 
+// What stands between the items of a FROM clause (simplified text): a
+// comma or a JOIN of any kind.
+const QRegularExpression& fromItemSeparator()
+{
+    static const QRegularExpression separator(
+        QStringLiteral("\\s*,\\s*|\\s+(?:natural\\s+)?(?:(?:left|right|full)\\s+(?:outer\\s+)?|inner\\s+|cross\\s+)?join\\s+"));
+    return separator;
+}
+
 int findWord(const QString& s, const QString& word, int from = 0)
 {
     const QRegularExpression re(QStringLiteral("\\b%1\\b").arg(word));
@@ -184,9 +193,7 @@ static SelectInfo analyse(const QString& sql)
     const QString fromClause = top.mid(from + 5, end - from - 5).trimmed();
 
     // Table names: the first word of each comma- or JOIN-separated item.
-    static const QRegularExpression splitter(
-        QStringLiteral("\\s*,\\s*|\\s+(?:natural\\s+)?(?:(?:left|right|full)\\s+(?:outer\\s+)?|inner\\s+|cross\\s+)?join\\s+"));
-    const QStringList items = fromClause.split(splitter, Qt::SkipEmptyParts);
+    const QStringList items = fromClause.split(fromItemSeparator(), Qt::SkipEmptyParts);
     bool subquery = false;
     for (const QString& item : items) {
         const QString first = item.section(QLatin1Char(' '), 0, 0);
@@ -378,15 +385,13 @@ QString totalOrder(const QString& sql, const ColumnKind& kind)
         if (at >= 0 && at < fromEnd)
             fromEnd = at;
     }
-    static const QRegularExpression splitter(
-        QStringLiteral("\\s*,\\s*|\\s+(?:natural\\s+)?(?:(?:left|right|full)\\s+(?:outer\\s+)?|inner\\s+|cross\\s+)?join\\s+"));
     struct Item {
         QString masked, whole;
     };
     std::vector<Item> items;
     {
         int at = from + 5;
-        QRegularExpressionMatchIterator it = splitter.globalMatch(mask.left(fromEnd), at);
+        QRegularExpressionMatchIterator it = fromItemSeparator().globalMatch(mask.left(fromEnd), at);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
             items.push_back({mask.mid(at, m.capturedStart() - at).trimmed(), text.mid(at, m.capturedStart() - at).trimmed()});
