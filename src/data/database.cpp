@@ -4,7 +4,6 @@
 #include "data/schema.h"
 #include "data/sql_text.h"
 
-#include <QAbstractEventDispatcher>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -15,9 +14,9 @@
 #include <QStandardPaths>
 #include <QScopeGuard>
 #include <QThread>
-#include <QTimer>
 #include <atomic>
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace lc {
 
@@ -92,19 +91,6 @@ void execOrThrow(const QSqlDatabase& conn, const QString& sql)
         throw statementFailure(conn, q.lastError(), sql);
 }
 
-// The failure a libpq call on `conn` left in `res` (null when it gave no
-// result), in the form the Qt drivers give theirs.
-DatabaseError libpqFailure(const QSqlDatabase& conn, PGconn* pg, const PGresult* res, const QString& sql)
-{
-    QString text = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(pg)).trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("The statement could not be run");
-    const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
-    const QSqlError e(QString(), text, QSqlError::StatementError, state ? QString::fromLatin1(state) : QString());
-    const bool lost = PQstatus(pg) != CONNECTION_OK || !conn.isOpen();
-    return DatabaseError::fromSql(e, lost, sql);
-}
-
 bool isDdl(const QString& sql)
 {
     const QString head = sql.trimmed().left(8).toLower();
@@ -126,305 +112,28 @@ QString Database::Impl::writtenTable(const QString& sql)
     return table;
 }
 
-namespace {
-
-// A parameter as the server reads it in text form; null for NULL.
-std::optional<QByteArray> parameterText(const QVariant& value)
+bool Database::Impl::endedByServer() const
 {
-    const QVariant v = toStorage(value);
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    switch (v.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toUtf8();
-    default:
-        return v.toString().toUtf8();
-    }
-}
-
-} // namespace
-
-// The statement with its "?" parameters numbered ($1, $2, ...) for the
-// server; quoted text, quoted names and comments are left as they are. Empty
-// when the marks found are not `count`.
-QString Database::Impl::numberedParameters(const QString& sql, qsizetype count)
-{
-    QString out;
-    out.reserve(sql.size() + 8);
-    qsizetype n = 0;
-    const qsizetype len = sql.size();
-    for (qsizetype i = 0; i < len; ++i) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            qsizetype j = i + 1;
-            while (j < len && sql[j] != c)
-                ++j;
-            out += sql.mid(i, j - i + 1);
-            i = j;
-        } else if (c == QLatin1Char('-') && i + 1 < len && sql[i + 1] == QLatin1Char('-')) {
-            qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
-            if (j < 0)
-                j = len - 1;
-            out += sql.mid(i, j - i + 1);
-            i = j;
-        } else if (c == QLatin1Char('/') && i + 1 < len && sql[i + 1] == QLatin1Char('*')) {
-            qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
-            j = j < 0 ? len - 1 : j + 1;
-            out += sql.mid(i, j - i + 1);
-            i = j;
-        } else if (c == QLatin1Char('?')) {
-            out += QLatin1Char('$') + QString::number(++n);
-        } else {
-            out += c;
-        }
-    }
-    return n == count ? out : QString();
-}
-
-bool Database::Impl::declareCursor(int index, const QString& sql, const QVariantList& params, qint64 skip)
-{
-    Reader& r = readers[size_t(index)];
-    const QString head = sql.trimmed().left(7).toLower();
-    if (!head.startsWith(QLatin1String("select")) && !head.startsWith(QLatin1String("with"))
-        && !head.startsWith(QLatin1String("values")) && !head.startsWith(QLatin1String("(")))
+    const QVariant handle = conn.driver() ? conn.driver()->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
         return false;
-    const QString text = numberedParameters(sql, params.size());
-    const QVariant handle = pgReader.driver()->handle();
-    if (text.isEmpty()
-        || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+    PGconn* pg = *static_cast<PGconn* const*>(handle.data());
+    if (!pg)
         return false;
-    PGconn* conn = *static_cast<PGconn* const*>(handle.data());
-    if (!conn)
+    if (PQstatus(pg) != CONNECTION_OK)
+        return true;
+    // Nothing is expected from an idle connection: something to read is the
+    // server's farewell, and the end of the connection follows it.
+    pollfd p{PQsocket(pg), POLLIN, 0};
+    if (p.fd < 0 || ::poll(&p, 1, 0) <= 0)
         return false;
-    const QByteArray statement = QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR %2").arg(cursorName(index), text).toUtf8();
-    // The server cannot tell the types of a cursor's parameters by itself:
-    // the query alone is described once (by its text) to learn them.
-    std::vector<Oid> types;
-    if (!params.isEmpty()) {
-        auto known = paramTypes.constFind(text);
-        if (known == paramTypes.constEnd()) {
-            const QByteArray query = text.toUtf8();
-            PGresult* prep = PQprepare(conn, "", query.constData(), 0, nullptr);
-            bool ok = PQresultStatus(prep) == PGRES_COMMAND_OK;
-            QList<quint32> found;
-            PGresult* failed = ok ? nullptr : prep;
-            if (ok) {
-                PQclear(prep);
-                PGresult* desc = PQdescribePrepared(conn, "");
-                ok = PQresultStatus(desc) == PGRES_COMMAND_OK;
-                if (ok) {
-                    for (int i = 0; i < PQnparams(desc); ++i)
-                        found << PQparamtype(desc, i);
-                    PQclear(desc);
-                } else {
-                    failed = desc;
-                }
-            }
-            if (!ok) {
-                const DatabaseError error = libpqFailure(pgReader, conn, failed, text);
-                PQclear(failed);
-                readerFailed(r.holder);
-                throw error;
-            }
-            if (paramTypes.size() >= 256)
-                paramTypes.clear();
-            known = paramTypes.insert(text, found);
-        }
-        for (quint32 t : *known)
-            types.push_back(Oid(t));
-        if (types.size() != size_t(params.size()))
-            return false;
-    }
-    std::vector<std::optional<QByteArray>> texts;
-    std::vector<const char*> values;
-    texts.reserve(size_t(params.size()));
-    for (const QVariant& p : params)
-        texts.push_back(parameterText(p));
-    for (const auto& t : texts)
-        values.push_back(t ? t->constData() : nullptr);
-    PGresult* res = PQexecParams(conn, statement.constData(), int(values.size()), types.empty() ? nullptr : types.data(),
-                                 values.empty() ? nullptr : values.data(), nullptr, nullptr, 0);
-    if (PQresultStatus(res) != PGRES_COMMAND_OK) {
-        const DatabaseError error = libpqFailure(pgReader, conn, res, text);
-        PQclear(res);
-        readerFailed(r.holder);
-        throw error;
-    }
-    PQclear(res);
-    r.declared = true;
-    if (skip > 0) {
-        QSqlQuery move(pgReader);
-        if (!move.exec(QStringLiteral("MOVE FORWARD %1 IN %2").arg(skip).arg(cursorName(index)))) {
-            const DatabaseError e = statementFailure(pgReader, move.lastError(), move.lastQuery());
-            readerFailed(r.holder);
-            throw e;
-        }
-    }
-    return true;
-}
-
-bool Database::Impl::locksTables(const QString& sql)
-{
-    const QString head = sql.trimmed().left(9).toLower();
-    static const char* const lockers[] = {"create", "alter", "drop", "truncate", "lock", "vacuum", "reindex", "cluster", "comment"};
-    for (const char* l : lockers) {
-        if (head.startsWith(QLatin1String(l)))
+    for (int wait : {100, 0}) {
+        if (!PQconsumeInput(pg) || PQstatus(pg) != CONNECTION_OK)
             return true;
-    }
-    return false;
-}
-
-void Database::Impl::readerFailed(SnapshotHolder* except)
-{
-    // The server went away (restarted, or ended the sessions): the write
-    // connection has most likely gone with it.
-    if (pgReader.isValid() && !pgReader.isOpen())
-        writeSuspect = true;
-    for (size_t i = 0; i < readers.size(); ++i) {
-        if (readers[i].busy && readers[i].holder && readers[i].holder != except && pgReading(int(i)))
-            readers[i].holder->release();
-    }
-}
-
-int Database::Impl::acquireReader(Database& db, SnapshotHolder* holder, bool inTransaction)
-{
-    if ((db.inTransaction() && !inTransaction) || readersFailed)
-        return -1;
-    if (db.driver() == Driver::PostgreSQL) {
-        auto connect = [&] {
-            try {
-                pgReaderName = db.m_name + QStringLiteral("_read");
-                pgReader = db.connectPostgres(pgReaderName);
-                return true;
-            } catch (const DataError&) {
-                pgReader = QSqlDatabase();
-                pgReaderName.clear();
-                return false;
-            }
-        };
-        if (!pgReader.isValid() && !connect()) {
-            readersFailed = true;
-            return -1;
-        }
-        size_t slot = 0;
-        while (slot < readers.size() && readers[slot].busy)
-            ++slot;
-        if (slot >= 32)
-            return -1;
-        if (pgCursors == 0) {
-            auto begin = [&] {
-                return QSqlQuery(pgReader).exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY"));
-            };
-            if (!begin()) {
-                // The connection may have been lost while idle: one new try.
-                closeReaders();
-                if (!connect() || !begin())
-                    return -1;
-                slot = 0;
-            }
-        }
-        if (slot == readers.size()) {
-            Reader r;
-            r.db = pgReader;
-            readers.push_back(std::move(r));
-        }
-        ++pgCursors;
-        readers[slot].busy = true;
-        readers[slot].declared = false;
-        readers[slot].holder = holder;
-        return int(slot);
-    }
-    if (db.driver() != Driver::SQLite)
-        return -1;
-    const QString path = db.settings().filePath;
-    if (path.isEmpty() || path == QLatin1String(":memory:"))
-        return -1;
-    closeIdleReaders(nowMs());
-    // A free connection that is open, else one closed while idle, else a new one.
-    size_t slot = readers.size();
-    for (size_t i = 0; i < readers.size(); ++i) {
-        if (readers[i].busy)
-            continue;
-        if (readers[i].db.isValid()) {
-            slot = i;
+        if (wait == 0 || ::poll(&p, 1, wait) <= 0)
             break;
-        }
-        if (slot == readers.size())
-            slot = i;
     }
-    if (slot == readers.size()) {
-        if (readers.size() >= 32)
-            return -1;
-        Reader r;
-        r.name = QStringLiteral("%1_read%2").arg(db.m_name).arg(readers.size());
-        readers.push_back(std::move(r));
-    }
-    Reader& r = readers[slot];
-    if (!r.db.isValid()) {
-        r.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), r.name);
-        r.db.setDatabaseName(path);
-        r.db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY"));
-        if (!r.db.open()) {
-            r.db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(r.name);
-            readersFailed = true;
-            return -1;
-        }
-        // A page cache large enough for the index walk of a large list's
-        // first page, kept between its reads (SQLite's own default is 2 MB);
-        // the process-wide limit bounds all of them together.
-        QSqlQuery(r.db).exec(QStringLiteral("PRAGMA cache_size=-65536"));
-    }
-    r.busy = true;
-    r.holder = holder;
-    return int(slot);
-}
-
-bool Database::Impl::closeIdleReaders(qint64 nowMs)
-{
-    bool idleOpen = false;
-    for (size_t i = 1; i < readers.size(); ++i) {
-        Reader& r = readers[i];
-        if (r.busy || r.name.isEmpty() || !r.db.isValid())
-            continue;
-        if (nowMs - r.idleSinceMs < kReaderIdleMs) {
-            idleOpen = true;
-            continue;
-        }
-        r.db.close();
-        r.db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(r.name);
-    }
-    return idleOpen;
-}
-
-void Database::Impl::releaseReader(int index)
-{
-    if (index >= 0 && size_t(index) < readers.size()) {
-        Reader& r = readers[size_t(index)];
-        if (r.busy && pgReading(index)) {
-            // The cursor goes, and with the last one the transaction, so
-            // that no snapshot stays held while nothing is being read.
-            QStringList statements;
-            if (r.declared)
-                statements << QStringLiteral("CLOSE ") + cursorName(index);
-            if (--pgCursors == 0)
-                statements << QStringLiteral("COMMIT");
-            r.declared = false;
-            if (!statements.isEmpty()) {
-                QSqlQuery q(pgReader);
-                if (!q.exec(statements.join(QStringLiteral("; "))) && pgCursors == 0)
-                    QSqlQuery(pgReader).exec(QStringLiteral("ROLLBACK"));
-            }
-        }
-        r.busy = false;
-        r.holder = nullptr;
-        r.idleSinceMs = nowMs();
-        // The timer closes it when it stays unused.
-        if (index > 0 && !r.name.isEmpty() && idleTimer && !idleTimer->isActive())
-            idleTimer->start();
-    }
+    return PQstatus(pg) != CONNECTION_OK;
 }
 
 qint64 Database::Impl::nowMs()
@@ -432,68 +141,6 @@ qint64 Database::Impl::nowMs()
     if (!clock.isValid())
         clock.start();
     return clock.elapsed();
-}
-
-void Database::Impl::releaseIdleSnapshots()
-{
-    if (readers.empty())
-        return;
-    const qint64 now = nowMs();
-    closeIdleReaders(now);
-    // A holder giving its statement back releases its reader: the vector
-    // itself does not change meanwhile.
-    for (size_t i = 0; i < readers.size(); ++i) {
-        if (readers[i].busy && readers[i].holder)
-            readers[i].holder->releaseIfIdle(now);
-    }
-}
-
-void Database::Impl::watchSnapshots(Database& db)
-{
-    if (idleTimer && idleTimer->isActive())
-        return;
-    // The timer belongs to the connection's thread, and needs its event loop.
-    if (QThread::currentThread() != db.thread() || !QAbstractEventDispatcher::instance())
-        return;
-    if (idleTimer) {
-        idleTimer->start();
-        return;
-    }
-    idleTimer = new QTimer(&db);
-    idleTimer->setInterval(int(kSnapshotIdleMs / 2));
-    QObject::connect(idleTimer, &QTimer::timeout, &db, [this] {
-        releaseIdleSnapshots();
-        bool open = closeIdleReaders(nowMs());
-        for (const Reader& r : readers)
-            open = open || (r.busy && r.holder);
-        if (!open)
-            idleTimer->stop();
-    });
-    idleTimer->start();
-}
-
-void Database::Impl::closeReaders()
-{
-    for (Reader& r : readers) {
-        const bool own = !r.name.isEmpty() && r.db.isValid();
-        if (own)
-            r.db.close();
-        r.db = QSqlDatabase();
-        if (own)
-            QSqlDatabase::removeDatabase(r.name);
-    }
-    readers.clear();
-    if (!pgReaderName.isEmpty()) {
-        pgReader.close();
-        pgReader = QSqlDatabase();
-        QSqlDatabase::removeDatabase(pgReaderName);
-        pgReaderName.clear();
-    }
-    pgCursors = 0;
-    paramTypes.clear();
-    readersFailed = false;
-    if (idleTimer)
-        idleTimer->stop();
 }
 
 void guardedStatement(Database& db, const std::function<void()>& f)
@@ -524,7 +171,6 @@ QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& par
 {
     db.ensureConnected();
     Database::Impl& d = *db.d;
-    d.yieldReadersTo(sql);
     QSqlQuery* q = nullptr;
     guardedStatement(db, [&] {
         auto it = d.cache.find(sql);
@@ -697,14 +343,13 @@ QSqlDatabase Database::connectPostgres(const QString& name)
 void Database::ensureConnected()
 {
     if (d->conn.isValid() && d->conn.isOpen()) {
-        if (!d->writeSuspect || m_txDepth > 0)
+        // Outside a transaction nothing of what is being done has reached
+        // the server yet: a connection the server ended while it was idle
+        // (a restart, an ended session) is made again now, unnoticed,
+        // instead of failing the statement about to be sent.
+        if (m_txDepth > 0 || driver() != Driver::PostgreSQL || !d->endedByServer())
             return;
-        // A list found the server gone: one look tells whether this
-        // connection went too, so that the action is not the one to fail.
-        d->writeSuspect = false;
-        QSqlQuery(d->conn).exec(QStringLiteral("SELECT 1"));
-        if (d->conn.isOpen())
-            return;
+        qCInfo(lcData) << "the server has ended the idle connection";
     }
     if (!d->conn.isValid() || driver() != Driver::PostgreSQL)
         throw DataError(QStringLiteral("数据库没有打开。"));
@@ -716,14 +361,8 @@ void Database::ensureConnected()
     const qint64 now = d->nowMs();
     if (d->lastReconnectFailMs >= 0 && now - d->lastReconnectFailMs < kReconnectPauseMs)
         throw DatabaseError(DatabaseError::Kind::ConnectionLost, d->lastReconnectError);
-    // The lists give their statements back (each runs its statement again on
-    // the new read connection when it reads on), and the prepared statements
-    // of the old connection go.
-    for (Impl::Reader& r : d->readers) {
-        if (r.busy && r.holder)
-            r.holder->release();
-    }
-    d->closeReaders();
+    // The prepared statements of the old connection go with it (the lists
+    // keep their place and read on through the new one).
     d->cache.clear();
     const QString name = QStringLiteral("lc_db_%1").arg(++g_connectionCounter);
     QSqlDatabase conn;
@@ -739,7 +378,6 @@ void Database::ensureConnected()
                                     .arg(m_settings.port);
     d->lastReconnectFailMs = -1;
     d->lastReconnectError.clear();
-    d->writeSuspect = false;
     d->savepointFresh = false;
     d->conn.close();
     d->conn = QSqlDatabase();
@@ -751,7 +389,6 @@ void Database::ensureConnected()
 void Database::closeConnections()
 {
     d->cache.clear();
-    d->closeReaders();
     if (d->conn.isValid())
         d->conn.close();
     d->conn = QSqlDatabase();
@@ -760,7 +397,6 @@ void Database::closeConnections()
     m_txDepth = 0;
     m_txFailed = false;
     d->writtenInTx.clear();
-    d->writeSuspect = false;
     d->lastReconnectFailMs = -1;
 }
 
@@ -789,7 +425,6 @@ QSqlDatabase Database::connection() const
 QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
 {
     ensureConnected();
-    d->yieldReadersTo(sql);
     QSqlQuery q(d->conn);
     q.setForwardOnly(driver() == Driver::SQLite);
     const QString text = sqltext::portable(sql);
@@ -819,7 +454,6 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
 QSqlQuery Database::exec(const QString& sql, const QVariantMap& params)
 {
     ensureConnected();
-    d->yieldReadersTo(sql);
     QSqlQuery q(d->conn);
     q.setForwardOnly(driver() == Driver::SQLite);
     guardedStatement(*this, [&] {
@@ -1106,7 +740,6 @@ void Database::commitTransaction()
     }
     m_txDepth = 0;
     d->writtenInTx.clear();
-    d->releaseIdleSnapshots();
 }
 
 void Database::rollbackTransaction()
@@ -1138,8 +771,6 @@ void Database::notifyTableChanged(const QString& table)
         t = t.mid(4);
     if (m_txDepth > 0)
         d->writtenInTx.insert(t);
-    else
-        d->releaseIdleSnapshots();   // the write is committed
     emit tableChanged(t);
 }
 

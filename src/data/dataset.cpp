@@ -63,7 +63,6 @@ void Dataset::Impl::setState(DatasetState s)
 
 void Dataset::Impl::afterScroll()
 {
-    touch();
     if (!quiet()) {
         emit q->scrolled();
         emit q->recordChanged(nullptr);
@@ -73,7 +72,6 @@ void Dataset::Impl::afterScroll()
 
 void Dataset::Impl::afterScrollHandler()
 {
-    touch();
     if (q->afterScroll)
         q->afterScroll(*q);
 }

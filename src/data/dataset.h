@@ -7,40 +7,32 @@
 // million rows opens at once. The read side (rowCount(), valueAt()) lets grids
 // and reports read any row without moving the cursor.
 //
-// On SQLite a query left half read keeps its statement on a read-only
-// connection of its own (never on the connection that writes). On PostgreSQL
-// it is a server-side cursor on one read connection shared by the lists,
-// inside a read-only transaction, fetched a batch at a time. A table is read
-// in pages by `id`, with no statement left open. Inside a transaction a
-// query is read whole on the writing connection, so it sees the
-// transaction's own rows.
+// How a list reads its rows. Its statement runs in a total order: its own
+// sort keys, then the `id` of each of its tables whose rows they do not
+// already tell apart (a statement without ORDER BY: its first table's `id`,
+// the order the rows were made). The statement carries, as columns after
+// its own, each key's value and the ids that name a result row. Each part of
+// the list is one short statement, read to its end at once: the first page
+// (a few dozen rows), then, whenever more rows are wanted, the rows after
+// the last row read, by its key values and ids (see sqltext::seekAfter),
+// limited to a page, or all of them when the whole list is wanted. No
+// statement stays open between two parts, so a list half read holds no
+// snapshot and no lock, and a page deep in a list costs about one page.
+// Rows held are known by their ids, never by their other values.
 //
-// Why cursors and not pages by the list's order on PostgreSQL: the lists are
-// any SQL a window writes (joins, expressions, orders on columns that are not
-// unique); a cursor reads each of them lazily as it is, where pages by key
-// would need the order taken apart and a unique tie-breaker added to it.
+// What a user can rely on: every row that no other desk touched while the
+// list was read shows exactly once, in the statement's order; a row another
+// desk added, removed or changed meanwhile shows at most once, in its old
+// or its new form, or not at all. (A row changed so that it sorts after the
+// place shows in its new form unless it was shown already; one that sorts
+// before it now is not shown again.) A part that fails (the connection
+// lost) keeps the rows read and the place: the next read goes on from there.
 //
-// An open statement holds a read snapshot. While it does, SQLite's log cannot
-// start again (it grows with every write and saves get slower), and
-// PostgreSQL's vacuum cannot clear rows written after it. So a
-// half-read query whose cursor has not moved for half a second gives its
-// statement back (checked when this process commits a write, and by a timer
-// while the event loop runs). The rows read stay as they are; reading on runs
-// the statement again and goes on after the rows already read. A loop that
-// keeps moving the cursor keeps its statement, and with it the snapshot it
-// started on.
-//
-// Each row of the statement shows once, in the statement's order. A sorted
-// statement runs with its order made total (the `id` of each of its tables
-// after its own keys; no pages by key are needed for that), so its first
-// page, its cursor and every run again put tied rows in one order. Reading
-// on goes on after the last row read: found where it was when nothing
-// before it changed, else looked for from the start. Rows other users added
-// meanwhile that sort before it are left out, rows held are never shown
-// again (by `id`, or by their values in a result without keys), and should
-// that row itself be gone, the rows after the last row held that is still
-// there follow. A statement whose order cannot be made total is read again
-// from the start, leaving out the rows held.
+// A statement whose order cannot be made total (grouped, DISTINCT, a
+// compound, a sub-query in FROM, one that limits itself, a table not
+// described) is read whole when it opens, and so is any result opened inside
+// a transaction (it then shows the transaction's own rows, read on the
+// writing connection).
 #include "data/database.h"
 #include "data/errors.h"
 #include "data/field.h"

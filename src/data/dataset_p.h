@@ -2,6 +2,7 @@
 // Inside of Dataset and Field.
 #include "data/database_p.h"
 #include "data/dataset.h"
+#include "data/sql_text.h"
 #include <QHash>
 #include <QPointer>
 #include <QSqlQuery>
@@ -98,77 +99,19 @@ struct Field::LookupState {
     bool typeResolved = false;
 };
 
-// The rows of a statement being read: a query stepped row by row (SQLite,
-// or a PostgreSQL result held whole), or a PostgreSQL cursor on the shared
-// read connection, fetched a batch at a time into `query`.
-class RowStream {
-public:
-    explicit RowStream(std::unique_ptr<QSqlQuery> query) : m_query(std::move(query)) {}
-    // Reads the cursor `name`; `failed` runs when a fetch fails (it spoils
-    // the read transaction the cursor is in).
-    void readCursor(const QString& name, std::function<void()> failed)
-    {
-        m_name = name;
-        m_failed = std::move(failed);
-        fill();
-    }
-    // Rows wanted next: the size of the following batch of a cursor.
-    void want(int rows) { m_batch = std::clamp(rows, 50, 10000); }
-    bool next();
-    QVariant value(int i) const { return m_query->value(i); }
-    QSqlRecord record() const { return m_query->record(); }
-    void finish() { m_query->finish(); }
-    QSqlQuery& query() { return *m_query; }
-
-private:
-    void fill();
-    std::unique_ptr<QSqlQuery> m_query;
-    std::function<void()> m_failed;
-    QString m_name;   // "" for a plain statement
-    int m_batch = 50;
-    bool m_done = false;
-};
-
-struct Dataset::Impl : SnapshotHolder {
+struct Dataset::Impl {
     explicit Impl(Dataset* owner) : q(owner) {}
 
     Dataset* q;
-    std::unique_ptr<RowStream> cursor;   // open while more rows may come
-    int reader = -1;                     // read connection the cursor holds
-    // A half-read statement on a read connection is given back when it has
-    // not been used for a while (its snapshot would hold up the database's
-    // log); the next fetch runs it again and goes on after the rows read.
-    bool parked = false;
-    qint64 consumed = 0;                 // statement rows stepped through, filtered ones too
-    std::vector<QVariant> lastRaw;       // the last of them, to check the position again
-    // A sorted result's first page comes from its statement limited to that
-    // page (both engines then keep only those rows while sorting); reading
-    // on runs the whole statement after the rows read. The limit, 0 when the
-    // statement running is the whole one.
-    qint64 firstLimit = 0;
-    // Reading on leaves out the rows the dataset has already: by `id` for a
-    // live result (seenIds), by their values for any other (seenRows, how
-    // many of each).
-    bool dedupe = false;
-    QSet<qint64> seenIds;
-    QHash<quint64, int> seenRows;
-    // After the rows before the last one read changed: the statement is read
-    // from its start until that row comes again. Rows not held yet that come
-    // before a row held were added meanwhile and are left out; those after
-    // the last row held that is still there wait in `pending` until it is
-    // clear where they stand.
-    bool seeking = false;
-    std::vector<QVariant> boundary;
-    std::vector<std::vector<QVariant>> pending;
-    // Whether a run again leaves the rows read out by OFFSET (1) or steps
-    // over them (0); -1 until the statement's plan was asked once.
-    int offsetSkips = -1;
-    qint64 lastUse = 0;                  // Database::Impl::nowMs() of the last fetch or move
-    // A whole table is read in pages by id instead: no statement stays open.
-    bool paged = false;
-    bool pageMore = false;
-    qint64 lastId = 0;
-    QSet<qint64> ownInserts;             // rows this dataset added while pages remain
+    // Reading: the statement taken apart for reading it in its total order
+    // a page at a time (null when it is read whole), where reading goes on
+    // (the key values of the last row read), and the rows held, known by
+    // their ids (see sqltext::ListOrder).
+    std::shared_ptr<const sqltext::ListOrder> order;
+    QVariantList position;
+    QSet<quint64> held;
+    bool moreRows = false;
+    int hiddenCount = 0;                 // extra columns of the statement after its own
     std::vector<RowData> rows;
     qint64 nextSerial = 0;
     int nData = 0;
@@ -266,39 +209,22 @@ struct Dataset::Impl : SnapshotHolder {
 
     void openResult();
     void setupFields(const QSqlRecord& rec);
-    bool more() const { return cursor != nullptr || parked || (paged && pageMore); }
+    bool more() const { return moreRows; }
     int fetch(int count);
-    void releaseIfIdle(qint64 nowMs) override;
-    void release() override { parkCursor(); }
-    void touch()
-    {
-        if (reader >= 0)
-            lastUse = q->m_db->d->nowMs();
-    }
-    void dropStatement();
-    void parkCursor();
-    void resumeCursor();
-    // The statement as it runs: without the owner prefix and, where it
-    // can be, in a total order (`total` tells which).
-    QString runningSql(bool* total = nullptr) const;
-    // Notes the rows held, for leaving them out when the statement is read
-    // again from its start.
-    void noteRowsHeld();
-    static quint64 rowHash(const std::vector<QVariant>& values, int count);
-    // One row read while seeking (see `seeking`); adds to `added` the rows it
-    // gives the dataset.
-    void seekStep(int& added);
-    void flushPending(int& added);
+    void finishReading();
+    // Runs a statement of the list (at most `limit` rows, 0 for all) and
+    // keeps its rows; `first` sets up the fields from it. Returns the rows
+    // the statement gave, those left out included.
+    int readStatement(const QString& sql, const QVariantList& params, int limit, bool first, int& added);
+    // A row of the statement (its extra columns after the dataset's own):
+    // notes the place, and keeps it unless it is held already or filtered.
     void storeRead(const std::vector<QVariant>& values, int& added);
-    // Runs the statement on a read connection (or, without one, on the
-    // write connection), its first `skip` rows left out.
-    void execCursor(const QString& sql, const QVariantList& params, qint64 skip, bool resuming);
-    QString pageSql(bool after) const;
-    QVariantList pageParams(bool after, int limit) const;
-    int takePage(QSqlQuery& query, int limit, int& added);
+    // A key value as it is bound to compare with the key again.
+    QVariant boundForm(const QVariant& value) const;
+    // The ids that name a row of the statement, as one number.
+    quint64 identityOf(const std::vector<QVariant>& values) const;
     void storeFetchedRow(const std::vector<QVariant>& values, bool keyed, qint64 id);
     std::vector<QVariant> scratch;       // the row being read
-    void finishCursor();
     bool ensureRow(int r);               // fetches until row r exists
     void fetchAllRows();
     bool passesFilter(const std::vector<QVariant>& v) const;

@@ -1,6 +1,5 @@
-// Dataset: reading rows. Opening a result, the cursor on a read connection
-// (parked and resumed when idle), whole tables in pages by id, and reading
-// again on refresh.
+// Dataset: reading rows. Opening a result, reading on from the place in its
+// total order a page at a time, and reading again on refresh.
 #include "data/dataset.h"
 
 #include "data/database_p.h"
@@ -9,6 +8,8 @@
 #include "data/sql_text.h"
 
 #include <QDataStream>
+#include <QScopeGuard>
+#include <QSqlError>
 #include <QRegularExpression>
 #include <QIODevice>
 #include <QDate>
@@ -204,379 +205,188 @@ std::vector<QVariant> PackedRow::unpack(size_t width) const
     return out;
 }
 
-void RowStream::fill()
-{
-    if (!m_query->exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_batch).arg(m_name))) {
-        const DatabaseError e = statementFailure(m_query->driver(), m_query->lastError(), m_query->lastQuery());
-        m_done = true;
-        if (m_failed)
-            m_failed();
-        throw e;
-    }
-    m_done = m_query->size() < m_batch;
-}
-
-bool RowStream::next()
-{
-    if (m_query->next())
-        return true;
-    if (m_name.isEmpty() || m_done)
-        return false;
-    fill();
-    return m_query->next();
-}
-
 namespace {
 
-// The statement limited to its first `n` rows, for the first page of a
-// sorted result, or "" when it is not a sorted query or limits itself.
-QString firstPageStatement(const QString& sql, int n)
+// The statement taken apart for reading it in its total order, or null when
+// it cannot be (it is read whole). The same few statements open again and
+// again: the answer is kept (per thread: connections may be used in several
+// threads).
+std::shared_ptr<const sqltext::ListOrder> listOrderOf(const QString& sql)
 {
-    QString body = sql.trimmed();
-    while (body.endsWith(QLatin1Char(';')))
-        body = body.chopped(1).trimmed();
-    const QString lower = body.toLower();
-    if (!lower.startsWith(QLatin1String("select")) && !lower.startsWith(QLatin1String("with")))
-        return {};
-    static const QRegularExpression sorted(QStringLiteral("\\border\\s+by\\b"));
-    static const QRegularExpression limits(
-        QStringLiteral("\\b(limit|offset|fetch|for\\s+update|for\\s+share|into)\\b"));
-    if (!sorted.match(lower).hasMatch() || limits.match(lower).hasMatch())
-        return {};
-    // The line break keeps a trailing "--" comment from swallowing the limit.
-    return body + QStringLiteral("\nLIMIT ") + QString::number(n);
+    thread_local QHash<QString, std::shared_ptr<const sqltext::ListOrder>> known;
+    auto it = known.constFind(sql);
+    if (it != known.constEnd())
+        return it.value();
+    if (known.size() > 2000)
+        known.clear();
+    const Schema& schema = Schema::global();
+    auto order = std::make_shared<sqltext::ListOrder>(sqltext::listOrder(sql, [&schema](const QString& table, const QString& column) {
+        using sqltext::ColumnUse;
+        const TableDef* t = schema.table(table);
+        if (!t)
+            return ColumnUse::Unknown;
+        if (column.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+            return ColumnUse::Unique;   // every described table has its identity `id`
+        if (!schema.column(table, column))
+            return ColumnUse::Unknown;
+        for (const QStringList& key : t->uniqueKeys) {
+            if (key.size() == 1 && key.first().compare(column, Qt::CaseInsensitive) == 0)
+                return ColumnUse::Unique;
+        }
+        return ColumnUse::Plain;
+    }));
+    std::shared_ptr<const sqltext::ListOrder> result;
+    if (order->total)
+        result = std::move(order);
+    known.insert(sql, result);
+    return result;
+}
+
+// Whether two statements taken apart read in the same order with the same
+// extra columns (a first page by another statement goes on in the list's).
+bool sameOrder(const sqltext::ListOrder& a, const sqltext::ListOrder& b)
+{
+    if (a.keys.size() != b.keys.size() || a.hidden.size() != b.hidden.size() || a.keyColumn != b.keyColumn
+        || a.identityColumn != b.identityColumn)
+        return false;
+    for (int i = 0; i < a.keys.size(); ++i) {
+        const sqltext::OrderKey& x = a.keys[i];
+        const sqltext::OrderKey& y = b.keys[i];
+        if (x.expr.simplified().compare(y.expr.simplified(), Qt::CaseInsensitive) != 0 || x.desc != y.desc
+            || x.nulls != y.nulls)
+            return false;
+    }
+    return true;
+}
+
+// The most rows one statement reads when a part of the list is wanted: a
+// grid's page, or the cursor running on. Fewer, larger pages as it runs on.
+constexpr int kMaxPage = 8192;
+
+// Rows of a page as the statement asks for them: a few fixed sizes, so that
+// the statements of a list stay the same few and are prepared once.
+int pageLimit(int wanted)
+{
+    int limit = 64;
+    while (limit < wanted && limit < kMaxPage)
+        limit *= 2;
+    return limit;
 }
 
 } // namespace
 
-void Dataset::Impl::dropStatement()
+QVariant Dataset::Impl::boundForm(const QVariant& value) const
 {
-    if (cursor) {
-        cursor->finish();
-        cursor.reset();
-    }
-    if (reader >= 0) {
-        q->m_db->d->releaseReader(reader);
-        reader = -1;
+    // PostgreSQL reads these back as the key's own type; bound as they are,
+    // a truth value would become a number and a time lose its fraction.
+    if (q->m_db->driver() != Driver::PostgreSQL)
+        return value;
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    default:
+        return value;
     }
 }
 
-void Dataset::Impl::finishCursor()
+quint64 Dataset::Impl::identityOf(const std::vector<QVariant>& values) const
 {
-    dropStatement();
-    parked = false;
-    consumed = 0;
-    firstLimit = 0;
-    lastRaw.clear();
-    dedupe = false;
-    seenIds.clear();
-    seenRows.clear();
-    seeking = false;
-    boundary.clear();
-    pending.clear();
-    pageMore = false;
-    ownInserts.clear();
+    // One id (a table, or a join whose other tables each add one row): the
+    // id itself, as for the rows this dataset adds.
+    const QList<int>& ids = order->identityColumn;
+    auto idAt = [&](int k) -> QVariant { return values[size_t(nData + ids[k])]; };
+    if (ids.size() == 1) {
+        const QVariant v = idAt(0);
+        return v.isNull() ? quint64(1) << 63 : quint64(v.toLongLong());
+    }
+    // Several: the ids together.
+    quint64 h = 0xcbf29ce484222325ULL;
+    for (int k = 0; k < ids.size(); ++k) {
+        const QVariant v = idAt(k);
+        const quint64 x = v.isNull() ? 0x9e3779b97f4a7c15ULL : quint64(v.toLongLong()) * 0xff51afd7ed558ccdULL + quint64(k);
+        h = (h ^ x) * 0x100000001b3ULL;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
+void Dataset::Impl::finishReading()
+{
+    order.reset();
+    position.clear();
+    held.clear();
+    moreRows = false;
+    hiddenCount = 0;
     reuseSerials.clear();
 }
 
-void Dataset::Impl::releaseIfIdle(qint64 nowMs)
-{
-    if (cursor && reader >= 0 && nowMs - lastUse >= kSnapshotIdleMs)
-        parkCursor();
-}
-
-void Dataset::Impl::parkCursor()
-{
-    if (!cursor || reader < 0)
-        return;
-    // The row the statement stands on is the last one read: remembered so
-    // that the next run can tell whether it reaches the same place.
-    lastRaw.clear();
-    if (consumed > 0) {
-        lastRaw.reserve(size_t(nData));
-        for (int i = 0; i < nData; ++i)
-            lastRaw.push_back(cursor->value(i));
-    }
-    dropStatement();
-    parked = true;
-}
-
-namespace {
-
-// The statement with its first `skip` rows left out by SQLite itself, or ""
-// when it cannot be wrapped.
-QString withOffset(const QString& sql, qint64 skip)
-{
-    QString body = sql.trimmed();
-    while (body.endsWith(QLatin1Char(';')))
-        body = body.chopped(1).trimmed();
-    const QString head = body.left(7).toLower();
-    if (!head.startsWith(QLatin1String("select")) && !head.startsWith(QLatin1String("with"))
-        && !head.startsWith(QLatin1String("values")))
-        return {};
-    // The line break keeps a trailing "--" comment from swallowing the rest.
-    return QStringLiteral("SELECT * FROM (\n%1\n) LIMIT -1 OFFSET %2").arg(body).arg(skip);
-}
-
-// Whether SQLite would sort the statement through a temporary b-tree. With a
-// LIMIT it then keeps every row in an index instead of sorting in runs, many
-// times slower than the rows it would skip.
-bool sortsWithLimit(const QSqlDatabase& conn, const QString& wrapped, const QVariantList& params)
-{
-    QSqlQuery plan(conn);
-    plan.setForwardOnly(true);
-    if (!plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + wrapped))
-        return true;
-    for (const QVariant& v : params)
-        plan.addBindValue(toStorage(v));
-    if (!plan.exec())
-        return true;
-    bool sorts = false;
-    while (plan.next()) {
-        const QString detail = plan.value(plan.record().count() - 1).toString();
-        sorts = sorts || (detail.contains(QLatin1String("TEMP B-TREE")) && detail.contains(QLatin1String("ORDER BY")));
-    }
-    return sorts;
-}
-
-} // namespace
-
-void Dataset::Impl::execCursor(const QString& sql, const QVariantList& params, qint64 skip, bool resuming)
+int Dataset::Impl::readStatement(const QString& sql, const QVariantList& params, int limit, bool first, int& added)
 {
     Database& db = *q->m_db;
-    const bool sqlite = db.driver() == Driver::SQLite;
-    // PostgreSQL runs no parallel workers for a cursor: a sorted list's first
-    // page (its statement limited to that page, a few rows) is read as a
-    // plain statement on the write connection, with its parameters numbered
-    // for the server as a cursor's are; reading on declares the cursor of
-    // the whole statement.
-    const bool plainFirstPage = !sqlite && !resuming && skip == 0 && firstLimit > 0;
-    int lease = plainFirstPage ? -1 : db.d->acquireReader(db, this, resuming);
-    if (lease >= 0 && db.d->pgReading(lease)) {
-        // PostgreSQL: a cursor on the shared read connection, read a batch
-        // at a time. A statement that cannot be a cursor is read whole on the
-        // write connection instead.
-        bool declared = false;
-        try {
-            declared = db.d->declareCursor(lease, sql, params, skip);
-        } catch (...) {
-            db.d->releaseReader(lease);
-            throw;
-        }
-        if (declared) {
-            auto stream = std::make_unique<RowStream>(std::make_unique<QSqlQuery>(db.d->reader(lease)));
-            stream->want(resuming ? kBatch : kFirstBatch);
-            try {
-                Database::Impl* shared = db.d.get();
-                stream->readCursor(Database::Impl::cursorName(lease), [shared, this] { shared->readerFailed(this); });
-            } catch (...) {
-                stream.reset();
-                db.d->releaseReader(lease);
-                throw;
-            }
-            cursor = std::move(stream);
-            reader = lease;
-            touch();
-            return;
-        }
-        db.d->releaseReader(lease);
-        lease = -1;
-    }
-    const QSqlDatabase conn = lease >= 0 ? db.d->reader(lease) : db.connection();
-    auto query = std::make_unique<QSqlQuery>(conn);
-    // SQLite reads row by row; the PostgreSQL driver keeps the whole result
-    // client side either way (and its forward-only mode would be cut short by
-    // the next statement on the connection).
-    query->setForwardOnly(sqlite);
-    auto run = [&](const QString& text) {
-        if (params.isEmpty())
-            return query->exec(text);
-        const QString numbered = plainFirstPage ? Database::Impl::numberedParameters(text, params.size()) : QString();
-        if (!query->prepare(numbered.isEmpty() ? text : numbered))
-            return false;
-        for (const QVariant& v : params)
-            query->addBindValue(toStorage(v));
-        return query->exec();
-    };
-    bool stepOver = false;
-    try {
+    // A part of a list: a few rows, its statement prepared once. The whole
+    // rest: one statement read to its end at once, row by row, so that the
+    // client holds no second copy of a large result.
+    QSqlQuery* query = nullptr;
+    std::unique_ptr<QSqlQuery> whole;
+    if (limit > 0) {
+        query = &runPrepared(db, sql, params);
+    } else {
+        db.ensureConnected();
+        whole = std::make_unique<QSqlQuery>(db.connection());
+        whole->setForwardOnly(true);
         guardedStatement(db, [&] {
-            bool ok = false;
-            // SQLite leaves out the rows read before by itself where that is
-            // cheaper than stepping over them here.
-            QString wrapped = skip > 0 && sqlite && offsetSkips != 0 ? withOffset(sql, skip) : QString();
-            if (!wrapped.isEmpty() && offsetSkips < 0) {
-                offsetSkips = sortsWithLimit(conn, wrapped, params) ? 0 : 1;
-                if (offsetSkips == 0)
-                    wrapped.clear();
-            }
-            if (!wrapped.isEmpty())
-                ok = run(wrapped);
-            if (!ok) {
-                stepOver = skip > 0;
-                ok = run(sql);
+            bool ok = whole->prepare(sql);
+            if (ok) {
+                for (const QVariant& v : params)
+                    whole->addBindValue(toStorage(v));
+                ok = whole->exec();
             }
             if (!ok)
-                throw statementFailure(query->driver(), query->lastError(), sql);
+                throw statementFailure(db.connection(), whole->lastError(), sql);
         });
-        if (stepOver) {
-            for (qint64 i = 0; i < skip && query->next(); ++i) {
-            }
+        query = whole.get();
+    }
+    int got = 0;
+    try {
+        if (first) {
+            QSqlRecord rec = query->record();
+            hiddenCount = order ? int(order->hidden.size()) : 0;
+            for (int i = 0; i < hiddenCount; ++i)
+                rec.remove(rec.count() - 1);
+            setupFields(rec);
+        }
+        const int width = nData + hiddenCount;
+        while (query->next()) {
+            ++got;
+            scratch.clear();
+            for (int i = 0; i < width; ++i)
+                scratch.emplace_back(query->value(i));
+            storeRead(scratch, added);
         }
     } catch (...) {
-        query.reset();
-        db.d->releaseReader(lease);
+        query->finish();
         throw;
     }
-    cursor = std::make_unique<RowStream>(std::move(query));
-    reader = lease;
-    touch();
-}
-
-namespace {
-
-// `sql` without the owner prefix, in a total order where it can be.
-QString orderedStatement(const QString& text, bool* total = nullptr)
-{
-    const QString sql = sqltext::portable(text);
-    // The same few statements open again and again: the answer is kept
-    // (per thread: connections may be used in several threads).
-    thread_local QHash<QString, QString> ordered;
-    auto it = ordered.constFind(sql);
-    if (it == ordered.constEnd()) {
-        if (ordered.size() > 2000)
-            ordered.clear();
-        const Schema& schema = Schema::global();
-        it = ordered.insert(sql, sqltext::totalOrder(sql, [&schema](const QString& table, const QString& column) {
-            using sqltext::ColumnUse;
-            const TableDef* t = schema.table(table);
-            if (!t)
-                return ColumnUse::Unknown;
-            if (column.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
-                return ColumnUse::Unique;   // every described table has its identity `id`
-            if (!schema.column(table, column))
-                return ColumnUse::Unknown;
-            for (const QStringList& key : t->uniqueKeys) {
-                if (key.size() == 1 && key.first().compare(column, Qt::CaseInsensitive) == 0)
-                    return ColumnUse::Unique;
-            }
-            return ColumnUse::Plain;
-        }));
-    }
-    if (total)
-        *total = !it.value().isEmpty();
-    return it.value().isEmpty() ? sql : it.value();
-}
-
-} // namespace
-
-QString Dataset::Impl::runningSql(bool* total) const
-{
-    return orderedStatement(q->selectSql(), total);
-}
-
-quint64 Dataset::Impl::rowHash(const std::vector<QVariant>& values, int count)
-{
-    size_t h = 0x9e3779b97f4a7c15ULL;
-    for (int i = 0; i < count && i < int(values.size()); ++i) {
-        const QVariant& v = values[size_t(i)];
-        size_t x = 0;
-        if (!v.isValid() || v.isNull()) {
-            x = 0x51ed270b27;
-        } else {
-            switch (v.metaType().id()) {
-            case QMetaType::Double: {
-                const double d = v.toDouble();
-                qint64 bits = 0;
-                std::memcpy(&bits, &d, sizeof bits);
-                x = qHash(bits);
-                break;
-            }
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-            case QMetaType::Bool:
-                x = qHash(v.toLongLong());
-                break;
-            case QMetaType::QDate:
-                x = qHash(v.toDate().toJulianDay());
-                break;
-            case QMetaType::QByteArray:
-                x = qHash(v.toByteArray());
-                break;
-            default:
-                x = qHash(v.toString());
-                break;
-            }
-        }
-        h ^= x + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-    }
-    return quint64(h);
-}
-
-void Dataset::Impl::noteRowsHeld()
-{
-    seenIds.clear();
-    seenRows.clear();
-    if (idCol >= 0) {
-        seenIds.reserve(qsizetype(rows.size()));
-        for (const RowData& r : rows) {
-            const QVariant id = r.v[size_t(idCol)];
-            if (id.isValid() && !id.isNull())
-                seenIds.insert(id.toLongLong());
-        }
-        return;
-    }
-    seenRows.reserve(qsizetype(rows.size()));
-    for (const RowData& r : rows)
-        ++seenRows[rowHash(r.v.unpack(size_t(nData)), nData)];
-}
-
-void Dataset::Impl::resumeCursor()
-{
-    parked = false;
-    firstLimit = 0;   // from here on the whole statement
-    bool total = false;
-    const QString sql = runningSql(&total);
-    const QVariantList params = q->selectParams();
-    seeking = false;
-    pending.clear();
-    boundary.clear();
-    const bool check = total && consumed > 0 && lastRaw.size() == size_t(nData);
-    if (check) {
-        // In a total order the rows read so far are those up to the last
-        // one read. Where they end the statement shows that row again when
-        // nothing before it changed: the rest follows it.
-        execCursor(sql, params, consumed - 1, true);
-        scratch.clear();
-        if (cursor->next()) {
-            for (int i = 0; i < nData; ++i)
-                scratch.emplace_back(cursor->value(i));
-        }
-        if (scratch == lastRaw) {
-            lastRaw.clear();
-            // (A row another user moved from before that place to after it
-            // is left out by its id.)
-            dedupe = idCol >= 0;
-            if (dedupe)
-                noteRowsHeld();
-            return;
-        }
-        dropStatement();
-    }
-    // Read again from the start, leaving out the rows held.
-    execCursor(sql, params, 0, true);
-    noteRowsHeld();
-    dedupe = true;
-    if (check) {
-        seeking = true;
-        boundary = std::move(lastRaw);
-    }
-    consumed = 0;
-    lastRaw.clear();
+    query->finish();
+    return got;
 }
 
 void Dataset::Impl::storeRead(const std::vector<QVariant>& values, int& added)
 {
+    if (order) {
+        // Where reading goes on: right after this row.
+        position.clear();
+        for (int c : order->keyColumn)
+            position << boundForm(values[size_t(nData + c)]);
+        // A row held already (another user changed it so that it sorts
+        // after the place, or this dataset added it) comes once only.
+        const quint64 identity = identityOf(values);
+        if (held.contains(identity))
+            return;
+        held.insert(identity);
+    }
     if (clientFilter && !passesFilter(values))
         return;
     const bool keyed = idCol >= 0;
@@ -585,57 +395,9 @@ void Dataset::Impl::storeRead(const std::vector<QVariant>& values, int& added)
     ++added;
 }
 
-void Dataset::Impl::flushPending(int& added)
-{
-    for (const std::vector<QVariant>& v : pending)
-        storeRead(v, added);
-    pending.clear();
-    seeking = false;
-    boundary.clear();
-}
-
-void Dataset::Impl::seekStep(int& added)
-{
-    // Rows held that are still there come in the order they were read;
-    // their last one is where reading goes on.
-    const bool last = scratch == boundary;
-    bool held = last;
-    if (!held && idCol >= 0) {
-        const qint64 id = scratch[size_t(idCol)].toLongLong();
-        held = seenIds.contains(id) || ownInserts.contains(id);
-    } else if (!held) {
-        auto it = seenRows.find(rowHash(scratch, nData));
-        held = it != seenRows.end() && it.value() > 0;
-        if (held)
-            --it.value();
-    }
-    if (last) {
-        pending.clear();
-        seeking = false;
-        boundary.clear();
-        // Rows after it were not read before (those of a live result that
-        // another user moved there are left out by id).
-        if (idCol < 0) {
-            dedupe = false;
-            seenRows.clear();
-        }
-        return;
-    }
-    if (held) {
-        pending.clear();   // added before a row already read: left out
-        return;
-    }
-    pending.push_back(scratch);
-    // The last row read is no longer there (or changed): past a while the
-    // rows not held yet are taken as they come, each row held left out.
-    constexpr size_t kPendingLimit = 2000;
-    if (pending.size() > kPendingLimit)
-        flushPending(added);
-}
-
 void Dataset::Impl::reset()
 {
-    finishCursor();
+    finishReading();
     rows.clear();
     rows.shrink_to_fit();
     editBuf.clear();
@@ -651,40 +413,11 @@ void Dataset::Impl::openResult()
 {
     Database& db = *q->m_db;
     db.ensureConnected();
-    const QString sql = runningSql();
+    const QString sql = sqltext::portable(q->selectSql());
     const QVariantList params = q->selectParams();
-    finishCursor();
+    finishReading();
     rows.clear();
     invalidateSerialIndex();
-    offsetSkips = -1;
-
-    if (qobject_cast<TableDataset*>(q)) {
-        // A whole table comes in pages by id: short statements, nothing left
-        // open between them, and later pages show the rows as they are then.
-        paged = true;
-        QSqlQuery& first = runPrepared(db, pageSql(false), pageParams(false, kFirstBatch));
-        try {
-            setupFields(first.record());
-        } catch (...) {
-            first.finish();
-            throw;
-        }
-        pageMore = true;
-        int added = 0;
-        int got = 0;
-        try {
-            got = takePage(first, kFirstBatch, added);
-        } catch (...) {
-            first.finish();
-            pageMore = false;
-            throw;
-        }
-        first.finish();
-        if (got < kFirstBatch)
-            pageMore = false;
-        return;
-    }
-    paged = false;
     {
         // Opening runs the statement: refuse what would write instead of read.
         const QString head = sql.trimmed().left(8).toLower();
@@ -695,36 +428,35 @@ void Dataset::Impl::openResult()
         if (!reads)
             throw DataError(QStringLiteral("The statement does not return a result set"));
     }
-
-    const bool sqlite = db.driver() == Driver::SQLite;
-    // Inside a transaction the result is read whole (see below): no limit.
-    QString first;
-    QVariantList firstParams = params;
-    if (!db.inTransaction()) {
-        if (q->firstPageSelect(kFirstBatch, first, firstParams))
-            first = orderedStatement(first);
-        else
-            first = firstPageStatement(sql, kFirstBatch);
-    }
-    firstLimit = first.isEmpty() ? 0 : kFirstBatch;
-    execCursor(first.isEmpty() ? sql : first, first.isEmpty() ? params : firstParams, 0, false);
-    try {
-        setupFields(cursor->record());
-    } catch (...) {
-        dropStatement();
-        throw;
-    }
-    // Without a read connection of its own (inside a transaction) an SQLite
-    // result is read whole, so that nothing of it stays open on the write
-    // connection.
+    order = listOrderOf(sql);
     loading = true;
-    try {
-        fetch(sqlite && reader < 0 ? INT_MAX : kFirstBatch);
-    } catch (...) {
-        loading = false;
-        throw;
+    auto done = qScopeGuard([this] { loading = false; });
+    int added = 0;
+    if (!order) {
+        // No total order to read on in: the rows are read whole now.
+        readStatement(sqltext::withoutComments(sql), params, 0, true, added);
+        return;
     }
-    loading = false;
+    // Inside a transaction the result is read whole, so that it shows the
+    // transaction's own rows (later pages would see only what was committed).
+    if (db.inTransaction()) {
+        readStatement(sqltext::keyedStatement(*order, QString(), 0), params, 0, true, added);
+        return;
+    }
+    // The first page, by a faster statement where the window has one that
+    // reads in the same order.
+    QString firstSql;
+    QVariantList firstParams;
+    if (q->firstPageSelect(kFirstBatch, firstSql, firstParams)) {
+        const auto firstOrder = listOrderOf(sqltext::portable(firstSql));
+        if (firstOrder && sameOrder(*firstOrder, *order)) {
+            moreRows = readStatement(sqltext::keyedStatement(*firstOrder, QString(), 0), firstParams, 0, true, added)
+                >= kFirstBatch;
+            return;
+        }
+    }
+    moreRows = readStatement(sqltext::keyedStatement(*order, QString(), kFirstBatch), params, kFirstBatch, true, added)
+        >= kFirstBatch;
 }
 
 void Dataset::Impl::setupFields(const QSqlRecord& rec)
@@ -875,36 +607,6 @@ bool Dataset::Impl::passesFilter(const std::vector<QVariant>& v) const
     return true;
 }
 
-QString Dataset::Impl::pageSql(bool after) const
-{
-    const auto* table = qobject_cast<const TableDataset*>(q);
-    QStringList conds;
-    if (q->m_filtered) {
-        for (const FilterCondition& c : q->m_filter) {
-            if (!sqltext::isIdentifier(c.field))
-                throw DataError(fieldNotFound(c.field));
-            conds << (c.value.isValid() && !c.value.isNull() ? c.field + QStringLiteral(" = ?")
-                                                           : c.field + QStringLiteral(" IS NULL"));
-        }
-    }
-    if (after)
-        conds << QStringLiteral("id > ?");
-    QString sql = QStringLiteral("SELECT * FROM %1").arg(table->tableName());
-    if (!conds.isEmpty())
-        sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
-    return sqltext::portable(sql + QStringLiteral(" ORDER BY id LIMIT ?"));
-}
-
-QVariantList Dataset::Impl::pageParams(bool after, int limit) const
-{
-    QVariantList params = q->selectParams();
-    if (after)
-        params << lastId;
-    params << limit;
-    return params;
-}
-
-// Rows of one page; returns how many the statement gave (skipped ones too).
 // Adds a row read from the database at the end of the buffer. A row that was
 // there before a refresh (same `id`) keeps its serial, so bookmarks and
 // selections made before the refresh still find it.
@@ -927,147 +629,65 @@ void Dataset::Impl::storeFetchedRow(const std::vector<QVariant>& values, bool ke
     rows.push_back(std::move(r));
 }
 
-int Dataset::Impl::takePage(QSqlQuery& query, int limit, int& added)
-{
-    int got = 0;
-    while (got < limit && query.next()) {
-        ++got;
-        scratch.clear();
-        for (int i = 0; i < nData; ++i)
-            scratch.emplace_back(query.value(i));
-        const qint64 id = idCol >= 0 ? scratch[size_t(idCol)].toLongLong() : 0;
-        lastId = id;
-        if (!ownInserts.isEmpty() && ownInserts.contains(id))
-            continue;   // added here already
-        storeFetchedRow(scratch, true, id);
-        ++added;
-    }
-    return got;
-}
-
 int Dataset::Impl::fetch(int count)
 {
-    if (count <= 0)
-        return 0;
-    if (paged) {
-        const int first = int(rows.size());
-        int added = 0;
-        while (pageMore && added < count) {
-            const int limit = std::clamp(count - added, kBatch, 5000);
-            QSqlQuery& page = runPrepared(*q->m_db, pageSql(true), pageParams(true, limit));
-            int got = 0;
-            try {
-                got = takePage(page, limit, added);
-            } catch (...) {
-                page.finish();
-                throw;
-            }
-            page.finish();
-            if (got < limit) {
-                pageMore = false;
-                ownInserts.clear();
-                reuseSerials.clear();
-            }
-        }
-        if (added > 0 && !loading && !quiet())
-            emit q->rowsInserted(first, first + added - 1);
-        return added;
-    }
-    if (parked) {
-        try {
-            resumeCursor();
-        } catch (...) {
-            finishCursor();
-            throw;
-        }
-        // Without a read connection the rest is read now (see openResult).
-        if (reader < 0)
-            count = INT_MAX;
-    }
-    if (!cursor)
+    if (count <= 0 || !moreRows)
         return 0;
     const int first = int(rows.size());
     int added = 0;
-    bool skipKnown = idCol >= 0 && (dedupe || !ownInserts.isEmpty());
-    cursor->want(count);
+    auto tell = [&] {
+        if (added > 0 && !loading && !quiet())
+            emit q->rowsInserted(first, first + added - 1);
+    };
+    const bool all = count == INT_MAX;
+    const bool sqlite = q->m_db->driver() == Driver::SQLite;
+    const QVariantList params = q->selectParams();
+    // The parts after the place, one after the other; a part that gave all
+    // it was asked for may have more, and after its last row the first part
+    // comes again.
+    int part = 0;
     try {
-        while (added < count) {
-            if (!cursor->next()) {
-                if (firstLimit > 0 && consumed == firstLimit) {
-                    // The first page was the limited statement's whole
-                    // result: the rest comes from the whole statement.
-                    dropStatement();
-                    parked = true;
-                    resumeCursor();
-                    skipKnown = idCol >= 0 && (dedupe || !ownInserts.isEmpty());
-                    cursor->want(count - added);
-                    continue;
-                }
-                // The last row held is gone: what came after the last one
-                // still there is the rest.
-                if (seeking)
-                    flushPending(added);
-                finishCursor();
+        while (moreRows && (all || added < count)) {
+            const QList<sqltext::Seek> seeks = sqltext::seekAfter(*order, position, sqlite);
+            if (part >= seeks.size()) {
+                moreRows = false;
                 break;
             }
-            ++consumed;
-            if (firstLimit > 0 && consumed == firstLimit) {
-                // The row the whole statement must reach again.
-                lastRaw.clear();
-                lastRaw.reserve(size_t(nData));
-                for (int i = 0; i < nData; ++i)
-                    lastRaw.push_back(cursor->value(i));
-            }
-            if (skipKnown && !seeking) {
-                // Rows this dataset has already: its own inserts, and when
-                // read again those read before.
-                const qint64 id = cursor->value(idCol).toLongLong();
-                if (ownInserts.contains(id) || (dedupe && seenIds.contains(id)))
-                    continue;
-            }
-            scratch.clear();
-            for (int i = 0; i < nData; ++i)
-                scratch.emplace_back(cursor->value(i));
-            if (seeking) {
-                seekStep(added);
-                skipKnown = idCol >= 0 && (dedupe || !ownInserts.isEmpty());
+            const sqltext::Seek& seek = seeks[part];
+            if (seek.nothing) {
+                ++part;
                 continue;
             }
-            if (dedupe && idCol < 0) {
-                auto it = seenRows.find(rowHash(scratch, nData));
-                if (it != seenRows.end() && it.value() > 0) {
-                    --it.value();
-                    continue;
-                }
-            }
-            storeRead(scratch, added);
+            const int limit = all ? 0 : pageLimit(count - added);
+            const int got = readStatement(sqltext::keyedStatement(*order, seek.condition, limit), params + seek.params,
+                                          limit, false, added);
+            part = (limit == 0 || got < limit) ? part + 1 : 0;
         }
     } catch (...) {
-        finishCursor();
+        // What was read stays; the next read goes on from the place.
+        tell();
         throw;
     }
-    if (cursor && reader >= 0) {
-        touch();
-        q->m_db->d->watchSnapshots(*q->m_db);
-    }
-    if (added > 0 && !loading && !quiet())
-        emit q->rowsInserted(first, first + added - 1);
+    if (!moreRows)
+        reuseSerials.clear();
+    tell();
     return added;
 }
 
 bool Dataset::Impl::ensureRow(int r)
 {
     while (r >= int(rows.size())) {
-        if (!more())
+        if (!moreRows)
             return false;
-        fetch(std::max(kBatch, r + 1 - int(rows.size())));
+        // A cursor running on reads more at a time the further it goes.
+        fetch(std::max({kBatch, r + 1 - int(rows.size()), int(rows.size()) / 4}));
     }
     return r >= 0;
 }
 
 void Dataset::Impl::fetchAllRows()
 {
-    while (more())
+    while (moreRows)
         fetch(INT_MAX);
 }
 

@@ -284,9 +284,10 @@ void Dataset::Impl::doPost()
         writeInsert();
     else
         writeUpdate();
-    // Rows still to be read must not bring the new row a second time.
+    // Rows still to be read must not bring the new row a second time (a
+    // live result names its rows by their id alone).
     if (inserting && more() && idCol >= 0)
-        ownInserts.insert(editBuf[size_t(idCol)].toLongLong());
+        held.insert(quint64(editBuf[size_t(idCol)].toLongLong()));
 
     RowData& row = rows[size_t(cur)];
     row.v = PackedRow(editBuf, size_t(nData));

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <optional>
 #include <vector>
 
 namespace lc::sqltext {
@@ -134,6 +135,34 @@ bool isIdentifier(const QString& name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
     return re.match(name).hasMatch();
+}
+
+QString withoutComments(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size());
+    const int n = int(sql.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < n && !(sql.at(j) == c && !(j + 1 < n && sql.at(j + 1) == c)))
+                j += sql.at(j) == c ? 2 : 1;
+            out += sql.mid(i, j - i + 1);
+            i = j;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            while (i + 1 < n && sql.at(i + 1) != QLatin1Char('\n'))
+                ++i;
+            out += QLatin1Char(' ');
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const int close = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            i = close < 0 ? n : close + 1;
+            out += QLatin1Char(' ');
+        } else {
+            out += c;
+        }
+    }
+    return out.trimmed();
 }
 
 QString writtenTable(const QString& sql)
@@ -293,171 +322,591 @@ bool topWords(const QString& sql, std::vector<TopWord>& out)
     return true;
 }
 
-// A sort key as written, for comparing: lower case, without its direction
-// and spaces.
-QString bareKey(QString key)
+// `text` cut at its top-level commas.
+QStringList splitAtCommas(const QString& text)
 {
-    key = simplify(key);
-    static const QRegularExpression direction(QStringLiteral("(\\s+(asc|desc))?(\\s+nulls\\s+(first|last))?$"));
-    key.remove(direction);
-    key.remove(QLatin1Char(' '));
-    key.remove(QLatin1Char('"'));
-    return key;
+    std::vector<TopWord> words;
+    topWords(text, words);
+    QStringList parts;
+    int from = 0;
+    for (const TopWord& w : words) {
+        if (w.word == QLatin1String(",")) {
+            parts << text.mid(from, w.start - from);
+            from = w.end;
+        }
+    }
+    parts << text.mid(from);
+    return parts;
+}
+
+// An expression for comparing: lower case, without spaces and quotes.
+QString bare(const QString& expr)
+{
+    QString s = simplify(expr);
+    s.remove(QLatin1Char(' '));
+    s.remove(QLatin1Char('"'));
+    return s;
+}
+
+// A key as written: its expression, direction and place of NULLs.
+OrderKey parseKey(const QString& written)
+{
+    OrderKey k;
+    QString t = withoutComments(written);
+    static const QRegularExpression nulls(QStringLiteral("\\s+nulls\\s+(first|last)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch m = nulls.match(t);
+    if (m.hasMatch()) {
+        k.nulls = m.captured(1).compare(QLatin1String("first"), Qt::CaseInsensitive) == 0 ? OrderKey::Nulls::First
+                                                                                           : OrderKey::Nulls::Last;
+        t = t.left(m.capturedStart()).trimmed();
+    }
+    static const QRegularExpression direction(QStringLiteral("\\s+(asc|desc)$"), QRegularExpression::CaseInsensitiveOption);
+    m = direction.match(t);
+    if (m.hasMatch()) {
+        k.desc = m.captured(1).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+        t = t.left(m.capturedStart()).trimmed();
+    }
+    k.expr = t;
+    return k;
+}
+
+// The names the select list gives its columns ("expr AS name" or "expr
+// name"), lower case, with their expressions.
+QHash<QString, QString> outputNames(const QString& selectList)
+{
+    static const QRegularExpression named(
+        QStringLiteral("^(.*\\S)\\s+as\\s+\"?([A-Za-z_][A-Za-z0-9_]*)\"?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression unnamed(
+        QStringLiteral("^(.*[\\w)'\"\\]])\\s+\"?([A-Za-z_][A-Za-z0-9_]*)\"?$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QStringList notNames = {
+        QStringLiteral("end"),   QStringLiteral("null"),    QStringLiteral("true"),  QStringLiteral("false"),
+        QStringLiteral("and"),   QStringLiteral("or"),      QStringLiteral("not"),   QStringLiteral("is"),
+        QStringLiteral("in"),    QStringLiteral("like"),    QStringLiteral("ilike"), QStringLiteral("between"),
+        QStringLiteral("then"),  QStringLiteral("else"),    QStringLiteral("when"),  QStringLiteral("case"),
+        QStringLiteral("as"),    QStringLiteral("from"),    QStringLiteral("all"),   QStringLiteral("distinct"),
+        QStringLiteral("asc"),   QStringLiteral("desc"),    QStringLiteral("collate"), QStringLiteral("escape"),
+        QStringLiteral("over"),  QStringLiteral("unknown"), QStringLiteral("similar"), QStringLiteral("to")};
+    QHash<QString, QString> out;
+    for (const QString& raw : splitAtCommas(selectList)) {
+        const QString item = withoutComments(raw);
+        QRegularExpressionMatch m = named.match(item);
+        if (!m.hasMatch()) {
+            m = unnamed.match(item);
+            if (!m.hasMatch() || notNames.contains(m.captured(2).toLower()))
+                continue;
+        }
+        out.insert(m.captured(2).toLower(), m.captured(1).trimmed());
+    }
+    return out;
+}
+
+enum class JoinKind { First, Comma, Inner, Left, Right, Full };
+
+JoinKind joinKind(const QString& separator)
+{
+    if (separator.contains(QLatin1Char(',')) || separator.contains(QLatin1String("cross")))
+        return JoinKind::Comma;
+    if (separator.contains(QLatin1String("left")))
+        return JoinKind::Left;
+    if (separator.contains(QLatin1String("right")))
+        return JoinKind::Right;
+    if (separator.contains(QLatin1String("full")))
+        return JoinKind::Full;
+    return JoinKind::Inner;
+}
+
+// `text` (simplified) with what stands in parentheses made '#', so that
+// only its top level is searched.
+QString masked(const QString& text)
+{
+    QString mask = text;
+    int depth = 0;
+    for (QChar& c : mask) {
+        if (c == QLatin1Char(')') && depth > 0)
+            --depth;
+        if (depth > 0)
+            c = QLatin1Char('#');
+        if (c == QLatin1Char('('))
+            ++depth;
+    }
+    return mask;
+}
+
+// Whether the ON condition `cond` (simplified) joins the table named `name`
+// on an equality of one of its unique columns with what the tables before
+// it give: then it adds at most one row to each of their rows.
+bool joinedOnUniqueColumn(const QString& cond, const QString& name, const QString& table, const ColumnKind& kind)
+{
+    const QString mask = masked(cond);
+    if (findWord(mask, QStringLiteral("or")) >= 0 || findWord(mask, QStringLiteral("not")) >= 0)
+        return false;
+    // Its conjuncts: the condition cut at its top-level ANDs.
+    QStringList conjuncts;
+    {
+        static const QRegularExpression andWord(QStringLiteral("\\band\\b"));
+        int from = 0;
+        QRegularExpressionMatchIterator it = andWord.globalMatch(mask);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            conjuncts << cond.mid(from, m.capturedStart() - from);
+            from = int(m.capturedEnd());
+        }
+        conjuncts << cond.mid(from);
+    }
+    const QString q = QRegularExpression::escape(name);
+    // `name.column`, or the text form of its integer id written in full
+    // (a cast to a text type of at least 20 characters, or of any length).
+    const QRegularExpression plain(QStringLiteral("^%1\\.(\\w+)$").arg(q));
+    const QRegularExpression cast(
+        QStringLiteral("^cast\\(\\s*%1\\.(id)\\s+as\\s+(?:text|(?:varchar|character\\s+varying|char|character)\\s*(?:\\(\\s*(\\d+)\\s*\\))?)\\s*\\)$")
+            .arg(q));
+    const QRegularExpression other(QStringLiteral("\\b%1\\.").arg(q));
+    for (const QString& c : conjuncts) {
+        const QString m = masked(c);
+        // One plain "=" at the top level (not part of <=, >=, !=, <>, ==).
+        // (A conjunct that compares otherwise only narrows the join.)
+        int eq = -1;
+        bool equality = true;
+        for (int i = 0; i < int(m.size()); ++i) {
+            const QChar c = m.at(i);
+            if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('!'))
+                equality = false;
+            if (c != QLatin1Char('='))
+                continue;
+            if (eq >= 0)
+                equality = false;
+            eq = i;
+        }
+        if (eq < 0 || !equality)
+            continue;
+        const QString sides[2] = {c.left(eq).trimmed(), c.mid(eq + 1).trimmed()};
+        for (int s = 0; s < 2; ++s) {
+            const QString& side = sides[s];
+            const QString& rest = sides[1 - s];
+            QString column;
+            QRegularExpressionMatch p = plain.match(side);
+            if (p.hasMatch()) {
+                column = p.captured(1);
+            } else {
+                p = cast.match(side);
+                if (p.hasMatch() && (p.captured(2).isEmpty() || p.captured(2).toInt() >= 20))
+                    column = p.captured(1);
+            }
+            if (!column.isEmpty() && kind(table, column) == ColumnUse::Unique && !other.match(rest).hasMatch())
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether a select list sums its rows up (an aggregate outside a
+// sub-query): the result is then one row, or one per group.
+bool aggregates(const QString& selectList)
+{
+    static const QStringList names = {
+        QStringLiteral("count"),     QStringLiteral("sum"),      QStringLiteral("avg"),
+        QStringLiteral("total"),     QStringLiteral("group_concat"), QStringLiteral("string_agg"),
+        QStringLiteral("array_agg"), QStringLiteral("bool_and"), QStringLiteral("bool_or"),
+        QStringLiteral("every"),     QStringLiteral("stddev"),   QStringLiteral("variance"),
+        QStringLiteral("json_agg"),  QStringLiteral("json_group_array")};
+    const QString s = simplify(selectList);
+    static const QRegularExpression call(QStringLiteral("\\b([a-z_]+)\\s*\\("));
+    QRegularExpressionMatchIterator it = call.globalMatch(s);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        // Within a sub-query it sums up the sub-query's rows.
+        int depth = 0;
+        bool inner = false;
+        for (int i = int(m.capturedStart()) - 1; i >= 0 && !inner; --i) {
+            if (s.at(i) == QLatin1Char(')'))
+                ++depth;
+            else if (s.at(i) == QLatin1Char('(') && depth > 0)
+                --depth;
+            else if (s.at(i) == QLatin1Char('('))
+                inner = s.mid(i + 1).trimmed().startsWith(QLatin1String("select"));
+        }
+        if (inner)
+            continue;
+        const QString name = m.captured(1);
+        if (names.contains(name))
+            return true;
+        if (name == QLatin1String("min") || name == QLatin1String("max")) {
+            // One argument: an aggregate; several: the smaller or larger of them.
+            int commas = 0;
+            depth = 0;
+            for (int i = int(m.capturedEnd()); i < int(s.size()) && depth >= 0; ++i) {
+                const QChar c = s.at(i);
+                if (c == QLatin1Char('('))
+                    ++depth;
+                else if (c == QLatin1Char(')'))
+                    --depth;
+                else if (c == QLatin1Char(',') && depth == 0)
+                    ++commas;
+            }
+            if (commas == 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
 
-QString totalOrder(const QString& sql, const ColumnKind& kind)
+ListOrder listOrder(const QString& statement, const ColumnKind& kind)
 {
+    ListOrder o;
+    // The statement is taken apart without its comments: the parts are put
+    // together again in other ways, and a mark in a comment is no parameter.
+    const QString sql = withoutComments(statement);
     std::vector<TopWord> words;
-    if (!topWords(sql, words) || words.size() < 4 || words.front().word != QLatin1String("select"))
-        return {};
+    if (!topWords(sql, words) || words.size() < 3 || words.front().word != QLatin1String("select"))
+        return o;
     if (words[1].word == QLatin1String("distinct") || words[1].word == QLatin1String("top"))
-        return {};
+        return o;
     static const QStringList refused = {QStringLiteral("group"), QStringLiteral("having"),
                                         QStringLiteral("union"), QStringLiteral("except"),
                                         QStringLiteral("intersect"), QStringLiteral("limit"),
                                         QStringLiteral("offset"), QStringLiteral("fetch"),
                                         QStringLiteral("for"), QStringLiteral("into"),
                                         QStringLiteral("window")};
-    int orderAt = -1;
+    int fromAt = -1, whereAt = -1, orderAt = -1;
     for (int i = 0; i < int(words.size()); ++i) {
         const QString& w = words[size_t(i)].word;
         if (refused.contains(w))
-            return {};
-        if (w == QLatin1String("order") && i + 1 < int(words.size()) && words[size_t(i) + 1].word == QLatin1String("by"))
+            return o;
+        if (w == QLatin1String("from") && fromAt < 0)
+            fromAt = i;
+        else if (w == QLatin1String("where") && fromAt >= 0 && whereAt < 0 && orderAt < 0)
+            whereAt = i;
+        else if (w == QLatin1String("order") && fromAt >= 0 && orderAt < 0 && i + 1 < int(words.size())
+                 && words[size_t(i) + 1].word == QLatin1String("by"))
             orderAt = i;
     }
-    if (orderAt < 0)
-        return {};
-    // Nothing but the sort keys may follow ORDER BY (checked above), so the
-    // keys run from "by" to the end of the text.
+    if (fromAt < 0 || aggregates(sql.mid(words.front().end, words[size_t(fromAt)].start - words.front().end)))
+        return o;
     QString body = sql;
     int end = int(body.size());
     while (end > 0 && (body.at(end - 1).isSpace() || body.at(end - 1) == QLatin1Char(';')))
         --end;
     body.truncate(end);
-    const int keysFrom = words[size_t(orderAt) + 1].end;
-
-    // The keys written, compared without their directions.
-    QStringList written;
-    QString lastKey;
-    {
-        std::vector<TopWord> keyWords;
-        const QString keys = body.mid(keysFrom);
-        topWords(keys, keyWords);
-        int from = 0;
-        for (const TopWord& w : keyWords) {
-            if (w.word == QLatin1String(",")) {
-                written << bareKey(keys.mid(from, w.start - from));
-                from = w.end;
-            }
-        }
-        written << bareKey(keys.mid(from));
-        lastKey = simplify(keys.mid(from));
+    const int fromStart = words[size_t(fromAt)].start;
+    const int fromEnd = whereAt >= 0 ? words[size_t(whereAt)].start
+                                     : (orderAt >= 0 ? words[size_t(orderAt)].start : int(body.size()));
+    o.select = body.left(fromStart);
+    o.from = body.mid(fromStart, fromEnd - fromStart);
+    if (whereAt >= 0) {
+        const int condEnd = orderAt >= 0 ? words[size_t(orderAt)].start : int(body.size());
+        o.where = body.mid(words[size_t(whereAt)].end, condEnd - words[size_t(whereAt)].end);
     }
-    // The ids run the way the last key does: an index on that key (which
-    // ends with the row's id) then gives the whole order.
-    static const QRegularExpression descending(QStringLiteral("\\sdesc(\\s+nulls\\s+(first|last))?$"));
-    const QString direction = descending.match(lastKey).hasMatch() ? QStringLiteral(" desc") : QString();
+    const QString keysText = orderAt >= 0 ? body.mid(words[size_t(orderAt) + 1].end) : QString();
 
-    // The FROM clause, and the same text with what stands in parentheses
-    // masked, so that its items are found at the top level only.
-    const QString text = simplify(body);
-    QString mask = text;
-    {
-        int depth = 0;
-        for (QChar& c : mask) {
-            if (c == QLatin1Char(')') && depth > 0)
-                --depth;
-            if (depth > 0)
-                c = QLatin1Char('#');
-            if (c == QLatin1Char('('))
-                ++depth;
+    // The keys written; a name of an output column stands for its expression.
+    const QHash<QString, QString> names = outputNames(o.select.mid(words.front().end));
+    QList<OrderKey> written;
+    if (orderAt >= 0) {
+        for (const QString& part : splitAtCommas(keysText)) {
+            OrderKey k = parseKey(part);
+            if (k.expr.isEmpty() || simplify(k.expr).contains(QLatin1Char('?')))
+                return o;
+            bool number = false;
+            k.expr.toInt(&number);
+            if (number)
+                return o;   // a key by position
+            static const QRegularExpression name(QStringLiteral("^\"?([A-Za-z_][A-Za-z0-9_]*)\"?$"));
+            const QRegularExpressionMatch m = name.match(k.expr);
+            if (m.hasMatch() && names.contains(m.captured(1).toLower()))
+                k.expr = names.value(m.captured(1).toLower());
+            written << k;
         }
     }
-    const int from = findWord(mask, QStringLiteral("from"));
-    if (from < 0)
-        return {};
-    int fromEnd = int(mask.size());
-    for (const QString& w : {QStringLiteral("where"), QStringLiteral("order")}) {
-        const int at = findWord(mask, w, from + 5);
-        if (at >= 0 && at < fromEnd)
-            fromEnd = at;
-    }
+
+    // The FROM clause's items: table, the name it goes by, how it is joined.
+    const QString text = simplify(o.from).mid(5);   // without "from "
+    const QString mask = masked(text);
     struct Item {
-        QString masked, whole;
+        QString table, name;
+        JoinKind join = JoinKind::First;
+        QString on;          // the ON condition (simplified), "" when none
+        bool unique = false; // joined on one of its unique columns
+        bool nullable = false;
+        bool ordered = false;
     };
     std::vector<Item> items;
     {
-        int at = from + 5;
-        QRegularExpressionMatchIterator it = fromItemSeparator().globalMatch(mask.left(fromEnd), at);
+        auto add = [&](int at, int to, JoinKind join) {
+            const QString m = mask.mid(at, to - at).trimmed();
+            const QString whole = text.mid(at, to - at).trimmed();
+            const QStringList parts = m.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            Item it;
+            it.join = join;
+            if (parts.isEmpty() || parts.first().startsWith(QLatin1Char('(')))
+                return false;
+            it.table = cleanName(parts.first());
+            if (!isIdentifier(it.table) || kind(it.table, QStringLiteral("id")) != ColumnUse::Unique)
+                return false;
+            it.name = parts.first();
+            int next = 1;
+            if (next < parts.size() && parts.at(next) == QLatin1String("as"))
+                ++next;
+            static const QStringList notAliases = {QStringLiteral("on"), QStringLiteral("using"), QStringLiteral("natural"),
+                                                   QStringLiteral("left"), QStringLiteral("right"), QStringLiteral("full"),
+                                                   QStringLiteral("inner"), QStringLiteral("cross"), QStringLiteral("join")};
+            if (next < parts.size() && !notAliases.contains(parts.at(next)))
+                it.name = parts.at(next);
+            it.name.remove(QLatin1Char('"'));
+            const int on = findWord(m, QStringLiteral("on"));
+            if (on >= 0)
+                it.on = whole.mid(on + 2).trimmed();
+            items.push_back(it);
+            return true;
+        };
+        int at = 0;
+        JoinKind join = JoinKind::First;
+        QRegularExpressionMatchIterator it = fromItemSeparator().globalMatch(mask);
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
-            items.push_back({mask.mid(at, m.capturedStart() - at).trimmed(), text.mid(at, m.capturedStart() - at).trimmed()});
+            if (!add(at, int(m.capturedStart()), join))
+                return o;
+            join = joinKind(m.captured(0));
             at = int(m.capturedEnd());
         }
-        items.push_back({mask.mid(at, fromEnd - at).trimmed(), text.mid(at, fromEnd - at).trimmed()});
+        if (!add(at, int(mask.size()), join))
+            return o;
     }
-    QStringList added;
     for (size_t i = 0; i < items.size(); ++i) {
-        const QStringList parts = items[i].masked.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (parts.isEmpty() || parts.first().startsWith(QLatin1Char('(')))
-            return {};
-        const QString table = cleanName(parts.first());
-        if (!isIdentifier(table) || kind(table, QStringLiteral("id")) != ColumnUse::Unique)
-            return {};
-        QString name = parts.first();
-        int next = 1;
-        if (next < parts.size() && parts.at(next) == QLatin1String("as"))
-            ++next;
-        static const QStringList notAliases = {QStringLiteral("on"), QStringLiteral("using"), QStringLiteral("natural"),
-                                               QStringLiteral("left"), QStringLiteral("right"), QStringLiteral("full"),
-                                               QStringLiteral("inner"), QStringLiteral("cross"), QStringLiteral("join")};
-        if (next < parts.size() && !notAliases.contains(parts.at(next)))
-            name = parts.at(next);
-        name.remove(QLatin1Char('"'));
-        // A key written that is unique in this table orders its rows
-        // already.
-        bool ordered = false;
-        for (const QString& key : written) {
-            const QString column = key.startsWith(name + QLatin1Char('.')) ? key.mid(name.size() + 1)
-                                   : (items.size() == 1 || !key.contains(QLatin1Char('.'))) ? key
-                                                                                              : QString();
-            if (!column.isEmpty() && isIdentifier(column) && !column.contains(QLatin1Char('.'))
-                && kind(table, column) == ColumnUse::Unique)
-                ordered = true;
+        Item& it = items[i];
+        switch (it.join) {
+        case JoinKind::Left:
+            it.nullable = true;
+            break;
+        case JoinKind::Right:
+            for (size_t j = 0; j < i; ++j)
+                items[j].nullable = true;
+            break;
+        case JoinKind::Full:
+            it.nullable = true;
+            for (size_t j = 0; j < i; ++j)
+                items[j].nullable = true;
+            break;
+        default:
+            break;
         }
-        // A table joined on one of its unique columns adds at most one row
-        // to each row of the tables before it: their ids name the row.
-        const int on = items[i].whole.indexOf(QLatin1String(" on "));
-        if (!ordered && i > 0 && on >= 0) {
-            const QString cond = items[i].whole.mid(on + 4);
-            if (findWord(cond, QStringLiteral("or")) < 0) {
-                const QString q = QRegularExpression::escape(name);
-                const QRegularExpression column(QStringLiteral("\\b%1\\.(\\w+)\\b").arg(q));
-                QRegularExpressionMatchIterator it = column.globalMatch(cond);
-                while (it.hasNext() && !ordered) {
-                    const QString c = it.next().captured(1);
-                    if (kind(table, c) != ColumnUse::Unique)
-                        continue;
-                    const QString qc = QRegularExpression::escape(name + QLatin1Char('.') + c);
-                    const QRegularExpression equal(
-                        QStringLiteral("(=\\s*(cast\\s*\\(\\s*)?%1\\b)|(\\b%1\\b(\\s+as\\s+[\\w ]+(\\(\\s*\\d+\\s*\\))?\\s*\\))?\\s*=)")
-                            .arg(qc));
-                    ordered = equal.match(cond).hasMatch();
-                }
-            }
-        }
-        const QString key = name + QStringLiteral(".id");
-        if (ordered || added.contains(key))
-            continue;
-        added << key;
+        if ((it.join == JoinKind::Inner || it.join == JoinKind::Left) && !it.on.isEmpty())
+            it.unique = joinedOnUniqueColumn(it.on, it.name, it.table, kind);
     }
-    if (added.isEmpty())
-        return body;
-    // The line break keeps a trailing "--" comment from swallowing the keys.
-    return body + QStringLiteral("\n, ") + added.join(direction + QStringLiteral(", ")) + direction;
+    // The column of item `it` a key names, or "".
+    auto columnOf = [&](const Item& it, const QString& key) {
+        if (key.startsWith(it.name + QLatin1Char('.')))
+            return key.mid(it.name.size() + 1);
+        if (items.size() == 1 || !key.contains(QLatin1Char('.')))
+            return key;
+        return QString();
+    };
+    for (OrderKey& k : written) {
+        const QString key = bare(k.expr);
+        for (Item& it : items) {
+            const QString column = columnOf(it, key);
+            if (column.isEmpty() || !isIdentifier(column) || column.contains(QLatin1Char('.')))
+                continue;
+            const ColumnUse use = kind(it.table, column);
+            if (use == ColumnUse::Unique)
+                it.ordered = true;
+            if (column == QLatin1String("id") && use == ColumnUse::Unique)
+                k.nullable = it.nullable;
+        }
+    }
+
+    // The ids that make the order total, in the direction of the last key.
+    const bool desc = !written.isEmpty() && written.last().desc;
+    QStringList added;
+    o.keys = written;
+    for (const Item& it : items) {
+        if (it.unique || it.ordered)
+            continue;
+        const QString id = it.name + QStringLiteral(".id");
+        if (added.contains(id))
+            continue;
+        added << id;
+        OrderKey k;
+        k.expr = id;
+        k.desc = desc;
+        k.nullable = it.nullable;
+        o.keys << k;
+    }
+    const QString direction = desc ? QStringLiteral(" desc") : QString();
+    o.orderBy = keysText;
+    if (!added.isEmpty()) {
+        const QString ids = added.join(direction + QStringLiteral(", ")) + direction;
+        // The line break keeps a trailing "--" comment from swallowing the keys.
+        o.orderBy = keysText.isEmpty() ? ids : keysText + QStringLiteral("\n, ") + ids;
+    }
+    o.ordered = orderAt >= 0 ? (added.isEmpty() ? body : body + QStringLiteral("\n, ") + added.join(direction + QStringLiteral(", ")) + direction)
+                             : body + QStringLiteral("\nORDER BY ") + o.orderBy;
+
+    // The extra columns: each key's value, then the ids that name a row.
+    auto column = [&](const QString& expr) {
+        QString b = bare(expr);
+        if (items.size() == 1 && b == QLatin1String("id"))
+            b = items.front().name + QStringLiteral(".id");
+        for (int i = 0; i < o.hidden.size(); ++i) {
+            QString h = bare(o.hidden[i]);
+            if (items.size() == 1 && h == QLatin1String("id"))
+                h = items.front().name + QStringLiteral(".id");
+            if (h == b)
+                return i;
+        }
+        o.hidden << expr;
+        return int(o.hidden.size()) - 1;
+    };
+    for (const OrderKey& k : o.keys)
+        o.keyColumn << column(k.expr);
+    for (const Item& it : items) {
+        if (!it.unique) {
+            const int c = column(it.name + QStringLiteral(".id"));
+            if (!o.identityColumn.contains(c))
+                o.identityColumn << c;
+        }
+    }
+    o.total = true;
+    return o;
+}
+
+QString totalOrder(const QString& sql, const ColumnKind& kind)
+{
+    const ListOrder o = listOrder(sql, kind);
+    return o.total ? o.ordered : QString();
+}
+
+QString keyedStatement(const ListOrder& o, const QString& condition, int limit)
+{
+    QStringList extra;
+    for (int i = 0; i < o.hidden.size(); ++i)
+        extra << QStringLiteral("%1 AS lc_k%2").arg(o.hidden[i]).arg(i);
+    QString sql = o.select + QStringLiteral("\n, ") + extra.join(QStringLiteral(", ")) + QLatin1Char('\n') + o.from;
+    if (!o.where.isEmpty() && !condition.isEmpty())
+        sql += QStringLiteral(" WHERE (") + o.where + QStringLiteral("\n) AND (") + condition + QLatin1Char(')');
+    else if (!o.where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + o.where;
+    else if (!condition.isEmpty())
+        sql += QStringLiteral(" WHERE ") + condition;
+    sql += QStringLiteral("\nORDER BY ") + o.orderBy;
+    if (limit > 0)
+        sql += QStringLiteral("\nLIMIT ") + QString::number(limit);
+    return sql;
+}
+
+QList<Seek> seekAfter(const ListOrder& o, const QVariantList& position, bool nullsFirstAscending)
+{
+    const int n = int(o.keys.size());
+    if (position.isEmpty() || position.size() != n)
+        return {Seek{}};
+    auto isNull = [&](int i) { return !position[i].isValid() || position[i].isNull(); };
+    // Whether the key's NULLs come before its other values.
+    auto nullsBefore = [&](int i) {
+        const OrderKey& k = o.keys[i];
+        if (k.nulls != OrderKey::Nulls::Default)
+            return k.nulls == OrderKey::Nulls::First;
+        return nullsFirstAscending ? !k.desc : k.desc;
+    };
+    auto expr = [&](int i) { return QLatin1Char('(') + o.keys[i].expr + QLatin1Char(')'); };
+    auto equal = [&](int i, Seek& s) {
+        if (isNull(i)) {
+            s.condition += expr(i) + QStringLiteral(" IS NULL");
+        } else {
+            s.condition += expr(i) + QStringLiteral(" = ?");
+            s.params << position[i];
+        }
+    };
+    auto beyond = [&](int i) {
+        return Seek{expr(i) + (o.keys[i].desc ? QStringLiteral(" < ?") : QStringLiteral(" > ?")), {position[i]}};
+    };
+    // Key i's values after the position's, on the same side of its NULLs.
+    auto after = [&](int i) -> std::optional<Seek> {
+        if (isNull(i))
+            return std::nullopt;
+        return beyond(i);
+    };
+    // Key i's NULLs or other values beyond the position's side of them.
+    auto otherSide = [&](int i) -> std::optional<Seek> {
+        if (isNull(i)) {
+            if (nullsBefore(i))
+                return Seek{expr(i) + QStringLiteral(" IS NOT NULL"), {}};
+        } else if (o.keys[i].nullable && !nullsBefore(i)) {
+            return Seek{expr(i) + QStringLiteral(" IS NULL"), {}};
+        }
+        return std::nullopt;
+    };
+    // The rows whose keys before i are the position's and key i comes after.
+    auto tie = [&](int i) -> std::optional<Seek> {
+        QList<Seek> alternatives;
+        if (auto a = after(i))
+            alternatives << *a;
+        if (auto b = otherSide(i))
+            alternatives << *b;
+        if (alternatives.isEmpty())
+            return std::nullopt;
+        Seek s;
+        for (int j = 0; j < i; ++j) {
+            equal(j, s);
+            s.condition += QStringLiteral(" AND ");
+        }
+        if (alternatives.size() == 1) {
+            s.condition += alternatives.first().condition;
+            s.params << alternatives.first().params;
+        } else {
+            s.condition += QLatin1Char('(') + alternatives[0].condition + QStringLiteral(" OR ") + alternatives[1].condition
+                + QLatin1Char(')');
+            s.params << alternatives[0].params << alternatives[1].params;
+        }
+        return s;
+    };
+
+    const Seek none{QString(), {}, true};
+    QList<Seek> out{none, none, none};
+    if (n == 1) {
+        if (auto a = after(0))
+            out[0] = *a;
+    } else {
+        // The rest of the last row's tie.
+        if (auto a = tie(n - 1))
+            out[0] = *a;
+        // The rows after that tie on this side of the first key's NULLs: the
+        // first key bounded where the place is, so that an index on it
+        // starts there.
+        QList<Seek> rest;
+        for (int i = n - 2; i >= 1; --i) {
+            if (auto t = tie(i))
+                rest << *t;
+        }
+        if (auto a = after(0))
+            rest << *a;
+        if (rest.size() == 1 && !isNull(0) && rest.first().condition == beyond(0).condition) {
+            out[1] = rest.first();
+        } else if (!rest.isEmpty()) {
+            Seek s;
+            if (isNull(0)) {
+                s.condition = expr(0) + QStringLiteral(" IS NULL AND (");
+            } else {
+                s.condition = expr(0) + (o.keys[0].desc ? QStringLiteral(" <= ? AND (") : QStringLiteral(" >= ? AND ("));
+                s.params << position[0];
+            }
+            for (int i = 0; i < rest.size(); ++i) {
+                if (i > 0)
+                    s.condition += QStringLiteral(" OR ");
+                s.condition += QLatin1Char('(') + rest[i].condition + QLatin1Char(')');
+                s.params << rest[i].params;
+            }
+            s.condition += QLatin1Char(')');
+            out[1] = s;
+        }
+    }
+    // The first key's NULLs, or the values beyond them.
+    if (auto c = otherSide(0))
+        out[2] = *c;
+    return out;
 }
 
 } // namespace lc::sqltext

@@ -4,6 +4,7 @@
 // back). They only need the shapes of SQL this program writes.
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 
 namespace lc::sqltext {
@@ -25,22 +26,85 @@ SelectInfo analyseSelect(const QString& sql);
 enum class ColumnUse { Unknown, Plain, Unique };
 using ColumnKind = std::function<ColumnUse(const QString& table, const QString& column)>;
 
-// A sorted SELECT with its order made total: the `id` of every table in its
-// FROM clause is added after the sort keys it has, in the direction of the
-// last of them, so that rows tied on the written keys always come in one
-// order, on both engines, whether read whole, limited to a first page or
-// through a cursor. A table needs none when a key written is unique in it,
-// or when it is joined on one of its unique columns (it adds at most one
-// row to each row of the tables before it). Empty when the statement is not
-// such a SELECT (no ORDER BY at its end, a sub-query in FROM, grouped,
-// DISTINCT, a compound, or followed by LIMIT and the like), or a table is
-// not described.
+// One key of a list's order.
+struct OrderKey {
+    QString expr;   // as written; a name of an output column stands for that column's expression
+    bool desc = false;
+    enum class Nulls { Default, First, Last } nulls = Nulls::Default;   // as written
+    bool nullable = true;   // false for the `id` of a table every row has
+};
+
+// A SELECT taken apart for reading it a page at a time in a total order.
+//
+// The order is made total by the `id` of every table whose rows its keys do
+// not already tell apart, after the keys written, in the direction of the
+// last of them (so that an index on that key, which ends with the row's id,
+// gives the whole order); a statement without ORDER BY gets the `id` of its
+// first table, then of the others (the order the rows were made). A table
+// needs no `id` when a key written is unique in it, or when it is joined
+// (inner or left) on an equality with one of its unique columns: it adds at
+// most one row to each row of the tables before it.
+//
+// The statement carries, as extra columns after its own, each key's value
+// and the ids that name a result row (`identity`: every table but those
+// joined on a unique column), so that reading on can start right after the
+// last row read and rows held are known by their ids.
+//
+// Not total (read whole instead): grouped, DISTINCT, compounds, a sub-query
+// in FROM, a statement that limits itself, a key by position or with a
+// parameter, a table not described.
+struct ListOrder {
+    bool total = false;
+    QString ordered;           // the statement in its total order
+    QList<OrderKey> keys;      // the total order: the keys written, then the ids added
+    QStringList hidden;        // expressions of the extra columns
+    QList<int> keyColumn;      // per key: its extra column
+    QList<int> identityColumn; // the extra columns of the ids that name a row
+    // The statement's parts (original text).
+    QString select;            // "SELECT <list>" up to FROM
+    QString from;              // "FROM ..." up to WHERE, ORDER BY or the end
+    QString where;             // the condition after WHERE, "" when none
+    QString orderBy;           // the keys after ORDER BY, the ids added included
+};
+ListOrder listOrder(const QString& sql, const ColumnKind& kind);
+
+// The statement in its total order (ListOrder::ordered), or "" when it
+// cannot be made total.
 QString totalOrder(const QString& sql, const ColumnKind& kind);
+
+// The statement with its extra columns, `condition` (if any) added to its
+// own with AND, and at most `limit` rows (0: all).
+QString keyedStatement(const ListOrder& order, const QString& condition, int limit);
+
+// A condition on a list's rows and its parameters (bound after the
+// statement's own).
+struct Seek {
+    QString condition;
+    QVariantList params;
+    bool nothing = false;   // no rows can come from this part
+};
+
+// The rows after the row whose key values are `position`, in the order, as
+// three parts to read one after the other, each until it gives no more rows
+// (a part read only in part is followed by the first part again, from the
+// new place): the rest of the last row's tie (its keys but the last equal),
+// the rest of the rows on the same side of the first key's NULLs, and those
+// NULLs (or the rows beyond them). Each lets an index on the leading keys
+// start right at the place. NULLs stand where the engine puts them:
+// `nullsFirstAscending` for SQLite (first when ascending, last when
+// descending), the other way round for PostgreSQL; a NULLS FIRST or LAST
+// written holds either way. An empty position gives one part: the whole
+// statement.
+QList<Seek> seekAfter(const ListOrder& order, const QVariantList& position, bool nullsFirstAscending);
 
 // The statement without the owner prefix "dbo." before table names (the
 // program's SQL names its tables so; neither engine here has that schema).
 // String literals are left alone.
 QString portable(const QString& sql);
+
+// The statement without its comments (each made a space), trimmed; quoted
+// text is kept as it is.
+QString withoutComments(const QString& sql);
 
 // True when the text is a plain identifier (letters, digits, '_', '.').
 bool isIdentifier(const QString& name);

@@ -93,8 +93,9 @@ TEST_P(DatabaseErrorTest, EngineFailuresAreWordedInChinese)
              db().execute(QStringLiteral("UPDATE dt_goods SET memo = ?"), {QString(20000, QLatin1Char('m'))});
          },
          Kind::DiskFull, "full"},
-        {"session ended by the server", false, true,
+        {"session ended by the server midway", false, true,
          [&] {
+             Transaction tx;
              lctest::endOtherSessions(*other);
              db().execute(QStringLiteral("UPDATE dt_goods SET GoodsNum = 4"));
          },
@@ -150,9 +151,11 @@ TEST_P(DatabaseErrorTest, LostConnectionIsMadeAgainAtTheNextAction)
     EXPECT_EQ(other->scalar(QStringLiteral("SELECT COUNT(*) FROM dt_goods WHERE ourserial LIKE 'X%'")).toInt(), 1);
 }
 
-// A list reading on finds the server gone: it says so once, and the next
-// action goes on without failing again (its connection is looked at first).
-TEST_P(DatabaseErrorTest, ListThatFindsTheServerGoneSparesTheNextAction)
+// The server ends the session of a desk that is idle (a restart, a session
+// ended by an administrator): before its next statement the desk finds the
+// connection gone and makes it again unnoticed, since nothing of it had been
+// sent. A half-read list reads on from its place, and saves go on.
+TEST_P(DatabaseErrorTest, IdleDeskGoesOnAfterTheServerEndedItsSession)
 {
     if (sqlite())
         GTEST_SKIP() << "SQLite reads a file";
@@ -163,10 +166,19 @@ TEST_P(DatabaseErrorTest, ListThatFindsTheServerGoneSparesTheNextAction)
     ASSERT_LT(list.rowCount(), 300) << "the list is read a part at a time";
     auto other = lctest::openSecond(db());
     lctest::endOtherSessions(*other);
-    EXPECT_EQ(failureOf([&] { list.fetchAll(); }), Kind::ConnectionLost);
+    EXPECT_EQ(failureOf([&] { list.fetchAll(); }), std::nullopt);
+    EXPECT_EQ(list.recordCount(), 300);
+    lctest::endOtherSessions(*other);
     EXPECT_EQ(failureOf([&] { addGoods(QStringLiteral("X1"), QStringLiteral("n"), 1); }), std::nullopt);
+    lctest::endOtherSessions(*other);
+    EXPECT_EQ(failureOf([&] {
+                  Transaction tx;
+                  addGoods(QStringLiteral("X2"), QStringLiteral("n"), 1);
+                  tx.commit();
+              }),
+              std::nullopt);
     list.refresh();
-    EXPECT_EQ(list.recordCount(), 301);
+    EXPECT_EQ(list.recordCount(), 302);
 }
 
 // While the database refuses connections, the actions fail at once, and a

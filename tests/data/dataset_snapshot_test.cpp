@@ -1,7 +1,7 @@
-// A query left half read gives its read snapshot back when it has not been
-// used for a while (on SQLite an open statement keeps the write-ahead log from
-// starting again, so the log and every save grow), and reading on later runs
-// the statement again and goes on where it stopped.
+// A list read a part at a time holds no statement open between its parts
+// (on SQLite an open statement keeps the write-ahead log from starting again,
+// so the log and every save grow; on PostgreSQL it holds a snapshot and its
+// locks), and reading on goes on from the place it stopped.
 #include "fixtures.h"
 
 #include "data/errors.h"
@@ -9,10 +9,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlQuery>
-#include <QTest>
-#include <chrono>
 #include <memory>
-#include <thread>
 
 using namespace lc;
 using datatest::DataTest;
@@ -41,20 +38,9 @@ protected:
         tx.commit();
     }
 
-    // Leaves the datasets unused for longer than they keep a statement open,
-    // without running the event loop (so only a write can make them let go).
-    // Moves the cursor past the list's first page: its first rows come from a
-    // statement of their own, the rest from a statement left open.
-    static void readPastFirstPage(lc::QueryDataset& q)
-    {
-        for (int i = 0; i < 41; ++i)
-            q.next();
-    }
-    void stayIdle() { std::this_thread::sleep_for(std::chrono::milliseconds(650)); }
-
     // PostgreSQL: whether a connection of this test other than the main one
-    // sits in an open transaction (the read connection holding a snapshot).
-    bool readerHoldsTransaction()
+    // sits in an open transaction (holding a snapshot).
+    bool otherSessionHoldsTransaction()
     {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
                                           "AND pid <> pg_backend_pid() AND state LIKE 'idle in transaction%'"))
@@ -97,7 +83,7 @@ protected:
     }
 };
 
-TEST_P(DatasetSnapshotTest, IdleHalfReadQueryLetsTheLogStartAgain)
+TEST_P(DatasetSnapshotTest, HalfReadListHoldsNothingOpen)
 {
     const int total = 10000;
     fillLines(total);
@@ -110,7 +96,7 @@ TEST_P(DatasetSnapshotTest, IdleHalfReadQueryLetsTheLogStartAgain)
     const int readBefore = q.rowCount();
     EXPECT_LT(readBefore, 1000);
 
-    stayIdle();
+    // At once, without waiting for anything: no snapshot is held.
     unrelatedWrite();
     if (sqlite()) {
         EXPECT_TRUE(logFullyCopiedBack());
@@ -122,6 +108,10 @@ TEST_P(DatasetSnapshotTest, IdleHalfReadQueryLetsTheLogStartAgain)
             db().execute(QStringLiteral("INSERT INTO dt_goods (ourserial, memo) VALUES (?, ?)"),
                          {QStringLiteral("W%1").arg(i), QString(3000, QLatin1Char('m'))});
         EXPECT_LE(logSize() - before, 16 * 4096) << "the log grew from " << before << " to " << logSize();
+    } else {
+        EXPECT_FALSE(otherSessionHoldsTransaction());
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()")).toInt(), 1)
+            << "the lists need no connection of their own";
     }
     // The rows already there stay as they were; reading on brings the rest
     // once each.
@@ -131,24 +121,19 @@ TEST_P(DatasetSnapshotTest, IdleHalfReadQueryLetsTheLogStartAgain)
     for (int i = 0; i < 600; ++i)
         q.next();
     EXPECT_EQ(q.fieldByName(QStringLiteral("goin_no"))->asString(), QStringLiteral("L000720"));
-
-    // Given back a second time, and read to the end.
-    stayIdle();
-    unrelatedWrite(1000);
     EXPECT_EQ(q.recordCount(), total);
     EXPECT_EQ(numbers(q), expectedNumbers(0, total));
     q.last();
     EXPECT_EQ(q.fieldByName(QStringLiteral("goin_no"))->asString(), QStringLiteral("L009999"));
 
-    // A filtered query counts the rows it left out when it goes on; one
-    // without keys finds its place by the values of the last row it read.
+    // A query filtered while it is read goes on from its place as well, and
+    // so does one whose columns name no row.
     QueryDataset filtered;
     filtered.setSql(QStringLiteral("SELECT goin_no, goin_ourserial FROM dt_lines ORDER BY goin_no"));
     filtered.setFilter({{QStringLiteral("goin_ourserial"), QStringLiteral("G1")}});
     filtered.setFiltered(true);
     filtered.open();
     ASSERT_TRUE(filtered.canFetchMore());
-    stayIdle();
     unrelatedWrite(1001);
     EXPECT_EQ(filtered.recordCount(), total / 2);
     EXPECT_EQ(numbers(filtered), expectedNumbers(1, total, 2));
@@ -180,11 +165,6 @@ TEST_P(DatasetSnapshotTest, ReadingOnAfterChangesGivesNoRowTwiceAndMissesNone)
     q.remove();
     other->execute(QStringLiteral("DELETE FROM dt_lines WHERE goin_no IN ('L000100', 'L001500')"));
     other->execute(QStringLiteral("INSERT INTO dt_lines (goin_no) VALUES ('A'), ('B')"));
-    stayIdle();
-    unrelatedWrite();
-    if (sqlite()) {
-        EXPECT_TRUE(logFullyCopiedBack());
-    }
 
     const QStringList got = numbers(q);   // rows held so far
     const int count = q.recordCount();
@@ -208,8 +188,7 @@ TEST_P(DatasetSnapshotTest, ReadingOnAfterChangesGivesNoRowTwiceAndMissesNone)
 TEST_P(DatasetSnapshotTest, LoopThatWritesWhatItReadsSeesEveryRowOnce)
 {
     // A loop over open lines that closes each one: the rows it closed leave
-    // the result while the loop runs, and a pause midway (a question to the
-    // user, say) lets the statement go.
+    // the result while the loop runs, and the loop reads on past them.
     const int total = 400;
     fillLines(total);
     QueryDataset q;
@@ -218,38 +197,11 @@ TEST_P(DatasetSnapshotTest, LoopThatWritesWhatItReadsSeesEveryRowOnce)
     QStringList seen;
     for (; !q.eof(); q.next()) {
         seen << q.fieldByName(QStringLiteral("goin_no"))->asString();
-        if (seen.size() == 70)
-            stayIdle();
         db().execute(QStringLiteral("UPDATE dt_lines SET goin_goodsnum = -1 WHERE id = ?"),
                      {q.fieldByName(QStringLiteral("id"))->asInteger()});
     }
     EXPECT_EQ(seen, expectedNumbers(0, total));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM dt_lines WHERE goin_goodsnum >= 0")).toInt(), 0);
-}
-
-TEST_P(DatasetSnapshotTest, EventLoopLetsAnIdleStatementGo)
-{
-    fillLines(1000);
-    QueryDataset q;
-    q.setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
-    q.open();
-    readPastFirstPage(q);
-    EXPECT_LT(q.rowCount(), 1000);
-    // Another user's writes are not told to this process: only time lets go.
-    auto other = lctest::openSecond(db());
-    other->execute(QStringLiteral("UPDATE dt_lines SET goin_goodsnum = -5 WHERE id = 1"));
-    if (sqlite())
-        EXPECT_FALSE(logFullyCopiedBack());
-    else
-        EXPECT_TRUE(readerHoldsTransaction());
-    QTest::qWait(1200);
-    other->execute(QStringLiteral("UPDATE dt_lines SET goin_goodsnum = -5 WHERE id = 2"));
-    if (sqlite())
-        EXPECT_TRUE(logFullyCopiedBack());
-    else
-        EXPECT_FALSE(readerHoldsTransaction()) << "an idle list keeps a transaction open";
-    EXPECT_EQ(q.recordCount(), 1000);
-    EXPECT_EQ(numbers(q), expectedNumbers(0, 1000));
 }
 
 TEST_P(DatasetSnapshotTest, HalfReadListHidesNoLaterSaveFromARefresh)
@@ -376,7 +328,7 @@ TEST_P(DatasetSnapshotTest, StatementFailingMidwayLeavesOtherListsReadable)
         DataError);
     EXPECT_EQ(held.recordCount(), 100);
     EXPECT_EQ(numbers(held), expectedNumbers(0, 100));
-    // The read connection is usable again.
+    // The connection is usable again.
     QueryDataset after;
     after.setSql(QStringLiteral("SELECT * FROM dt_lines WHERE goin_goodsnum >= ?"), {90});
     after.open();
@@ -399,93 +351,6 @@ TEST_P(DatasetSnapshotTest, HalfReadListDoesNotHoldUpALockOfItsTable)
         tx.commit();
     }
     EXPECT_EQ(held.recordCount(), 300);
-}
-
-// PostgreSQL: a sorted list's first page is read whole by a statement of its
-// own (one the server may run in parallel, which it never does for a
-// cursor), so a list showing only that page holds nothing open; reading on
-// opens the cursor of the whole statement, which goes on after those rows.
-TEST_P(DatasetSnapshotTest, FirstPageHoldsNoStatementOpen)
-{
-    if (sqlite())
-        GTEST_SKIP() << "SQLite reads its first page through a read connection's statement";
-    fillLines(300);
-    QueryDataset q;
-    q.setSql(QStringLiteral("SELECT * FROM dt_lines WHERE goin_no <> ? ORDER BY id"), {QStringLiteral("none")});
-    q.open();
-    EXPECT_EQ(q.rowCount(), 40);
-    EXPECT_FALSE(readerHoldsTransaction());
-    readPastFirstPage(q);
-    EXPECT_TRUE(readerHoldsTransaction());
-    EXPECT_EQ(q.recordCount(), 300);
-    EXPECT_EQ(numbers(q), expectedNumbers(0, 300));
-}
-
-TEST_P(DatasetSnapshotTest, LostReadConnectionIsMadeAgain)
-{
-    if (sqlite())
-        GTEST_SKIP() << "SQLite reads a file";
-    fillLines(300);
-    {
-        QueryDataset first;
-        first.setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
-        first.open();
-        readPastFirstPage(first);
-    }
-    db().scalar(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
-                               "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
-    QueryDataset q;
-    q.setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
-    q.open();
-    readPastFirstPage(q);
-    EXPECT_LT(q.rowCount(), 300);
-    EXPECT_TRUE(readerHoldsTransaction());
-    EXPECT_EQ(q.recordCount(), 300);
-}
-
-// SQLite: read connections opened for lists read at the same time are
-// closed again (their page caches with them) once unused for a while; the
-// first stays, and a list read later opens what it needs again.
-TEST_P(DatasetSnapshotTest, IdleReadConnectionsAreClosed)
-{
-    if (!sqlite())
-        GTEST_SKIP() << "PostgreSQL reads every list through one read connection";
-    // The read connections of the database, by their names.
-    auto connections = [&] {
-        const QString prefix = db().connection().connectionName() + QStringLiteral("_read");
-        int n = 0;
-        for (const QString& name : QSqlDatabase::connectionNames())
-            n += name.startsWith(prefix) ? 1 : 0;
-        return n;
-    };
-    fillLines(300);
-    EXPECT_EQ(connections(), 0);
-    {
-        std::vector<std::unique_ptr<QueryDataset>> lists;
-        for (int i = 0; i < 5; ++i) {
-            lists.push_back(std::make_unique<QueryDataset>());
-            lists.back()->setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
-            lists.back()->open();
-            readPastFirstPage(*lists.back());
-        }
-        EXPECT_EQ(connections(), 5);
-    }
-    EXPECT_EQ(connections(), 5);   // not at once: the next list may want one
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-    unrelatedWrite();
-    EXPECT_EQ(connections(), 1);
-
-    QueryDataset a, b;
-    for (QueryDataset* q : {&a, &b}) {
-        q->setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY id"));
-        q->open();
-        readPastFirstPage(*q);
-    }
-    EXPECT_EQ(connections(), 2);
-    for (QueryDataset* q : {&a, &b}) {
-        EXPECT_EQ(q->recordCount(), 300);
-        EXPECT_EQ(numbers(*q), expectedNumbers(0, 300));
-    }
 }
 
 LC_BOTH_BACKENDS(DatasetSnapshotTest);

@@ -65,10 +65,12 @@ TEST_P(StockWindowBackendsTest, ReceiveThenIssue)
 
 const QString kSaveFailure = QStringLiteral("输入有误(没有此生产货号和在产品数量填写错误)");
 
-// The server ends the desk's sessions (as a restart does) between two saves
-// of lines: the next save fails with one message that says so (not the
-// window's text about the input) and keeps what was typed, the one after it
-// goes on on a new connection and stores the line once.
+// The server ends the desk's sessions (as a restart does) while the desk is
+// idle between two saves of lines: the next save finds the connection gone
+// before sending anything, makes it again and stores the line, unnoticed.
+// A connection lost in the middle of a save is said with one message (not
+// the window's text about the input), keeps what was typed, and the save
+// after it goes on on a new connection and stores the line once.
 TEST_P(StockWindowBackendsTest, SavingGoesOnAfterTheServerEndsTheSession)
 {
     if (db().driver() == lc::Driver::SQLite)
@@ -85,10 +87,17 @@ TEST_P(StockWindowBackendsTest, SavingGoesOnAfterTheServerEndsTheSession)
     lctest::endOtherSessions(*other);
     gotoLine(in, "G2");
     saveQuantity(in, "5");
+    EXPECT_EQ(dialogs->messages().size(), shown) << dialogs->lastMessage().toStdString();
+    EXPECT_EQ(stockOf("G2").toDouble(), 5.0);
+
+    lctest::loseConnectionOn(*other, "crukugoodsinfo", "UPDATE");
+    saveQuantity(in, "6");
+    lctest::loseConnectionOn(*other, "crukugoodsinfo", "UPDATE", false);
     ASSERT_EQ(dialogs->messages().size(), shown + 1);
     EXPECT_EQ(dialogs->lastMessage(), lc::DatabaseError::wording(lc::DatabaseError::Kind::ConnectionLost));
     EXPECT_TRUE(dialogs->lastDetails().contains("terminating connection")) << dialogs->lastDetails().toStdString();
-    EXPECT_EQ(in.quantityEdit()->text(), "5");
+    EXPECT_EQ(in.quantityEdit()->text(), "6");
+    EXPECT_EQ(stockOf("G2").toDouble(), 5.0);
     QTest::mouseClick(in.Button1, Qt::LeftButton);
     EXPECT_EQ(dialogs->messages().size(), shown + 1);
 
@@ -97,7 +106,7 @@ TEST_P(StockWindowBackendsTest, SavingGoesOnAfterTheServerEndsTheSession)
                   scalar("SELECT SUM(goin_goodsnum) FROM crukugoodsinfo WHERE goin_ourserial = ?", {goods}).toDouble())
             << goods;
     }
-    EXPECT_EQ(stockOf("G2").toDouble(), 5.0);
+    EXPECT_EQ(stockOf("G2").toDouble(), 6.0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM crukugoodsinfo"), 2);
     // The window's lists go on: saving the first line again changes its stock.
     gotoLine(in, "G1");
@@ -152,7 +161,15 @@ TEST_P(StockWindowBackendsTest, FailureNotOfTheInputIsSaidWithoutTheWindowsText)
         Kind kind;
         std::function<void()> provoke, restore;
     } causes[] = {
-        {"connection lost", false, true, Kind::ConnectionLost, [&] { lctest::endOtherSessions(*other); }, [] {}},
+        {"connection lost midway", false, true, Kind::ConnectionLost,
+         [&] {
+             for (const QString& r : refused)
+                 lctest::loseConnectionOn(*other, r.section(' ', 0, 0), r.section(' ', 1));
+         },
+         [&] {
+             for (const QString& r : refused)
+                 lctest::loseConnectionOn(*other, r.section(' ', 0, 0), r.section(' ', 1), false);
+         }},
         {"busy", true, true, Kind::Busy,
          [&] {
              // Another desk holds the tables the window writes.

@@ -140,9 +140,25 @@ void refuseWrites(lc::Database& db, const QString& table, const QString& event, 
     }
 }
 
+void loseConnectionOn(lc::Database& db, const QString& table, const QString& event, bool on)
+{
+    const QString name = QStringLiteral("lose_%1_%2").arg(table, event).toLower();
+    if (!on) {
+        db.execute(QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, table));
+        db.execute(QStringLiteral("DROP FUNCTION %1()").arg(name));
+        return;
+    }
+    // The session ends itself: the statement that fired the trigger, and the
+    // transaction around it, are lost midway.
+    db.execute(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                              "$$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(5); RETURN NEW; END $$")
+                   .arg(name));
+    db.execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()").arg(name, event, table));
+}
+
 void endOtherSessions(lc::Database& other)
 {
-    other.scalar(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
+    other.scalar(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid, 5000)) FROM pg_stat_activity "
                                 "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
 }
 

@@ -36,8 +36,14 @@ std::unique_ptr<lc::Database> openSecond(lc::Database& db = lc::Database::instan
 // the engine message `text`, as a trigger would that guards the table.
 void refuseWrites(lc::Database& db, const QString& table, const QString& event, const QString& text);
 
+// PostgreSQL: with `on`, every `event` (INSERT, UPDATE, DELETE) on `table`
+// ends the session that makes it, in the middle of its statement: the
+// connection is lost midway through the action. Without, that stops again.
+void loseConnectionOn(lc::Database& db, const QString& table, const QString& event, bool on = true);
+
 // PostgreSQL: ends, through `other`, every other session on its database
-// (every connection of this desk), as a restart of the server does.
+// (every connection of this desk), as a restart of the server does, and
+// waits until they are gone.
 void endOtherSessions(lc::Database& other);
 
 // Fixture for tests that run on both drivers: SetUp opens the process-wide

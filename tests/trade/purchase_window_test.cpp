@@ -175,21 +175,32 @@ TEST_P(PurchaseWindowTest, ReceiptGoesOnAfterTheServerEndsTheSession)
     const int shown = dialogs->messages().size();
 
     ASSERT_TRUE(w.Q_KaidanGoodsdetail->locate("kdgd_dingdanid", QString::number(second)));
-    lctest::endOtherSessions(*other);
+    // Lost in the middle of the save.
+    lctest::loseConnectionOn(*other, "goodsdetail", "UPDATE");
     type(w.shippedEdit, "3");
     click(w.Button1);
+    lctest::loseConnectionOn(*other, "goodsdetail", "UPDATE", false);
     ASSERT_EQ(dialogs->messages().size(), shown + 1);
     // The lost connection said alone, not the window's text about the input.
     EXPECT_EQ(dialogs->lastMessage(), lc::DatabaseError::wording(lc::DatabaseError::Kind::ConnectionLost));
     EXPECT_EQ(w.shippedEdit->text(), "3");
+    EXPECT_EQ(stockOf("M2"), 0.0);
     click(w.Button1);
     EXPECT_EQ(dialogs->messages().size(), shown + 1);
-
-    EXPECT_EQ(stockOf("M1"), 4.0);
     EXPECT_EQ(stockOf("M2"), 3.0);
-    EXPECT_EQ(shortfall(first), -6.0);
+
+    // Ended while the desk was idle: the next save goes on unnoticed.
+    lctest::endOtherSessions(*other);
+    ASSERT_TRUE(w.Q_KaidanGoodsdetail->locate("kdgd_dingdanid", QString::number(first)));
+    type(w.shippedEdit, "5");
+    click(w.Button1);
+    EXPECT_EQ(dialogs->messages().size(), shown + 1) << dialogs->lastMessage().toStdString();
+
+    EXPECT_EQ(stockOf("M1"), 5.0);
+    EXPECT_EQ(stockOf("M2"), 3.0);
+    EXPECT_EQ(shortfall(first), -5.0);
     EXPECT_EQ(shortfall(second), -7.0);
-    EXPECT_EQ(scalar("SELECT SUM(kdgd_ssgoodsnum) FROM caigourukugoodsinfo").toDouble(), 7.0);
+    EXPECT_EQ(scalar("SELECT SUM(kdgd_ssgoodsnum) FROM caigourukugoodsinfo").toDouble(), 8.0);
 }
 
 // The receipt date of a line is chosen through its picker: entering the
