@@ -1,14 +1,15 @@
 // A list shows each row of its statement once and in the statement's order:
-// when its sort keys tie, when its first page and the rest come from two
-// statements, when it reads on after giving its statement back, and when
-// another user adds or removes rows before the place it has read to.
+// when its sort keys tie or are NULL, when its first page and the rest come
+// from several statements, and when another user adds, removes or changes
+// rows while it is read (a row another user touched shows at most once, and
+// no untouched row is lost).
 #include "fixtures.h"
 
 #include "data/sql_text.h"
 
 #include <QSet>
-#include <chrono>
-#include <thread>
+#include <QSqlQuery>
+#include <random>
 
 using namespace lc;
 using datatest::DataTest;
@@ -171,15 +172,6 @@ protected:
         }
     }
 
-    // Leaves the list unused for longer than it keeps its statement, then
-    // writes elsewhere, which makes it give the statement back.
-    void letStatementGo()
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(650));
-        static int n = 0;
-        addGoods(QStringLiteral("W%1").arg(++n), QStringLiteral("写"), 1);
-    }
-
     QSet<QString> allKeys(const List& l)
     {
         QueryDataset whole;
@@ -195,19 +187,16 @@ TEST_P(ListOrderTest, TiedSortKeysShowEachRowOnce)
 {
     fillLines(1200, 100);
     for (const List& l : lists()) {
-        for (const bool pauses : {false, true}) {
-            SCOPED_TRACE(std::string(l.name) + (pauses ? ", with pauses" : ""));
+        for (const int page : {1, 300}) {
+            SCOPED_TRACE(std::string(l.name) + ", pages of " + std::to_string(page));
             const QSet<QString> all = allKeys(l);
             ASSERT_EQ(all.size(), 1200);
             QueryDataset list;
             list.setSql(l.sql);
             list.open();
             // Read on page by page, as a grid scrolled by hand does.
-            while (list.canFetchMore()) {
-                list.fetchMore(300);
-                if (pauses)
-                    letStatementGo();
-            }
+            while (list.canFetchMore())
+                list.fetchMore(page);
             EXPECT_EQ(list.rowCount(), 1200);
             expectOnceInOrder(list, l, all);
         }
@@ -224,10 +213,8 @@ TEST_P(ListOrderTest, RowsAnotherUserAddsOrRemovesBeforeThePlaceReadShowNoRowTwi
             QueryDataset list;
             list.setSql(l.sql);
             list.open();
-            if (!afterFirstPage) {
+            if (!afterFirstPage)
                 list.fetchMore();
-                letStatementGo();
-            }
             const int held = list.rowCount();
             ASSERT_TRUE(list.canFetchMore());
             const QStringList shown = column(list, l.key);
@@ -248,6 +235,245 @@ TEST_P(ListOrderTest, RowsAnotherUserAddsOrRemovesBeforeThePlaceReadShowNoRowTwi
             // before the rows read and are not put after them.
             EXPECT_EQ(list.rowCount(), 600);
         }
+    }
+}
+
+// Sort keys with few values, NULLs among them, fractions no binary number
+// holds exactly, directions that differ, NULLS FIRST / LAST written, an
+// expression, and a join whose rows a line without goods gives with no
+// goods id: read a page at a time, each list comes in its statement's order
+// with each of its rows once.
+TEST_P(ListOrderTest, KeysWithTiesAndNullsReadOnInTheirOrder)
+{
+    auto text = [](const QVariant& v) {
+        return v.isNull() ? QStringLiteral("<null>")
+                          : v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate)
+                                                            : v.toString();
+    };
+    const QString select = QStringLiteral(
+        "SELECT l.id AS line, g.id AS goods, %1 AS k1, %2 AS k2, %3 AS k3 "
+        "FROM dt_lines l LEFT JOIN dt_goods g ON g.GoodsName = l.goin_ourserial ORDER BY %4");
+    const struct {
+        const char* keys[3];
+        const char* order;
+    } orders[] = {
+        {{"l.goin_no", "0", "0"}, "l.goin_no"},
+        {{"l.goin_no", "0", "0"}, "l.goin_no DESC"},
+        {{"l.goin_goodsnum", "l.goin_no", "0"}, "l.goin_goodsnum DESC, l.goin_no"},
+        {{"l.goin_riqi", "l.goin_goodsnum", "0"}, "l.goin_riqi NULLS FIRST, l.goin_goodsnum DESC NULLS LAST"},
+        {{"CASE WHEN l.goin_riqi IS NULL THEN 1 ELSE 0 END", "l.goin_riqi", "g.GoodsName"},
+         "CASE WHEN l.goin_riqi IS NULL THEN 1 ELSE 0 END, l.goin_riqi DESC, g.GoodsName"},
+        {{"g.GoodsName", "l.goin_goodsnum", "0"}, "g.GoodsName DESC, l.goin_goodsnum"},
+        {{"g.GoodsNum", "l.goin_no", "l.goin_riqi"}, "g.GoodsNum, l.goin_no DESC, l.goin_riqi"},
+    };
+    // Goods named G0 twice: their lines come twice; lines of G3 or none join none.
+    addGoods(QStringLiteral("S1"), QStringLiteral("G0"), 1);
+    addGoods(QStringLiteral("S2"), QStringLiteral("G0"), 2);
+    addGoods(QStringLiteral("S3"), QStringLiteral("G1"), 1);
+    addGoods(QStringLiteral("S4"), QStringLiteral("G2"), 3);
+    for (const unsigned seed : {7u, 11u, 23u}) {
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return int(random() % unsigned(n)); };
+        {
+            Transaction tx;
+            db().execute(QStringLiteral("DELETE FROM dt_lines"));
+            for (int i = 0; i < 330; ++i) {
+                const QVariant no = pick(6) == 0 ? QVariant() : QVariant(QStringLiteral("D%1").arg(pick(8)));
+                const QVariant goods = pick(5) == 0 ? QVariant() : QVariant(QStringLiteral("G%1").arg(pick(4)));
+                const QVariant num = pick(5) == 0 ? QVariant() : QVariant(0.1 * pick(7));
+                const QVariant day = pick(4) == 0 ? QVariant() : QVariant(QDate(2026, 1, 1 + pick(3)));
+                db().execute(QStringLiteral("INSERT INTO dt_lines (goin_no, goin_ourserial, goin_goodsnum, goin_riqi) "
+                                            "VALUES (?, ?, ?, ?)"),
+                             {no, goods, num, day});
+            }
+            tx.commit();
+        }
+        for (const auto& o : orders) {
+            const QString sql = select.arg(QString::fromLatin1(o.keys[0]), QString::fromLatin1(o.keys[1]),
+                                           QString::fromLatin1(o.keys[2]), QString::fromLatin1(o.order));
+            // The statement's own order, as plain SQL reads it whole.
+            QStringList keys;
+            QStringList rows;
+            QSqlQuery plain = db().exec(sql);
+            while (plain.next()) {
+                keys << text(plain.value(2)) + QLatin1Char('|') + text(plain.value(3)) + QLatin1Char('|') + text(plain.value(4));
+                rows << text(plain.value(0)) + QLatin1Char('/') + text(plain.value(1));
+            }
+            ASSERT_GT(rows.size(), 330);
+            for (const int page : {1, 100}) {
+                SCOPED_TRACE(QStringLiteral("seed %1, %2, pages of %3").arg(seed).arg(QString::fromLatin1(o.order)).arg(page).toStdString());
+                QueryDataset list;
+                list.setSql(sql);
+                list.open();
+                while (list.canFetchMore())
+                    list.fetchMore(page);
+                QStringList gotKeys, gotRows;
+                for (int r = 0; r < list.rowCount(); ++r) {
+                    gotKeys << text(list.valueAt(r, 2)) + QLatin1Char('|') + text(list.valueAt(r, 3)) + QLatin1Char('|')
+                            + text(list.valueAt(r, 4));
+                    gotRows << text(list.valueAt(r, 0)) + QLatin1Char('/') + text(list.valueAt(r, 1));
+                }
+                EXPECT_EQ(gotKeys, keys);
+                QStringList sortedGot = gotRows, sortedRows = rows;
+                sortedGot.sort();
+                sortedRows.sort();
+                EXPECT_EQ(sortedGot, sortedRows);
+            }
+        }
+    }
+}
+
+// Another desk changes rows while a list is read: the last row of the first
+// page moved 1, 5 and 100 places further on, a row already shown moved past
+// the place, a value of the last row read edited, the goods joined to many
+// rows read changed (as any stock movement does). Each row shows once at
+// most, and every row nobody touched shows, in order.
+TEST_P(ListOrderTest, RowsAnotherDeskChangesShowAtMostOnceAndNoOtherRowIsLost)
+{
+    auto other = lctest::openSecond(db());
+    addGoods(QStringLiteral("G0"), QStringLiteral("甲"), 0);
+    addGoods(QStringLiteral("G1"), QStringLiteral("乙"), 0);
+    const List lists[] = {
+        {"table", QStringLiteral("SELECT * FROM dt_lines ORDER BY goin_no DESC"), QStringLiteral("id"), QStringLiteral("goin_no")},
+        {"join",
+         QStringLiteral("SELECT dt_lines.id AS line, dt_lines.goin_no, dt_lines.goin_goodsnum, dt_goods.GoodsNum "
+                        "FROM dt_lines JOIN dt_goods ON dt_goods.ourserial = dt_lines.goin_ourserial "
+                        "ORDER BY dt_lines.goin_no DESC"),
+         QStringLiteral("line"), QStringLiteral("goin_no")},
+    };
+    // Numbers D0599 down to D0000 in the list's order; the line at index i
+    // of the list is D(599 - i).
+    auto number = [](int i) { return QStringLiteral("D%1").arg(599 - i, 4, 10, QLatin1Char('0')); };
+    struct Change {
+        std::string name;
+        bool joinOnly;
+        std::function<void(const QStringList& shown)> apply;   // the numbers shown so far
+    };
+    std::vector<Change> changes;
+    for (const int places : {1, 5, 100}) {
+        changes.push_back({"the last row read moved " + std::to_string(places) + " places on", false,
+                           [&, places](const QStringList& shown) {
+                               const int last = int(shown.size()) - 1;
+                               other->execute(QStringLiteral("UPDATE dt_lines SET goin_no = ? WHERE goin_no = ?"),
+                                              {number(last + places + 1) + QLatin1Char('~'), shown.last()});
+                           }});
+    }
+    changes.push_back({"a row shown moved past the place", false, [&](const QStringList& shown) {
+                           other->execute(QStringLiteral("UPDATE dt_lines SET goin_no = 'D0100~' WHERE goin_no = ?"), {shown.at(5)});
+                       }});
+    changes.push_back({"a value of the last row read edited", true, [&](const QStringList& shown) {
+                           other->execute(QStringLiteral("UPDATE dt_lines SET goin_goodsnum = -1 WHERE goin_no = ?"), {shown.last()});
+                       }});
+    changes.push_back({"the goods of the rows read changed", true, [&](const QStringList&) {
+                           other->execute(QStringLiteral("UPDATE dt_goods SET GoodsNum = GoodsNum + 1"));
+                       }});
+    for (const List& l : lists) {
+        for (const Change& c : changes) {
+            if (c.joinOnly && l.key == QLatin1String("id"))
+                continue;
+            for (const bool midway : {false, true}) {
+                SCOPED_TRACE(std::string(l.name) + ", " + c.name + (midway ? ", midway" : ", after the first page"));
+                {
+                    Transaction tx;
+                    db().execute(QStringLiteral("DELETE FROM dt_lines"));
+                    QStringList marks;
+                    QVariantList values;
+                    for (int i = 0; i < 600; ++i) {
+                        marks << QStringLiteral("(?, ?, ?)");
+                        values << number(i) << QStringLiteral("G%1").arg(i % 2) << i;
+                    }
+                    db().execute(QStringLiteral("INSERT INTO dt_lines (goin_no, goin_ourserial, goin_goodsnum) VALUES ")
+                                     + marks.join(QStringLiteral(", ")),
+                                 values);
+                    tx.commit();
+                }
+                const QSet<QString> before = allKeys(l);
+                QueryDataset list;
+                list.setSql(l.sql);
+                list.open();
+                if (midway)
+                    list.fetchMore(100);
+                ASSERT_TRUE(list.canFetchMore());
+                const QStringList shown = column(list, l.sort);
+                c.apply(shown);
+                // The rows nobody changed: all but the one changed (a change
+                // of the goods touches no line).
+                QSet<QString> untouched = before;
+                const QSet<QString> after = allKeys(l);
+                QueryDataset now;
+                now.setSql(l.sql);
+                now.open();
+                now.fetchAll();
+                const QStringList nowKeys = column(now, l.key), nowSorts = column(now, l.sort);
+                const QStringList heldKeys = column(list, l.key);
+                for (int r = 0; r < nowKeys.size(); ++r) {
+                    // A line whose number or quantity changed is touched.
+                    const int was = int(number(0).size()) == nowSorts[r].size() ? 599 - nowSorts[r].mid(1).toInt() : -1;
+                    if (was < 0 || nowSorts[r] != number(was))
+                        untouched.remove(nowKeys[r]);
+                }
+                if (c.name.rfind("a value", 0) == 0)
+                    untouched.remove(heldKeys.last());
+                list.fetchAll();
+                EXPECT_EQ(column(list, l.key).mid(0, shown.size()), heldKeys) << "rows read before must stay as they were";
+                expectOnceInOrder(list, l, untouched);
+                EXPECT_EQ(after.size(), 600);
+            }
+        }
+    }
+}
+
+// A statement without ids among its columns: of many rows alike, one the
+// list has shown is removed by another desk, and none of those after the
+// place is lost.
+TEST_P(ListOrderTest, RowsAlikeLoseNoneWhenOneShownGoes)
+{
+    {
+        Transaction tx;
+        QStringList marks;
+        QVariantList values;
+        for (int i = 0; i < 200; ++i) {
+            marks << QStringLiteral("(?, ?, ?)");
+            values << QStringLiteral("D1") << QStringLiteral("G0") << 1;
+        }
+        db().execute(QStringLiteral("INSERT INTO dt_lines (goin_no, goin_ourserial, goin_goodsnum) VALUES ")
+                         + marks.join(QStringLiteral(", ")),
+                     values);
+        tx.commit();
+    }
+    auto other = lctest::openSecond(db());
+    QueryDataset list;
+    list.setSql(QStringLiteral("SELECT goin_ourserial, goin_goodsnum FROM dt_lines ORDER BY goin_ourserial"));
+    list.open();
+    ASSERT_EQ(list.rowCount(), 40);
+    other->execute(QStringLiteral("DELETE FROM dt_lines WHERE id = (SELECT MIN(id) FROM dt_lines)"));
+    EXPECT_EQ(list.recordCount(), 200);
+}
+
+// Without an order a statement reads its rows in the order they were made,
+// on both engines, also after another desk changed some of them (PostgreSQL
+// keeps a changed row elsewhere in its table).
+TEST_P(ListOrderTest, WithoutAnOrderRowsComeInTheOrderTheyWereMade)
+{
+    QStringList made;
+    {
+        Transaction tx;
+        for (int i = 0; i < 150; ++i) {
+            made << QStringLiteral("G%1").arg((i * 37) % 150, 3, 10, QLatin1Char('0'));
+            addGoods(made.last(), QStringLiteral("货"), i);
+        }
+        tx.commit();
+    }
+    auto other = lctest::openSecond(db());
+    for (const int i : {0, 3, 64, 100})
+        other->execute(QStringLiteral("UPDATE dt_goods SET GoodsNum = GoodsNum + 1 WHERE ourserial = ?"), {made.at(i)});
+    for (const int page : {1, 500}) {
+        QueryDataset picker;
+        picker.setSql(QStringLiteral("select * from dt_goods"));
+        picker.open();
+        while (picker.canFetchMore())
+            picker.fetchMore(page);
+        EXPECT_EQ(column(picker, QStringLiteral("ourserial")), made) << "pages of " << page;
     }
 }
 

@@ -24,9 +24,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSet>
-#include <chrono>
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -261,8 +259,10 @@ TEST_P(StockQueryWindowTest, PreviewPrintsTheListedLinesWithTheirTotal)
 TEST_P(StockQueryWindowTest, ListOfSeveralPagesShowsAndPrintsEachLineOnce)
 {
     // Twelve lines to a document and fifty to a day, so the list's order
-    // ties across its pages; the list is read on after it gave its statement
-    // back, and printed.
+    // ties across its pages. While the list shows its first page, another
+    // desk moves stock of the goods every line joins (its stock figures
+    // change) and stores a line of its own; then the list is read on and
+    // printed.
     goods("G1", 3, "螺丝", "M6");
     lc::Transaction tx;
     for (int i = 0; i < 130; ++i)
@@ -271,8 +271,16 @@ TEST_P(StockQueryWindowTest, ListOfSeveralPagesShowsAndPrintsEachLineOnce)
     tx.commit();
     TfrmQchuku w;
     query(w);
-    std::this_thread::sleep_for(std::chrono::milliseconds(650));
-    db().execute("INSERT INTO unit (unit_cn) VALUES ('箱')");   // a write elsewhere: the idle list lets go
+    ASSERT_LT(w.DBGrid1->model()->rowCount(), 130);
+    auto other = lctest::openSecond(db());
+    for (int i = 0; i < 3; ++i) {
+        lc::Transaction moved(*other);
+        other->execute("INSERT INTO chukugoodsinfo (goin_no, goin_ourserial, goin_goodsnum, goin_memo, goin_riqi) "
+                       "VALUES ('999999', 'G1', 1, '别的', ?)",
+                       {QDate(2024, 3, 2)});
+        other->execute("UPDATE goodsdetail SET GoodsNum = GoodsNum - 1, kygoodsnum = kygoodsnum - 1 WHERE ourserial = 'G1'");
+        moved.commit();
+    }
     auto onceEach = [](const QStringList& texts) {
         QStringList got;
         for (const QString& t : texts)
