@@ -73,8 +73,13 @@ void DocumentCounter::reread()
         m_serial->open();
 }
 
-int DocumentCounter::currentValue() const
+int DocumentCounter::currentValue()
 {
+    // A read that failed (the connection lost) leaves the window without the
+    // row: it is read again, so that a failure of the database is told as
+    // what it is and the window goes on once the database is back.
+    if (m_serial && !m_serial->isEditing() && (!m_serial->isActive() || m_serial->isEmpty()))
+        reread();
     if (!m_serial || !m_serial->isActive() || m_serial->isEmpty())
         throw DataError(QStringLiteral("没有编号类别 %1 的计数器记录").arg(m_category));
     return m_serial->fieldByName(kValueField)->asInteger();
@@ -92,7 +97,7 @@ QString DocumentCounter::format(int value, const QDate& today) const
     return m_form == Form::DeliveryNote ? DeliveryNoteNumber(today, value) : DocumentNumberPadding(value);
 }
 
-QString DocumentCounter::currentNumber(const QDate& today) const
+QString DocumentCounter::currentNumber(const QDate& today)
 {
     return format(currentValue(), today);
 }
@@ -137,7 +142,7 @@ void DocumentCounter::raiseAlone(int from)
     quietly([&] { m_serial->refresh(); });
 }
 
-int DocumentCounter::valueForNew() const
+int DocumentCounter::valueForNew()
 {
     const int value = currentValue();
     if (!inRange(value))

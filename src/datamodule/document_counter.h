@@ -54,10 +54,13 @@ public:
     // Re-reads the counter row (the delivery-note window does it before New).
     void reread();
 
-    // `Seri_Num` as the window holds it; DataError when the category has no row.
-    int currentValue() const;
+    // `Seri_Num` as the window holds it. When the window holds no row (a
+    // read that failed, e.g. with the connection lost) the row is read again
+    // first; a failure of that read is thrown on as it is (DatabaseError),
+    // DataError when the category has no row.
+    int currentValue();
     // That value formatted as this counter's documents are numbered.
-    QString currentNumber(const QDate& today = QDate::currentDate()) const;
+    QString currentNumber(const QDate& today = QDate::currentDate());
     QString format(int value, const QDate& today = QDate::currentDate()) const;
 
     // New document: appends a row to `header`, sets `numberField` to the
@@ -123,7 +126,7 @@ private:
     void raiseAlone(int from);
     // currentValue(), refused with CounterError when it does not fit the
     // number's digits (before anything is written).
-    int valueForNew() const;
+    int valueForNew();
     int valueOf(const QString& number, bool* ok) const;
     bool inRange(int value) const;
 

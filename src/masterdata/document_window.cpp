@@ -565,11 +565,11 @@ void DocumentWindow::s_xinjianClick()
     try {
         m_counter->newDocument(*m_header, m_desc.tables.numberColumn, [this] { fillNewHeader(*m_header); });
     } catch (const CounterError& e) {
-        reloadLines();
+        reloadLinesAfterRefusal();
         say(e.message());   // no room for the number: nothing was stored
         return;
     } catch (const DataError&) {
-        reloadLines();
+        reloadLinesAfterRefusal();
         // Another window took the number meanwhile: the window's refusal.
         // Another refusal of the data is the same text with the cause
         // beneath it; a failure of the database itself (busy, connection
@@ -611,6 +611,17 @@ bool DocumentWindow::numberTaken(const QString& number) const
         taken = false;
     }
     return taken;
+}
+
+void DocumentWindow::reloadLinesAfterRefusal()
+{
+    try {
+        reloadLines();
+    } catch (const DataError&) {
+        // The database is still out of reach: the refusal of New is what the
+        // user is told; the next document shown reads its lines.
+        logCurrentException();
+    }
 }
 
 void DocumentWindow::fillNewHeader(Dataset& header)

@@ -359,6 +359,9 @@ private:
     QWidget* buildCounterPanel(QWidget* parent);
     // A DataError of New that means the number was taken meanwhile.
     bool numberTaken(const QString& number) const;
+    // reloadLines() after a refused New; a failure of it is logged, not
+    // shown, so that the refusal is what the user is told.
+    void reloadLinesAfterRefusal();
 
     DocumentDescriptor m_desc;
     QueryDataset* m_header = nullptr;

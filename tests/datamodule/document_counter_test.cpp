@@ -1,9 +1,12 @@
 // Document counters: number formats, New storing the header and raising the
-// counter together, the give-back at close, and two users of one category.
+// counter together, the give-back at close, two users of one category, and a
+// counter that goes on after the server was down.
 #include "datamodule/document_counter.h"
 #include "business_db_test.h"
 
 #include <QObject>
+#include <QThread>
+#include <functional>
 
 namespace {
 
@@ -151,6 +154,52 @@ TEST_P(DocumentCounterTest, RefusedRaiseRollsBackTheHeader)
     EXPECT_EQ(w.counter.newDocument(w.header, "ckgo_no"), "000005");
     EXPECT_EQ(counter("CK"), 6);
     EXPECT_EQ(w.header.fieldByName("ckgo_no")->asString(), "000005");
+}
+
+// While the server is down every way of taking a number fails as the lost
+// connection (never as a counter without its row) and stores nothing; once
+// it is back, the same counter goes on from the row as the database holds it.
+TEST_P(DocumentCounterTest, CounterGoesOnAfterTheServerWasDown)
+{
+    if (db().driver() == lc::Driver::SQLite)
+        GTEST_SKIP() << "SQLite reads a file";
+    Window w("CRK", db(), "crukugoods");
+    auto other = lctest::openSecond(db());
+    const struct {
+        const char* name;
+        std::function<void()> take;
+    } takes[] = {
+        {"New", [&] { w.counter.newDocument(w.header, "rkgo_no"); }},
+        {"customers' New", [&] { w.counter.takeAndRaise(); }},
+        {"修正编号", [&] { w.counter.raiseByOne(); }},
+    };
+
+    lctest::refuseConnections(db(), true);
+    lctest::endOtherSessions(*other);
+    for (const auto& t : takes) {
+        // The first attempt finds the connection gone, the later ones are refused.
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE(std::string(t.name) + ", attempt " + std::to_string(attempt));
+            try {
+                t.take();
+                ADD_FAILURE() << "no failure";
+            } catch (const lc::DatabaseError& e) {
+                EXPECT_EQ(e.kind(), lc::DatabaseError::Kind::ConnectionLost) << e.message().toStdString();
+            } catch (const lc::DataError& e) {
+                ADD_FAILURE() << e.message().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(other->scalar("SELECT Seri_Num FROM Serial WHERE seri_cata = 'CRK'").toInt(), 1);
+
+    lctest::refuseConnections(db(), false);
+    QThread::msleep(1100);   // past the pause before a refused connection is tried again
+    EXPECT_EQ(w.counter.newDocument(w.header, "rkgo_no"), "000001");
+    EXPECT_EQ(w.counter.takeAndRaise(), "000002");
+    w.counter.raiseByOne();
+    EXPECT_EQ(counter("CRK"), 4);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM crukugoods"), 1);
+    EXPECT_EQ(headers("000001"), 1);
 }
 
 TEST_P(DocumentCounterTest, ExhaustedCounterRefusesBeforeStoring)
