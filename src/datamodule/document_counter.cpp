@@ -73,8 +73,13 @@ void DocumentCounter::reread()
         m_serial->open();
 }
 
-int DocumentCounter::currentValue() const
+int DocumentCounter::currentValue()
 {
+    // A read that failed (the connection lost) leaves the window without the
+    // row: it is read again, so that a failure of the database is told as
+    // what it is and the window goes on once the database is back.
+    if (m_serial && !m_serial->isEditing() && (!m_serial->isActive() || m_serial->isEmpty()))
+        reread();
     if (!m_serial || !m_serial->isActive() || m_serial->isEmpty())
         throw DataError(QStringLiteral("没有编号类别 %1 的计数器记录").arg(m_category));
     return m_serial->fieldByName(kValueField)->asInteger();
@@ -92,7 +97,7 @@ QString DocumentCounter::format(int value, const QDate& today) const
     return m_form == Form::DeliveryNote ? DeliveryNoteNumber(today, value) : DocumentNumberPadding(value);
 }
 
-QString DocumentCounter::currentNumber(const QDate& today) const
+QString DocumentCounter::currentNumber(const QDate& today)
 {
     return format(currentValue(), today);
 }
@@ -137,31 +142,52 @@ void DocumentCounter::raiseAlone(int from)
     quietly([&] { m_serial->refresh(); });
 }
 
-int DocumentCounter::valueForNew() const
+int DocumentCounter::takeLocked()
 {
-    const int value = currentValue();
+    // FOR UPDATE on PostgreSQL; SQLite's transaction holds the write lock.
+    const QVariant read = m_db->scalar(
+        QStringLiteral("SELECT Seri_Num FROM Serial WHERE seri_cata = ?") + m_db->dialect().forUpdate(), {m_category});
+    if (!read.isValid())
+        throw DataError(QStringLiteral("没有编号类别 %1 的计数器记录").arg(m_category));
+    const int value = read.toInt();
     if (!inRange(value))
         throw CounterError(QStringLiteral("编号已经用完（计数器 %1 超出编号位数），不能新建").arg(value));
+    // Matched on the value read, like every counter write.
+    if (m_db->execute(QStringLiteral("UPDATE Serial SET Seri_Num = ? WHERE seri_cata = ? AND Seri_Num = ?"),
+                      {value + 1, m_category, value})
+        != 1)
+        throw ConflictError();
     return value;
+}
+
+QString DocumentCounter::issued(int value, const QString& number)
+{
+    // The window's copy shows the counter as the take left it.
+    if (m_serial && m_serial->isActive())
+        quietly([&] { m_serial->refresh(); });
+    m_issued = number;
+    m_issuedEnd = value + 1;
+    return number;
 }
 
 QString DocumentCounter::newDocument(Dataset& header, const QString& numberField,
                                      const std::function<void()>& fillDefaults)
 {
-    m_serial->checkBrowseMode();
-    const int value = valueForNew();
-    const QString number = format(value);
-
+    if (m_serial)
+        m_serial->checkBrowseMode();
+    int value = 0;
+    QString number;
     bool headerPosted = false;
     try {
         Transaction tx(*m_db);
+        value = takeLocked();
+        number = format(value);
         header.append();
         header.fieldByName(numberField)->setAsString(number);
         if (fillDefaults)
             fillDefaults();
         header.post();
         headerPosted = true;
-        raise(value);
         tx.commit();
     } catch (...) {
         // The transaction has rolled back: neither the header nor the raise
@@ -175,53 +201,42 @@ QString DocumentCounter::newDocument(Dataset& header, const QString& numberField
         });
         throw;
     }
-    quietly([&] { m_serial->refresh(); });
-    m_issued = number;
-    m_issuedEnd = value + 1;
-    return number;
+    return issued(value, number);
 }
 
 QString DocumentCounter::takeWith(const std::function<void(const QString& number)>& store)
 {
     if (m_serial && m_serial->isEditing())
         m_serial->cancel();
-    QString number;
     int value = 0;
+    QString number;
     {
         Transaction tx(*m_db);
-        const QVariant read = m_db->scalar(
-            QStringLiteral("SELECT Seri_Num FROM Serial WHERE seri_cata = ?") + m_db->dialect().forUpdate(),
-            {m_category});
-        if (!read.isValid())
-            throw DataError(QStringLiteral("没有编号类别 %1 的计数器记录").arg(m_category));
-        value = read.toInt();
-        if (!inRange(value))
-            throw CounterError(QStringLiteral("编号已经用完（计数器 %1 超出编号位数），不能新建").arg(value));
+        value = takeLocked();
         number = format(value);
-        if (m_db->execute(QStringLiteral("UPDATE Serial SET Seri_Num = ? WHERE seri_cata = ? AND Seri_Num = ?"),
-                          {value + 1, m_category, value})
-            != 1)
-            throw ConflictError();
         if (store)
             store(number);
         tx.commit();
     }
-    if (m_serial && m_serial->isActive())
-        quietly([&] { m_serial->refresh(); });
-    m_issued = number;
-    m_issuedEnd = value + 1;
-    return number;
+    return issued(value, number);
 }
 
 QString DocumentCounter::takeAndRaise()
 {
-    m_serial->checkBrowseMode();
-    const int value = valueForNew();
-    const QString number = format(value);
-    raiseAlone(value);
-    m_issued = number;
-    m_issuedEnd = value + 1;
-    return number;
+    if (m_serial)
+        m_serial->checkBrowseMode();
+    int value = 0;
+    QString number;
+    try {
+        Transaction tx(*m_db);
+        value = takeLocked();
+        number = format(value);
+        tx.commit();
+    } catch (...) {
+        recover();
+        throw;
+    }
+    return issued(value, number);
 }
 
 void DocumentCounter::raiseByOne()

@@ -6,9 +6,11 @@
 // A numbering window creates one DocumentCounter for its category; the
 // counter makes the window's `T_Serial` dataset (a filtered table dataset on
 // `Serial` showing exactly the window's row) with the window as its parent.
-// The counter row is written back by an update matched on the row's key and
-// the value it had before, so two windows can never both raise it from the
-// same value.
+// A number is handed out from the counter row as the database holds it, read
+// under the row's lock in the transaction that raises it (and stores what
+// carries the number), so another desk's numbers never make a New fail.
+// Every write of the row is an update matched on the row's key and the value
+// it had before, so two windows can never both raise it from the same value.
 #include "data/dataset.h"
 #include "data/errors.h"
 #include <QDate>
@@ -54,15 +56,19 @@ public:
     // Re-reads the counter row (the delivery-note window does it before New).
     void reread();
 
-    // `Seri_Num` as the window holds it; DataError when the category has no row.
-    int currentValue() const;
+    // `Seri_Num` as the window holds it. When the window holds no row (a
+    // read that failed, e.g. with the connection lost) the row is read again
+    // first; a failure of that read is thrown on as it is (DatabaseError),
+    // DataError when the category has no row.
+    int currentValue();
     // That value formatted as this counter's documents are numbered.
-    QString currentNumber(const QDate& today = QDate::currentDate()) const;
+    QString currentNumber(const QDate& today = QDate::currentDate());
     QString format(int value, const QDate& today = QDate::currentDate()) const;
 
-    // New document: appends a row to `header`, sets `numberField` to the
-    // current number, lets `fillDefaults` set the window's other columns, posts
-    // it and raises the counter by one, all in one transaction. Returns the
+    // New document: in one transaction reads the counter as it stands now
+    // (locked against other writers until the commit) and raises it by one,
+    // appends a row to `header`, sets `numberField` to the number read, lets
+    // `fillDefaults` set the window's other columns and posts it. Returns the
     // number. On any failure nothing is stored: the counter row's edit is
     // cancelled and the row re-read, the header row is taken out of the header
     // dataset's view, and the error is thrown on (DataError; CounterError when
@@ -82,9 +88,10 @@ public:
     QString takeWith(const std::function<void(const QString& number)>& store);
 
     // Customers and suppliers: raise the counter when New begins and return
-    // the number taken (the record is appended and saved by the window).
-    // CounterError when the number would be empty; a refused raise (another
-    // window moved the counter) cancels the edit, re-reads and throws.
+    // the number taken (the record is appended and saved by the window). Like
+    // newDocument() the counter is read under its lock in the transaction of
+    // the raise. CounterError when the number would be empty; on any failure
+    // nothing is written and the row is re-read.
     QString takeAndRaise();
 
     // The one-step correction "修正编号": skips one number. A skip right
@@ -121,9 +128,14 @@ private:
     // raise(from) in a transaction of its own; on failure recover() and
     // throw, afterwards the row re-read.
     void raiseAlone(int from);
-    // currentValue(), refused with CounterError when it does not fit the
-    // number's digits (before anything is written).
-    int valueForNew() const;
+    // Inside the caller's transaction: reads the counter row under its lock,
+    // refuses with CounterError a value that does not fit the number's
+    // digits (before anything is written) and raises the row by one.
+    // Returns the value read.
+    int takeLocked();
+    // After a committed take of `value`: re-reads the window's row and keeps
+    // `number` as this counter's own. Returns the number.
+    QString issued(int value, const QString& number);
     int valueOf(const QString& number, bool* ok) const;
     bool inRange(int value) const;
 

@@ -559,18 +559,24 @@ void DocumentWindow::s_xinjianClick()
     m_documentOpen = false;
     updateButtons();
 
-    // Header and counter raise in one transaction: on any failure neither
-    // is stored and the refused header is not left on show.
-    const QString number = m_counter->currentNumber();
+    // The number is read from the counter row under its lock in the
+    // transaction that stores the header and raises the counter, so another
+    // desk's New never refuses this one. On any failure neither is stored
+    // and the refused header is not left on show.
+    QString number;   // the number New tried ("" when it got no number)
     try {
-        m_counter->newDocument(*m_header, m_desc.tables.numberColumn, [this] { fillNewHeader(*m_header); });
+        m_counter->newDocument(*m_header, m_desc.tables.numberColumn, [this, &number] {
+            number = m_header->fieldByName(m_desc.tables.numberColumn)->asString();
+            fillNewHeader(*m_header);
+        });
     } catch (const CounterError& e) {
-        reloadLines();
+        reloadLinesAfterRefusal();
         say(e.message());   // no room for the number: nothing was stored
         return;
     } catch (const DataError&) {
-        reloadLines();
-        // Another window took the number meanwhile: the window's refusal.
+        reloadLinesAfterRefusal();
+        // A header with the number is stored already (written without the
+        // counter, or the counter set back by hand): the window's refusal.
         // Another refusal of the data is the same text with the cause
         // beneath it; a failure of the database itself (busy, connection
         // lost) its cause alone.
@@ -596,21 +602,28 @@ bool DocumentWindow::numberTaken(const QString& number) const
 {
     if (number.isEmpty())
         return false;
-    // The counter moved on, or a header with the number exists already.
     // When even that cannot be read, the original failure is what counts.
-    bool taken = false;
     try {
-        taken = m_counter->currentNumber() != number
-                || m_header->database()
-                           .scalar(QStringLiteral("select count(*) from %1 where %2 = ?")
-                                       .arg(m_desc.tables.headerTable, m_desc.tables.numberColumn),
-                                   {number})
-                           .toInt()
-                       > 0;
+        return m_header->database()
+                   .scalar(QStringLiteral("select count(*) from %1 where %2 = ?")
+                               .arg(m_desc.tables.headerTable, m_desc.tables.numberColumn),
+                           {number})
+                   .toInt()
+               > 0;
     } catch (const DataError&) {
-        taken = false;
+        return false;
     }
-    return taken;
+}
+
+void DocumentWindow::reloadLinesAfterRefusal()
+{
+    try {
+        reloadLines();
+    } catch (const DataError&) {
+        // The database is still out of reach: the refusal of New is what the
+        // user is told; the next document shown reads its lines.
+        logCurrentException();
+    }
 }
 
 void DocumentWindow::fillNewHeader(Dataset& header)

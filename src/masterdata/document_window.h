@@ -357,8 +357,11 @@ private:
     void buildListPage();
     void buildDetailPage();
     QWidget* buildCounterPanel(QWidget* parent);
-    // A DataError of New that means the number was taken meanwhile.
+    // A DataError of New that means a header with its number is stored already.
     bool numberTaken(const QString& number) const;
+    // reloadLines() after a refused New; a failure of it is logged, not
+    // shown, so that the refusal is what the user is told.
+    void reloadLinesAfterRefusal();
 
     DocumentDescriptor m_desc;
     QueryDataset* m_header = nullptr;

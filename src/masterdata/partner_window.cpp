@@ -265,8 +265,8 @@ void PartnerWindow::s_xinjianClick()
     if (!storePending())
         return;
 
-    // The counter rises now, before the record exists; a raise another
-    // window got in first fails with the data layer's message.
+    // The counter rises now, before the record exists, from the value the
+    // database holds (another window's New never refuses this one).
     QString number;
     try {
         number = m_counter->takeAndRaise();

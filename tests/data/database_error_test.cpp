@@ -189,18 +189,13 @@ TEST_P(DatabaseErrorTest, ServerThatRefusesIsNotAskedAgainAtOnce)
     if (sqlite())
         GTEST_SKIP() << "SQLite reads a file";
     auto other = lctest::openSecond(db());
-    // A database cannot refuse connections from inside itself.
-    const QString name = db().settings().database;
-    auto allow = [&](bool on) {
-        lctest::adminExec(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS %2").arg(name, on ? "true" : "false"));
-    };
-    allow(false);
+    lctest::refuseConnections(db(), true);
     lctest::endOtherSessions(*other);
     EXPECT_EQ(failureOf([&] { goodsCount(); }), Kind::ConnectionLost);   // found gone
     QString refused;
     EXPECT_EQ(failureOf([&] { goodsCount(); }, nullptr, &refused), Kind::ConnectionLost);   // a new attempt, refused
     EXPECT_TRUE(refused.contains(QLatin1String("not currently accepting connections"))) << refused.toStdString();
-    allow(true);
+    lctest::refuseConnections(db(), false);
     EXPECT_EQ(failureOf([&] { goodsCount(); }), Kind::ConnectionLost);   // still within the pause
     QThread::msleep(1100);
     EXPECT_EQ(failureOf([&] { EXPECT_EQ(goodsCount(), 0); }), std::nullopt);

@@ -1,9 +1,17 @@
 // Document counters: number formats, New storing the header and raising the
-// counter together, the give-back at close, and two users of one category.
+// counter together, the give-back at close, several users of one category,
+// and a counter that goes on after the server was down.
 #include "datamodule/document_counter.h"
 #include "business_db_test.h"
 
 #include <QObject>
+#include <QThread>
+#include <functional>
+#include <latch>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -109,48 +117,151 @@ TEST_P(DocumentCounterTest, GiveBackChangesNothingWhenItMayNot)
     EXPECT_EQ(headers(number), 1);
 }
 
-TEST_P(DocumentCounterTest, StaleWindowIsRefusedAndStoresNothing)
+// New takes the counter as the database holds it, whatever the window read
+// before: after another user's New, after a number set by hand.
+TEST_P(DocumentCounterTest, NewTakesTheCounterAsTheDatabaseHoldsIt)
 {
     auto second = lctest::openSecond(db());
     Window a("CRK", db(), "crukugoods");
     Window b("CRK", *second, "crukugoods");   // another user, same counter value
 
     EXPECT_EQ(a.counter.newDocument(a.header, "rkgo_no"), "000001");
-    // b still holds 1: its header "000001" is refused by the database.
-    EXPECT_THROW(b.counter.newDocument(b.header, "rkgo_no"), lc::DataError);
-    EXPECT_EQ(counter("CRK"), 2);
-    EXPECT_EQ(headers("000001"), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM crukugoods"), 1);
-    EXPECT_FALSE(b.header.isEditing());
-    EXPECT_FALSE(b.counter.dataset()->isEditing());
-    EXPECT_EQ(b.header.recordCount(), 0);   // the refused row is not on show
-
-    // The refusal re-read the counter, so b's next New goes on from there.
     EXPECT_EQ(b.counter.newDocument(b.header, "rkgo_no"), "000002");
-    EXPECT_EQ(counter("CRK"), 3);
+    second->execute("UPDATE Serial SET Seri_Num = 5 WHERE seri_cata = 'CRK'");
+    EXPECT_EQ(a.counter.newDocument(a.header, "rkgo_no"), "000005");
+    EXPECT_EQ(counter("CRK"), 6);
+    EXPECT_EQ(a.counter.currentValue(), 6);   // the window's copy follows
+    EXPECT_EQ(a.header.fieldByName("rkgo_no")->asString(), "000005");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM crukugoods"), 3);
+    EXPECT_EQ(headers("000002"), 1);
 }
 
-TEST_P(DocumentCounterTest, RefusedRaiseRollsBackTheHeader)
+// A header stored under the number the counter stands at (written without
+// the counter, or the counter set back by hand) refuses New: neither the
+// header nor the raise is stored, nothing is left in edit or on show.
+TEST_P(DocumentCounterTest, StoredHeaderWithTheNumberRefusesNewAndStoresNothing)
 {
     Window w("CK", db(), "chukugoods");
-    // Another user moves the counter after this window read it.
     auto other = lctest::openSecond(db());
-    other->execute("UPDATE Serial SET Seri_Num = 5 WHERE seri_cata = 'CK'");
+    other->execute("INSERT INTO chukugoods (ckgo_no) VALUES ('000001')");
 
     const QDate today = QDate::currentDate();
     EXPECT_THROW(w.counter.newDocument(w.header, "ckgo_no",
                                        [&] { w.header.fieldByName("ckgo_date")->setAsDate(today); }),
                  lc::DataError);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM chukugoods"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM chukugoods"), 1);
     EXPECT_EQ(w.header.recordCount(), 0);
     EXPECT_FALSE(w.header.isEditing());
-    EXPECT_EQ(counter("CK"), 5);
+    EXPECT_EQ(counter("CK"), 1);
     EXPECT_FALSE(w.counter.dataset()->isEditing());
-    EXPECT_EQ(w.counter.currentValue(), 5);   // re-read
+    EXPECT_EQ(w.counter.issuedNumber(), "");
 
-    EXPECT_EQ(w.counter.newDocument(w.header, "ckgo_no"), "000005");
-    EXPECT_EQ(counter("CK"), 6);
-    EXPECT_EQ(w.header.fieldByName("ckgo_no")->asString(), "000005");
+    other->execute("UPDATE Serial SET Seri_Num = 2 WHERE seri_cata = 'CK'");
+    EXPECT_EQ(w.counter.newDocument(w.header, "ckgo_no"), "000002");
+    EXPECT_EQ(counter("CK"), 3);
+}
+
+// Eight desks take numbers at once, each from a window that read the counter
+// before the others' News: none is refused, every number is handed out once
+// and without a gap, and the counter stands after the last. For documents
+// (New stores the header) and for customers (the number taken at New).
+TEST_P(DocumentCounterTest, SeveralDesksAtOnceRefuseNoNew)
+{
+    constexpr int kDesks = 8;
+    constexpr int kNews = 5;
+    const struct {
+        const char* name;
+        const char* category;
+        std::function<QString(Window&)> take;
+    } paths[] = {
+        {"documents", "CRK", [](Window& w) { return w.counter.newDocument(w.header, "rkgo_no"); }},
+        {"customers", "KH", [](Window& w) { return w.counter.takeAndRaise(); }},
+    };
+    QStringList expected;
+    for (int n = 1; n <= kDesks * kNews; ++n)
+        expected << DocumentNumberPadding(n);
+
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.name);
+        std::mutex m;
+        QStringList numbers, refused;
+        std::latch opened(kDesks);
+        std::vector<std::thread> desks;
+        for (int d = 0; d < kDesks; ++d) {
+            desks.emplace_back([&] {
+                std::unique_ptr<lc::Database> conn;
+                {
+                    std::lock_guard<std::mutex> lock(m);
+                    conn = lctest::openSecond(db());
+                }
+                Window w(path.category, *conn, "crukugoods");
+                opened.arrive_and_wait();
+                for (int i = 0; i < kNews; ++i) {
+                    try {
+                        const QString number = path.take(w);
+                        std::lock_guard<std::mutex> lock(m);
+                        numbers << number;
+                    } catch (const lc::DataError& e) {
+                        std::lock_guard<std::mutex> lock(m);
+                        refused << e.message();
+                    }
+                }
+            });
+        }
+        for (auto& desk : desks)
+            desk.join();
+        EXPECT_EQ(refused.size(), 0) << refused.join("\n").toStdString();
+        numbers.sort();
+        EXPECT_EQ(numbers, expected);
+        EXPECT_EQ(counter(path.category), kDesks * kNews + 1);
+    }
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT rkgo_no) FROM crukugoods"), kDesks * kNews);
+}
+
+// While the server is down every way of taking a number fails as the lost
+// connection (never as a counter without its row) and stores nothing; once
+// it is back, the same counter goes on from the row as the database holds it.
+TEST_P(DocumentCounterTest, CounterGoesOnAfterTheServerWasDown)
+{
+    if (db().driver() == lc::Driver::SQLite)
+        GTEST_SKIP() << "SQLite reads a file";
+    Window w("CRK", db(), "crukugoods");
+    auto other = lctest::openSecond(db());
+    const struct {
+        const char* name;
+        std::function<void()> take;
+    } takes[] = {
+        {"New", [&] { w.counter.newDocument(w.header, "rkgo_no"); }},
+        {"customers' New", [&] { w.counter.takeAndRaise(); }},
+        {"修正编号", [&] { w.counter.raiseByOne(); }},
+    };
+
+    lctest::refuseConnections(db(), true);
+    lctest::endOtherSessions(*other);
+    for (const auto& t : takes) {
+        // The first attempt finds the connection gone, the later ones are refused.
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE(std::string(t.name) + ", attempt " + std::to_string(attempt));
+            try {
+                t.take();
+                ADD_FAILURE() << "no failure";
+            } catch (const lc::DatabaseError& e) {
+                EXPECT_EQ(e.kind(), lc::DatabaseError::Kind::ConnectionLost) << e.message().toStdString();
+            } catch (const lc::DataError& e) {
+                ADD_FAILURE() << e.message().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(other->scalar("SELECT Seri_Num FROM Serial WHERE seri_cata = 'CRK'").toInt(), 1);
+
+    lctest::refuseConnections(db(), false);
+    QThread::msleep(1100);   // past the pause before a refused connection is tried again
+    EXPECT_EQ(w.counter.newDocument(w.header, "rkgo_no"), "000001");
+    EXPECT_EQ(w.counter.takeAndRaise(), "000002");
+    w.counter.raiseByOne();
+    EXPECT_EQ(counter("CRK"), 4);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM crukugoods"), 1);
+    EXPECT_EQ(headers("000001"), 1);
 }
 
 TEST_P(DocumentCounterTest, ExhaustedCounterRefusesBeforeStoring)
@@ -175,14 +286,15 @@ TEST_P(DocumentCounterTest, CustomerNumbersAndCorrection)
 
     EXPECT_EQ(ca.takeAndRaise(), "000001");
     EXPECT_EQ(counter("KH"), 2);
-    // The other user's raise from the same value is refused, not lost.
-    EXPECT_THROW(cb.takeAndRaise(), lc::ConflictError);
-    EXPECT_EQ(counter("KH"), 2);
-    EXPECT_FALSE(cb.dataset()->isEditing());
+    // The other user's copy still shows 1: it takes the next number.
     EXPECT_EQ(cb.takeAndRaise(), "000002");
+    EXPECT_EQ(counter("KH"), 3);
 
-    // "修正编号" skips one number.
-    ca.reread();
+    // "修正编号" skips one number; from a copy another user has moved on
+    // it is refused and the row re-read.
+    EXPECT_THROW(ca.raiseByOne(), lc::ConflictError);
+    EXPECT_EQ(counter("KH"), 3);
+    EXPECT_FALSE(ca.dataset()->isEditing());
     ca.raiseByOne();
     EXPECT_EQ(counter("KH"), 4);
     EXPECT_EQ(ca.currentNumber(), "000004");

@@ -499,10 +499,10 @@ TEST_F(SearchTest, SupplierExactOnFourFields)
 class PartnerCounterTest : public PartnerFixture<lctest::DbTest> {};
 LC_BOTH_BACKENDS(PartnerCounterTest);
 
-// Two customer windows on the "KH" counter: the second one's New from its
-// stale copy is refused with the data layer's message and appends nothing;
-// its next New takes the following number. Each close gives back its own
-// number while the counter still stands right after it.
+// Two customer windows on the "KH" counter: the second one's New, from a
+// window that read the counter before the first one's, takes the following
+// number with no box. Each close gives back its own number while the
+// counter still stands right after it.
 TEST_P(PartnerCounterTest, TwoWindowsOnOneCounter)
 {
     setCounter(Kind::Customer, 7);
@@ -512,16 +512,11 @@ TEST_P(PartnerCounterTest, TwoWindowsOnOneCounter)
     EXPECT_EQ(a->DBEdit1->text(), "000007");
 
     QTest::mouseClick(b->s_xinjian, Qt::LeftButton);
-    EXPECT_EQ(dialogs->messages(), QStringList{u"记录已被其他用户修改，请重新读取后再试。"_s});
-    EXPECT_EQ(b->list()->state(), lc::DatasetState::Browse);
-    EXPECT_EQ(b->Edit1->text(), QString());
-    EXPECT_EQ(counter(Kind::Customer), 8);
-
-    b->s_xinjianClick();
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join(" | ").toStdString();
     EXPECT_EQ(b->DBEdit1->text(), "000008");
+    EXPECT_EQ(counter(Kind::Customer), 9);
     type(b->DBEdit2, u"乙公司"_s);
     b->s_baocunClick();
-    EXPECT_EQ(counter(Kind::Customer), 9);
 
     // a's number cannot go back: b has taken the next one.
     a->list()->fieldByName("cust_company")->setAsString(u"甲公司"_s);
@@ -530,7 +525,7 @@ TEST_P(PartnerCounterTest, TwoWindowsOnOneCounter)
     b->close();
     EXPECT_EQ(counter(Kind::Customer), 9);
     EXPECT_EQ(rows(Kind::Customer), QStringList{u"000008|乙公司"_s});
-    EXPECT_EQ(dialogs->messages().size(), 1);
+    EXPECT_TRUE(dialogs->messages().isEmpty());
 }
 
 // "修正编号" after New: closing gives back the new number and the skipped

@@ -291,28 +291,24 @@ TEST_P(StockInWindowTest, NumbersAreGivenBackOnlyForTheWindowsOwnEmptyDocument)
     EXPECT_EQ(counter("CRK"), 2);
 }
 
-TEST_P(StockInWindowTest, StaleWindowOfTheSameCategoryIsRefused)
+// Another user stores the next header and raises the counter after this
+// window read it: the window's New makes the one after, with no box. Only a
+// header stored under the number the counter stands at (written without the
+// counter) refuses New, with the window's text alone, storing nothing.
+TEST_P(StockInWindowTest, NewAfterAnotherUsersNewTakesTheNextNumber)
 {
     TfrmRuku w;
     Tfrmqtruku other;   // another category is not affected
-    // Another user, on another connection, takes number 000001 meanwhile.
     std::unique_ptr<lc::Database> user2 = lctest::openSecond();
     user2->execute("INSERT INTO crukugoods (rkgo_no) VALUES ('000001')");
     user2->execute("UPDATE Serial SET Seri_Num = 2 WHERE seri_cata = 'CRK'");
 
     w.s_xinjianClick();
-    EXPECT_EQ(dialogs->lastMessage(), "编号重复或者入库方式不正确");
-    EXPECT_EQ(counter("CRK"), 2);
-    EXPECT_FALSE(w.s_charuhang->isEnabled());
-    EXPECT_FALSE(w.s_shanchuhang->isEnabled());
-    EXPECT_EQ(count("SELECT COUNT(*) FROM crukugoods"), 1);
-    EXPECT_FALSE(w.T_InStock->isEditing());
-    EXPECT_TRUE(w.DBEdit1->isHidden());   // the refused number is not on show
-    // The refusal re-read the counter row: the next New takes the next number.
-    w.s_xinjianClick();
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join(" | ").toStdString();
     EXPECT_EQ(w.DBEdit1->text(), "000002");
     EXPECT_EQ(counter("CRK"), 3);
-    w.s_tuichuClick();
+    EXPECT_TRUE(w.s_charuhang->isEnabled());
+    w.s_tuichuClick();   // the window's own empty document goes, its number back
     EXPECT_EQ(counter("CRK"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM crukugoods"), 1);   // the other user's stays
 
@@ -321,6 +317,17 @@ TEST_P(StockInWindowTest, StaleWindowOfTheSameCategoryIsRefused)
     EXPECT_EQ(counter("QTRK"), 2);
     other.s_tuichuClick();
     EXPECT_EQ(counter("QTRK"), 1);
+
+    user2->execute("INSERT INTO crukugoods (rkgo_no) VALUES ('000002')");
+    TfrmRuku again;
+    again.s_xinjianClick();
+    EXPECT_EQ(dialogs->messages(), QStringList{"编号重复或者入库方式不正确"});
+    EXPECT_EQ(counter("CRK"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM crukugoods"), 2);
+    EXPECT_FALSE(again.s_charuhang->isEnabled());
+    EXPECT_FALSE(again.s_shanchuhang->isEnabled());
+    EXPECT_FALSE(again.T_InStock->isEditing());
+    EXPECT_TRUE(again.DBEdit1->isHidden());   // the refused number is not on show
 }
 
 // New hides the editors; once the new header is stored its number shows

@@ -7,6 +7,7 @@
 #include "data/errors.h"
 #include "stock_window_fixture.h"
 
+#include <QThread>
 #include <functional>
 #include <optional>
 
@@ -113,6 +114,44 @@ TEST_P(StockWindowBackendsTest, SavingGoesOnAfterTheServerEndsTheSession)
     saveQuantity(in, "7");
     EXPECT_EQ(stockOf("G1").toDouble(), 7.0);
     EXPECT_EQ(dialogs->messages().size(), shown + 1);
+}
+
+// The server is down: each New in the window says the lost connection, in
+// one box and alone, and stores nothing; once the server is back the next
+// New in the same window makes the document, with no box.
+TEST_P(StockWindowBackendsTest, NewGoesOnInTheSameWindowAfterTheServerWasDown)
+{
+    if (db().driver() == lc::Driver::SQLite)
+        GTEST_SKIP() << "SQLite reads a file";
+    auto other = lctest::openSecond(db());
+    TfrmRuku in;
+    lctest::refuseConnections(db(), true);
+    lctest::endOtherSessions(*other);
+    const QString lost = lc::DatabaseError::wording(lc::DatabaseError::Kind::ConnectionLost);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        dialogs->clearShown();
+        QTest::mouseClick(in.s_xinjian, Qt::LeftButton);
+        EXPECT_EQ(dialogs->messages(), QStringList{lost});
+        EXPECT_FALSE(in.s_charuhang->isEnabled());
+        // The box tells New's own failure, not a later step's.
+        if (attempt == 1) {
+            EXPECT_TRUE(dialogs->lastDetails().contains("terminating connection"))
+                << dialogs->lastDetails().toStdString();
+        }
+    }
+    EXPECT_EQ(other->scalar("SELECT COUNT(*) FROM crukugoods").toInt(), 0);
+    EXPECT_EQ(other->scalar("SELECT Seri_Num FROM Serial WHERE seri_cata = 'CRK'").toInt(), 1);
+
+    lctest::refuseConnections(db(), false);
+    QThread::msleep(1100);   // past the pause before a refused connection is tried again
+    dialogs->clearShown();
+    QTest::mouseClick(in.s_xinjian, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join(" | ").toStdString();
+    EXPECT_EQ(in.DBEdit1->text(), "000001");
+    EXPECT_TRUE(in.s_charuhang->isEnabled());
+    EXPECT_EQ(counter("CRK"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM crukugoods WHERE rkgo_no = '000001'"), 1);
 }
 
 // A database that refuses every write: the save shows one box that says so

@@ -162,6 +162,13 @@ void endOtherSessions(lc::Database& other)
                                 "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
 }
 
+void refuseConnections(lc::Database& db, bool refuse)
+{
+    // A database cannot refuse connections from inside itself.
+    adminExec(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS %2")
+                  .arg(db.settings().database, refuse ? QStringLiteral("false") : QStringLiteral("true")));
+}
+
 void DbTest::SetUp()
 {
     if (GetParam() == Backend::PostgreSQL && !postgresConfigured())

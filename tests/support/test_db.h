@@ -46,6 +46,11 @@ void loseConnectionOn(lc::Database& db, const QString& table, const QString& eve
 // waits until they are gone.
 void endOtherSessions(lc::Database& other);
 
+// PostgreSQL: the database `db` is open on refuses every new connection (as
+// a server that is down does), or takes them again. A connection whose
+// attempt was refused tries again only after a short pause (about a second).
+void refuseConnections(lc::Database& db, bool refuse);
+
 // Fixture for tests that run on both drivers: SetUp opens the process-wide
 // connection on a fresh database (PostgreSQL skipped when not configured),
 // TearDown closes it. Subclasses may override prepareSchema() to register
