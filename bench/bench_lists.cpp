@@ -18,6 +18,20 @@
 //                            rows from the grid's model (lookups included)
 //   StockOutList/PlainAll    every line read by plain SQL
 //   StockOutList/WindowLast  the window's list reopened and moved to its last row
+//   DeepList/Plain           a stock line query's join (lines and their goods,
+//                            newest date first, two hundred lines to a day)
+//                            over 60,000 lines, its first 40 rows by plain SQL
+//   DeepList/FirstPage       that list's dataset opened, its first 40 rows
+//   DeepList/PageAtDepth     the next page of the same dataset after 58,000 rows
+//                            read (nothing is held open between pages: each
+//                            page is read as after a pause of any length)
+//   DeepList/PlainAll        every row of the join by plain SQL, in one go
+//   DeepList/PageByPage      the dataset read to its end a grid's page (256
+//                            rows) at a time
+//   DeepList/WholeAtOnce     the dataset read to its end at once (a print)
+//   HalfRead/Twenty          twenty lists of the stock-out lines sorted on a
+//                            column no index gives, each read past its first
+//                            page and left so; rss_MB is what they hold
 //   StockSave/Plain          a line's quantity saved with its stock change by
 //                            prepared statements in one transaction
 //   StockSave/DataModule     the same through a line dataset and the stock
@@ -126,6 +140,14 @@ void generate(bool pg)
         + QStringLiteral("SELECT %1, 'G' || %2, 1 + i % 50, 1 + i % 50, %3, '销售出库'")
               .arg(padded(QStringLiteral("i / 10 + 1")), padded(QStringLiteral("(i * 7919) % 100000")), day)
         + from(kLines));
+    // Finished-goods stock-in lines: 60,000, two hundred to a day.
+    run(QStringLiteral("INSERT INTO crukugoodsinfo (goin_no, goin_ourserial, goin_goodsnum, goin_riqi, goin_rukufangshi) ")
+        + with(60000)
+        + QStringLiteral("SELECT %1, 'G' || %2, 1 + i % 50, %3, '生产入库'")
+              .arg(padded(QStringLiteral("i / 10 + 1")), padded(QStringLiteral("(i * 7919) % 100000")),
+                   pg ? QStringLiteral("DATE '2024-01-01' + (i / 200)::int")
+                      : QStringLiteral("date('2024-01-01', '+' || (i / 200) || ' days')"))
+        + from(60000));
     run(QStringLiteral("UPDATE Serial SET Seri_Num = %1 WHERE seri_cata = 'CK'").arg(kLines / 10 + 1));
     run(QStringLiteral("COMMIT"));
     run(pg ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
@@ -314,6 +336,114 @@ void linesWindowLast(benchmark::State& state)
     delete w;
 }
 
+// ---- a list read deep down ---------------------------------------------------
+
+constexpr int kDeepLines = 60000;
+constexpr int kDeepDepth = 58000;
+
+// A stock line query window's statement with nothing ticked (lines joined
+// to their goods, newest date first) over the 60,000 finished-goods
+// stock-in lines.
+const QString kDeepList = QStringLiteral(
+    "select * from crukugoodsinfo join goodsdetail on crukugoodsinfo.goin_ourserial = goodsdetail.ourserial "
+    "where catavalue <> -1 order by goin_riqi desc");
+// The same in its total order, for plain SQL.
+const QString kDeepPlain = kDeepList + QStringLiteral(", crukugoodsinfo.id desc");
+
+void deepPlain(benchmark::State& state)
+{
+    timed(state, [](benchmark::State& s) {
+        if (readPlain(kDeepPlain + QStringLiteral(" limit %1").arg(lcbench::kPage), lcbench::kPage) != lcbench::kPage)
+            s.SkipWithError("fewer lines than a page");
+    });
+}
+
+void deepFirstPage(benchmark::State& state)
+{
+    lc::QueryDataset list;
+    list.setSql(kDeepList);
+    timed(state, [&](benchmark::State& s) {
+        list.close();
+        list.open();
+        if (readRows(list, lcbench::kPage) != lcbench::kPage)
+            s.SkipWithError("the list has fewer rows than a page");
+    });
+}
+
+void deepPageAtDepth(benchmark::State& state)
+{
+    lc::QueryDataset list;
+    list.setSql(kDeepList);
+    list.open();
+    while (list.rowCount() < kDeepDepth && list.canFetchMore())
+        list.fetchMore(kDeepDepth - list.rowCount());
+    timed(state, [&](benchmark::State& s) {
+        const int before = list.rowCount();
+        list.fetchMore(lcbench::kPage);
+        if (list.rowCount() < before + lcbench::kPage)
+            s.SkipWithError("no page after the depth");
+    });
+}
+
+void deepPlainAll(benchmark::State& state)
+{
+    timed(state, [](benchmark::State& s) {
+        if (readPlain(kDeepPlain, INT_MAX) != kDeepLines)
+            s.SkipWithError("not every line was read");
+    });
+}
+
+void deepPageByPage(benchmark::State& state)
+{
+    lc::QueryDataset list;
+    list.setSql(kDeepList);
+    timed(state, [&](benchmark::State& s) {
+        list.close();
+        list.open();
+        while (list.canFetchMore())
+            list.fetchMore(256);
+        if (list.rowCount() != kDeepLines)
+            s.SkipWithError("not every line was read");
+    });
+}
+
+void deepWholeAtOnce(benchmark::State& state)
+{
+    lc::QueryDataset list;
+    list.setSql(kDeepList);
+    timed(state, [&](benchmark::State& s) {
+        list.close();
+        list.open();
+        list.fetchAll();
+        if (list.rowCount() != kDeepLines)
+            s.SkipWithError("not every line was read");
+    });
+}
+
+// Twenty lists sorted on a column no index gives, each read past its first
+// page: what the process holds for them, and the time to open and read them.
+void halfReadTwenty(benchmark::State& state)
+{
+    double grown = 0;
+    timed(state, [&](benchmark::State& s) {
+        s.PauseTiming();
+        const double before = residentMb();
+        s.ResumeTiming();
+        std::vector<std::unique_ptr<lc::QueryDataset>> lists;
+        for (int i = 0; i < 20; ++i) {
+            lists.push_back(std::make_unique<lc::QueryDataset>());
+            lists.back()->setSql(QStringLiteral("select * from chukugoodsinfo where goin_goodsnum > ? order by goin_goodsweight desc"),
+                                 {i % 3});
+            lists.back()->open();
+            lists.back()->fetchMore(100);
+        }
+        s.PauseTiming();
+        grown = std::max(grown, residentMb() - before);
+        s.ResumeTiming();
+    });
+    state.counters["rss_MB"] = grown;
+}
+
 // ---- saving a line's quantity -----------------------------------------------
 
 // Line `id` (1-based) of the generated lines and its goods number.
@@ -485,6 +615,13 @@ void registerAll()
         add("StockOutList/Window", linesWindow)->Unit(benchmark::kMillisecond);
         add("StockOutList/PlainAll", linesPlainAll)->Unit(benchmark::kMillisecond)->Iterations(1);
         add("StockOutList/WindowLast", linesWindowLast)->Unit(benchmark::kMillisecond)->Iterations(1);
+        add("DeepList/Plain", deepPlain)->Unit(benchmark::kMillisecond);
+        add("DeepList/FirstPage", deepFirstPage)->Unit(benchmark::kMillisecond);
+        add("DeepList/PageAtDepth", deepPageAtDepth)->Unit(benchmark::kMillisecond)->Iterations(6);
+        add("DeepList/PlainAll", deepPlainAll)->Unit(benchmark::kMillisecond)->Iterations(1);
+        add("DeepList/PageByPage", deepPageByPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+        add("DeepList/WholeAtOnce", deepWholeAtOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
+        add("HalfRead/Twenty", halfReadTwenty)->Unit(benchmark::kMillisecond)->Iterations(1);
         add("StockSave/Plain", savePlain)->Unit(benchmark::kMicrosecond);
         add("StockSave/DataModule", saveDataModule)->Unit(benchmark::kMicrosecond);
         add("StockSave/InTurn", saveInTurn)->Unit(benchmark::kMicrosecond);
@@ -521,16 +658,28 @@ void summary()
             continue;
         const double m = finalMedian(g_times[name]);
         std::string plain = name;
-        for (const char* kind : {"/WindowLast/", "/Window/", "/Dataset/", "/DataModule/"}) {
+        for (const char* kind : {"/WindowLast/", "/Window/", "/Dataset/", "/DataModule/", "/FirstPage/", "/PageAtDepth/",
+                                 "/PageByPage/", "/WholeAtOnce/"}) {
             const auto at = plain.find(kind);
+            const std::string k = kind;
             if (at != std::string::npos)
-                plain.replace(at, std::strlen(kind), kind == std::string("/WindowLast/") ? "/PlainAll/" : "/Plain/");
+                plain.replace(at, k.size(),
+                              k == "/WindowLast/" || k == "/PageByPage/" || k == "/WholeAtOnce/" ? "/PlainAll/" : "/Plain/");
         }
         const double p = finalMedian(g_times[plain]);
         if (plain != name && p > 0)
             std::printf("%-36s %12.3f %9.1fx\n", name.c_str(), m, m / p);
         else
             std::printf("%-36s %12.3f\n", name.c_str(), m);
+        // A page deep down beside the first page of the same list.
+        const auto deep = name.find("/PageAtDepth/");
+        if (deep != std::string::npos) {
+            std::string first = name;
+            first.replace(deep, std::strlen("/PageAtDepth/"), "/FirstPage/");
+            const double f = finalMedian(g_times[first]);
+            if (f > 0)
+                std::printf("%-36s %12s %9.1fx\n", "  (x its first page)", "", m / f);
+        }
     }
 }
 

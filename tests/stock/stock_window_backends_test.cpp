@@ -134,9 +134,10 @@ TEST_P(StockWindowBackendsTest, NewGoesOnInTheSameWindowAfterTheServerWasDown)
         QTest::mouseClick(in.s_xinjian, Qt::LeftButton);
         EXPECT_EQ(dialogs->messages(), QStringList{lost});
         EXPECT_FALSE(in.s_charuhang->isEnabled());
-        // The box tells New's own failure, not a later step's.
+        // The box tells New's own failure (the connection made again and
+        // refused), not a later step's.
         if (attempt == 1) {
-            EXPECT_TRUE(dialogs->lastDetails().contains("terminating connection"))
+            EXPECT_TRUE(dialogs->lastDetails().contains("not currently accepting connections"))
                 << dialogs->lastDetails().toStdString();
         }
     }
