@@ -2,7 +2,8 @@
 // pulled) answers nothing at all. The packets between one desk's connection
 // and the test server are dropped on loopback to play that: the statement
 // must fail as a lost connection within seconds, not after the minutes the
-// operating system would retry, and the next action connects again.
+// operating system would retry (a list reading on no later than any other
+// statement), and the next action connects again.
 #include "fixtures.h"
 
 #include "data/errors.h"
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <optional>
 #include <thread>
@@ -98,11 +100,18 @@ TEST_P(VanishedServerTest, StatementFailsAsLostConnectionSoonAndTheNextActionCon
     const struct {
         const char* name;
         bool waiting;   // the server goes while the statement waits for its answer
-        const char* sql;
+        const char* sql;   // "" for a list that reads on
     } cases[] = {
         {"a statement sent to a server that is gone", false, "SELECT COUNT(*) FROM dt_goods"},
         {"the server goes while a statement waits for its answer", true, "SELECT pg_sleep(60)"},
+        {"a list reads on from a server that is gone", false, ""},
     };
+    {
+        Transaction tx;
+        for (int i = 0; i < 100; ++i)
+            addGoods(QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("货"), i);
+        tx.commit();
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::promise<int> port;
@@ -115,6 +124,9 @@ TEST_P(VanishedServerTest, StatementFailsAsLostConnectionSoonAndTheNextActionCon
             try {
                 Database conn;
                 conn.open(settings);
+                QueryDataset list(nullptr, &conn);
+                list.setSql(QStringLiteral("SELECT * FROM dt_goods"));
+                list.open();
                 port.set_value(conn.scalar(QStringLiteral("SELECT inet_client_port()")).toInt());
                 connected = true;
                 if (!c.waiting && !dropping.get_future().get())
@@ -122,7 +134,10 @@ TEST_P(VanishedServerTest, StatementFailsAsLostConnectionSoonAndTheNextActionCon
                 sending.set_value(true);
                 std::optional<Kind> kind;
                 try {
-                    conn.scalar(QString::fromLatin1(c.sql));
+                    if (*c.sql)
+                        conn.scalar(QString::fromLatin1(c.sql));
+                    else
+                        list.fetchAll();
                 } catch (const DatabaseError& e) {
                     kind = e.kind();
                 }
@@ -181,6 +196,7 @@ TEST_P(VanishedServerTest, StatementFailsAsLostConnectionSoonAndTheNextActionCon
         auto reconnect = again.get_future();
         const QString failure = reconnect.get();
         desk.join();
+        std::printf("%s: told after %.1f s\n", c.name, seconds);
         EXPECT_TRUE(inTime) << "still waiting after " << kDeadline.count() << " s";
         ASSERT_TRUE(kind.has_value()) << "the statement succeeded";
         EXPECT_EQ(*kind, Kind::ConnectionLost) << "after " << seconds << " s";
