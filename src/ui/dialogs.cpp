@@ -391,7 +391,7 @@ void ScriptedDialogs::message(const QString& text, const QString& caption, Messa
 
 bool ScriptedDialogs::question(const QString& text, const QString& caption)
 {
-    m_shown.push_back({Shown::Question, captionOr(caption), text, MessageIcon::Question});
+    m_shown.push_back({Shown::Question, captionOr(caption), text, MessageIcon::Question, {}});
     checkNoTransaction(m_shown.back());
     if (m_questions.empty())
         fail(QStringLiteral("unanswered question \"%1\" (%2)").arg(text, captionOr(caption)));
@@ -405,7 +405,7 @@ bool ScriptedDialogs::question(const QString& text, const QString& caption)
 std::optional<QString> ScriptedDialogs::inputQuery(const QString& caption, const QString& prompt,
                                                    const QString& value)
 {
-    m_shown.push_back({Shown::Input, captionOr(caption), prompt, MessageIcon::None});
+    m_shown.push_back({Shown::Input, captionOr(caption), prompt, MessageIcon::None, {}});
     checkNoTransaction(m_shown.back());
     if (m_inputs.empty())
         fail(QStringLiteral("unanswered input box \"%1\" (%2), default \"%3\"")
@@ -422,7 +422,7 @@ std::optional<QString> ScriptedDialogs::inputQuery(const QString& caption, const
 QString ScriptedDialogs::saveFileName(const QString& caption, const QString& filter,
                                       const QString& defaultName)
 {
-    m_shown.push_back({Shown::SaveFile, caption, filter, MessageIcon::None});
+    m_shown.push_back({Shown::SaveFile, caption, filter, MessageIcon::None, {}});
     checkNoTransaction(m_shown.back());
     if (m_files.empty())
         fail(QStringLiteral("unanswered save dialog \"%1\" (%2, default \"%3\")")
@@ -434,7 +434,7 @@ QString ScriptedDialogs::saveFileName(const QString& caption, const QString& fil
 
 QString ScriptedDialogs::openFileName(const QString& caption, const QString& filter)
 {
-    m_shown.push_back({Shown::OpenFile, caption, filter, MessageIcon::None});
+    m_shown.push_back({Shown::OpenFile, caption, filter, MessageIcon::None, {}});
     checkNoTransaction(m_shown.back());
     if (m_files.empty())
         fail(QStringLiteral("unanswered open dialog \"%1\" (%2)").arg(caption, filter));
@@ -446,8 +446,7 @@ QString ScriptedDialogs::openFileName(const QString& caption, const QString& fil
 int ScriptedDialogs::execModal(QWidget* window)
 {
     const QString name = window ? window->objectName() : QString();
-    m_shown.push_back({Shown::Modal, window ? window->windowTitle() : QString(), name,
-                       MessageIcon::None});
+    m_shown.push_back({Shown::Modal, window ? window->windowTitle() : QString(), name, MessageIcon::None, {}});
     checkNoTransaction(m_shown.back());
     if (m_modals.empty())
         fail(QStringLiteral("unanswered modal window \"%1\"").arg(name));
