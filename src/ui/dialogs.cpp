@@ -13,6 +13,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QtMath>
+#include <algorithm>
 
 namespace lc {
 
@@ -130,15 +135,29 @@ int captionWidth(const QWidget& dialog)
     return dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 140;
 }
 
+// The width of the details part that holds lines of 60 characters of its
+// font: an engine's text then wraps into a few readable lines instead of a
+// column of words. 0 when the box has no details.
+int detailsWidth(const QMessageBox& box)
+{
+    const auto* edit = box.findChild<QTextEdit*>();
+    if (!edit || box.detailedText().isEmpty())
+        return 0;
+    return QFontMetrics(edit->font()).averageCharWidth() * 60 + 2 * edit->frameWidth()
+        + edit->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, edit)
+        + 2 * qCeil(edit->document()->documentMargin());
+}
+
 // A message box is as wide as its text; a short text ("提交成功") would cut
-// the caption in the title bar. A spacer in the box's grid keeps it wide
-// enough for the caption and the title bar's buttons.
-void fitCaption(QMessageBox& box)
+// the caption in the title bar, and its details part would wrap the
+// engine's text word by word. A spacer in the box's grid keeps it wide
+// enough for the caption and the title bar's buttons, and for the details.
+void fitWidth(QMessageBox& box)
 {
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (!grid)
         return;
-    const int width = captionWidth(box);
+    const int width = std::max(captionWidth(box), detailsWidth(box));
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                   grid->columnCount());
 }
@@ -161,7 +180,7 @@ void QtDialogs::message(const QString& text, const QString& caption, MessageIcon
     // is named by Qt's Chinese translation, which the program loads).
     if (!details.isEmpty())
         box.setDetailedText(details);
-    fitCaption(box);
+    fitWidth(box);
     box.exec();
 }
 
@@ -173,7 +192,7 @@ bool QtDialogs::question(const QString& text, const QString& caption)
     box.button(QMessageBox::No)->setText(QStringLiteral("否"));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
-    fitCaption(box);
+    fitWidth(box);
     return box.exec() == QMessageBox::Yes;
 }
 

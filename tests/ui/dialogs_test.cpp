@@ -241,6 +241,47 @@ TEST(UiQtDialogs, EngineTextGoesIntoTheDetails)
     EXPECT_FALSE(detailsShown);
 }
 
+// Opened, the details part is wide enough for lines of about 60 characters:
+// an engine's text wraps into a few readable lines, not a column of words.
+TEST(UiQtDialogs, OpenedDetailsAreWideEnoughToRead)
+{
+    lc::QtDialogs qt;
+    const QString engine = QStringLiteral(
+        "ERROR:  duplicate key value violates unique constraint \"goodsdetail_ourserial_key\"\n"
+        "DETAIL:  Key (ourserial)=(G-0001) already exists.");
+    int editWidth = 0, needed = 0, boxWidth = 0;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::ActionRole)
+                b->click();   // "Show Details..."
+        QApplication::processEvents();
+        auto* edit = box->findChild<QTextEdit*>();
+        ASSERT_NE(edit, nullptr);
+        opened = edit->isVisible();
+        uitest::shot(box, QStringLiteral("message_box_details"));
+        editWidth = edit->viewport()->width();
+        needed = edit->fontMetrics().averageCharWidth() * 60;
+        boxWidth = box->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    qt.message(QStringLiteral("记录重复，没有保存。"), QStringLiteral("岚川企业管理系统"), MessageIcon::Error, engine);
+    EXPECT_TRUE(opened);
+    EXPECT_GE(editWidth, needed) << "box " << boxWidth;
+
+    // Without details the box stays as narrow as its text.
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        boxWidth = box->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    qt.message(QStringLiteral("保存成功"), QStringLiteral("岚川企业管理系统"), MessageIcon::None);
+    EXPECT_LT(boxWidth, needed);
+}
+
 // The box a failure makes: the window's own text stays first for a refusal of
 // the data (or a cause that is not the database); a failure of the database
 // itself or its connection is said alone, since the input was not at fault.
