@@ -226,7 +226,7 @@ public:
         case Qt::ForegroundRole:
             if (m_grid->m_colorHook) {
                 QColor c;
-                guard([&] { c = m_grid->m_colorHook(DbGridRow(m_ds, index.row()), col); });
+                guard([&] { c = m_grid->m_colorHook(DbGridRow(m_ds, index.row()), col); }, Pointer::Unchanged);
                 if (c.isValid())
                     return c;
             }
@@ -234,7 +234,7 @@ public:
         case Qt::BackgroundRole:
             if (m_grid->m_backgroundHook) {
                 QColor c;
-                guard([&] { c = m_grid->m_backgroundHook(DbGridRow(m_ds, index.row()), col); });
+                guard([&] { c = m_grid->m_backgroundHook(DbGridRow(m_ds, index.row()), col); }, Pointer::Unchanged);
                 if (c.isValid())
                     return c;
             }

@@ -1,5 +1,6 @@
 #include "ui/dialogs.h"
 #include "data/database.h"
+#include "ui/wait_pointer.h"
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -166,6 +167,7 @@ void fitWidth(QMessageBox& box)
 
 void QtDialogs::message(const QString& text, const QString& caption, MessageIcon icon, const QString& details)
 {
+    const WaitPointer::Pause pause;
     QMessageBox::Icon qicon = QMessageBox::NoIcon;
     switch (icon) {
     case MessageIcon::None: break;
@@ -186,6 +188,7 @@ void QtDialogs::message(const QString& text, const QString& caption, MessageIcon
 
 bool QtDialogs::question(const QString& text, const QString& caption)
 {
+    const WaitPointer::Pause pause;
     QMessageBox box(QMessageBox::Question, captionOr(caption), text,
                     QMessageBox::Yes | QMessageBox::No, dialogParent());
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
@@ -199,6 +202,7 @@ bool QtDialogs::question(const QString& text, const QString& caption)
 std::optional<QString> QtDialogs::inputQuery(const QString& caption, const QString& prompt,
                                              const QString& value)
 {
+    const WaitPointer::Pause pause;
     QInputDialog dlg(dialogParent());
     dlg.setWindowTitle(captionOr(caption));
     dlg.setLabelText(prompt);
@@ -218,6 +222,7 @@ std::optional<QString> QtDialogs::inputQuery(const QString& caption, const QStri
 QString QtDialogs::saveFileName(const QString& caption, const QString& filter,
                                 const QString& defaultName)
 {
+    const WaitPointer::Pause pause;
     // Starts in the user's documents folder (the home folder where there is none).
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QDir start(QDir(documents).exists() ? documents : QDir::homePath());
@@ -238,6 +243,7 @@ QString QtDialogs::saveFileName(const QString& caption, const QString& filter,
 
 QString QtDialogs::openFileName(const QString& caption, const QString& filter)
 {
+    const WaitPointer::Pause pause;
     QFileDialog dlg(dialogParent(), caption.isEmpty() ? QStringLiteral("打开") : caption, QString(), filter);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
@@ -254,6 +260,7 @@ QString QtDialogs::openFileName(const QString& caption, const QString& filter)
 
 int QtDialogs::execModal(QWidget* window)
 {
+    const WaitPointer::Pause pause;
     if (!window)
         return ModalCancel;
     if (auto* dlg = qobject_cast<QDialog*>(window)) {
@@ -324,14 +331,16 @@ void ScriptedDialogs::report(const QString& what)
         qCritical("ScriptedDialogs: %s", qPrintable(what));
 }
 
-void ScriptedDialogs::checkNoTransaction(const Shown& shown)
+void ScriptedDialogs::checkShown(const Shown& shown)
 {
-    if (!Database::instance().inTransaction())
-        return;
     static const char* const kinds[] = {"message", "question", "input box", "save dialog", "modal window",
                                         "open dialog"};
-    report(QStringLiteral("%1 \"%2\" shown while a transaction is open")
-               .arg(QLatin1String(kinds[shown.kind]), shown.text));
+    if (Database::instance().inTransaction())
+        report(QStringLiteral("%1 \"%2\" shown while a transaction is open")
+                   .arg(QLatin1String(kinds[shown.kind]), shown.text));
+    if (QGuiApplication::overrideCursor())
+        report(QStringLiteral("%1 \"%2\" shown under the wait pointer")
+                   .arg(QLatin1String(kinds[shown.kind]), shown.text));
 }
 
 void ScriptedDialogs::answerQuestion(bool yes, const QString& expectText)
@@ -404,14 +413,16 @@ QString ScriptedDialogs::lastDetails() const
 
 void ScriptedDialogs::message(const QString& text, const QString& caption, MessageIcon icon, const QString& details)
 {
+    const WaitPointer::Pause pause;
     m_shown.push_back({Shown::Message, captionOr(caption), text, icon, details});
-    checkNoTransaction(m_shown.back());
+    checkShown(m_shown.back());
 }
 
 bool ScriptedDialogs::question(const QString& text, const QString& caption)
 {
+    const WaitPointer::Pause pause;
     m_shown.push_back({Shown::Question, captionOr(caption), text, MessageIcon::Question, {}});
-    checkNoTransaction(m_shown.back());
+    checkShown(m_shown.back());
     if (m_questions.empty())
         fail(QStringLiteral("unanswered question \"%1\" (%2)").arg(text, captionOr(caption)));
     Expect e = m_questions.front();
@@ -424,8 +435,9 @@ bool ScriptedDialogs::question(const QString& text, const QString& caption)
 std::optional<QString> ScriptedDialogs::inputQuery(const QString& caption, const QString& prompt,
                                                    const QString& value)
 {
+    const WaitPointer::Pause pause;
     m_shown.push_back({Shown::Input, captionOr(caption), prompt, MessageIcon::None, {}});
-    checkNoTransaction(m_shown.back());
+    checkShown(m_shown.back());
     if (m_inputs.empty())
         fail(QStringLiteral("unanswered input box \"%1\" (%2), default \"%3\"")
                  .arg(prompt, captionOr(caption), value));
@@ -441,8 +453,9 @@ std::optional<QString> ScriptedDialogs::inputQuery(const QString& caption, const
 QString ScriptedDialogs::saveFileName(const QString& caption, const QString& filter,
                                       const QString& defaultName)
 {
+    const WaitPointer::Pause pause;
     m_shown.push_back({Shown::SaveFile, caption, filter, MessageIcon::None, {}});
-    checkNoTransaction(m_shown.back());
+    checkShown(m_shown.back());
     if (m_files.empty())
         fail(QStringLiteral("unanswered save dialog \"%1\" (%2, default \"%3\")")
                  .arg(caption, filter, defaultName));
@@ -453,8 +466,9 @@ QString ScriptedDialogs::saveFileName(const QString& caption, const QString& fil
 
 QString ScriptedDialogs::openFileName(const QString& caption, const QString& filter)
 {
+    const WaitPointer::Pause pause;
     m_shown.push_back({Shown::OpenFile, caption, filter, MessageIcon::None, {}});
-    checkNoTransaction(m_shown.back());
+    checkShown(m_shown.back());
     if (m_files.empty())
         fail(QStringLiteral("unanswered open dialog \"%1\" (%2)").arg(caption, filter));
     QString f = m_files.front();
@@ -464,9 +478,10 @@ QString ScriptedDialogs::openFileName(const QString& caption, const QString& fil
 
 int ScriptedDialogs::execModal(QWidget* window)
 {
+    const WaitPointer::Pause pause;
     const QString name = window ? window->objectName() : QString();
     m_shown.push_back({Shown::Modal, window ? window->windowTitle() : QString(), name, MessageIcon::None, {}});
-    checkNoTransaction(m_shown.back());
+    checkShown(m_shown.back());
     if (m_modals.empty())
         fail(QStringLiteral("unanswered modal window \"%1\"").arg(name));
     ModalScript script = std::move(m_modals.front());
