@@ -1,6 +1,7 @@
 #include "data/field.h"
 
 #include "common/gbk.h"
+#include "common/plain_text.h"
 #include "common/number_format.h"
 #include "data/dataset_p.h"
 
@@ -487,7 +488,10 @@ QVariant valueForColumn(const QVariant& v, ColumnType type, int size)
     }
     case ColumnType::Text:
     case ColumnType::Memo: {
-        QString s = text ? v.toString() : displayText(v);
+        // A pasted NUL or other control character is dropped before the
+        // width is measured: PostgreSQL would refuse the save, SQLite keep
+        // it unseen. Tabs and line breaks stay: a memo shows them.
+        QString s = withoutControls(text ? v.toString() : displayText(v), LineBreaks::Keep);
         if (type == ColumnType::Text && size > 0)
             s = gbkTruncate(s, size);
         return s;

@@ -33,8 +33,9 @@ std::optional<double> parseNumber(const QString& text);
 // `v` as a column of `type` (text `width` in GBK bytes, 0 = unlimited) stores
 // it, the way Field::setValue converts: text into a number or date is parsed
 // ("" gives NULL), numbers must be finite and within the column's range
-// (whole numbers: 32 bits, as both databases keep them), text is cut to the
-// width without splitting a character. Throws ValueError
+// (whole numbers: 32 bits, as both databases keep them), text loses its
+// control characters but for tabs and line breaks (plain_text.h) and is cut
+// to the width without splitting a character. Throws ValueError
 // ("“x”不是有效的数字" / "…整数" / "…超出了整数的范围" / "…日期") for what the
 // column cannot hold.
 QVariant valueForColumn(const QVariant& v, ColumnType type, int width);
@@ -77,8 +78,9 @@ public:
 
     // Writing requires the dataset in edit or insert state (a calculated
     // field may also be written inside onCalcFields). Throws DataError.
-    // Text is cut to the width here too; text into a number or date field
-    // is converted as by setAsString.
+    // Text loses its control characters (but for tabs and line breaks) and
+    // is cut to the width here too; text into a number or date field is
+    // converted as by setAsString.
     void setValue(const QVariant& v);
     // "" into a number or date stores NULL; an invalid number is refused with
     // ValueError "“abc”不是有效的数字" (integer: "“7.5”不是有效的整数");

@@ -251,8 +251,9 @@ void TfrmGoodsbf::btnAddPicClick()
             }
         }
     } catch (const lc::DataError&) {
-        lc::logCurrentException();
-        lc::Dialogs::instance().message(kAddFailed, QStringLiteral("错误"), lc::MessageIcon::None);
+        // A refused row or a failed copy beneath the window's text; a failure
+        // of the database itself (a lost connection) said alone.
+        lc::showFailure(kAddFailed, std::current_exception(), QStringLiteral("错误"), lc::MessageIcon::None);
         return;
     }
     loadPictures();

@@ -56,6 +56,12 @@ QString storedName(const QString& storedPath)
     return name;
 }
 
+// The details of a failed copy: the file and what the system said of it.
+QString reason(const QString& file, const QString& why)
+{
+    return QDir::toNativeSeparators(file) + QStringLiteral(": ") + why;
+}
+
 } // namespace
 
 QString pictureFolder()
@@ -75,11 +81,11 @@ QString copyPictureIn(const QString& source, const QDateTime& now)
     const QString base = pictureFolder();
     const QString dir = QDir(base).filePath(kImage);
     if (!QDir().mkpath(dir))
-        throw DataError(QStringLiteral("cannot create the picture folder %1").arg(dir));
+        throw DataError(QStringLiteral("无法建立存放图片的文件夹。"), QDir::toNativeSeparators(dir));
 
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        throw DataError(QStringLiteral("cannot read %1: %2").arg(source, in.errorString()));
+        throw DataError(QStringLiteral("无法读取所选的图片文件。"), reason(source, in.errorString()));
 
     const QString stamp = now.toString(QStringLiteral("yyyyMMddhhmmss"));
     const QString suffix = QFileInfo(source).suffix();
@@ -92,7 +98,8 @@ QString copyPictureIn(const QString& source, const QDateTime& now)
         if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             break;
         if (!out.exists() || n >= 9999)
-            throw DataError(QStringLiteral("cannot create %1: %2").arg(out.fileName(), out.errorString()));
+            throw DataError(QStringLiteral("无法在图片文件夹中建立图片文件。"),
+                            reason(out.fileName(), out.errorString()));
     }
 
     bool ok = true;
@@ -120,7 +127,8 @@ QString copyPictureIn(const QString& source, const QDateTime& now)
     out.close();
     if (!ok) {
         out.remove();
-        throw DataError(QStringLiteral("cannot copy %1 to %2: %3").arg(source, out.fileName(), why));
+        throw DataError(QStringLiteral("图片文件没有复制完成。"),
+                        reason(source + QStringLiteral(" -> ") + out.fileName(), why));
     }
     return QStringLiteral("\\image\\") + name;
 }

@@ -24,7 +24,8 @@ void setPictureFolder(const QString& folder);
 
 // Copies `source` into the image folder (created when missing) and returns
 // the stored text "\image\<name>". Throws DataError when the file cannot be
-// read or written; then nothing is left behind.
+// read or written (a Chinese line; the file and the system's reason as its
+// details); then nothing is left behind.
 QString copyPictureIn(const QString& source, const QDateTime& now = QDateTime::currentDateTime());
 
 // The file a stored text names; "" when the text is not "\image\<name>"

@@ -1,6 +1,5 @@
 #include "reports/report_engine.h"
 #include "data/dataset.h"
-#include "data/errors.h"
 #include "data/field.h"
 #include "reports/text_fit.h"
 #include <QHash>
@@ -75,11 +74,9 @@ private:
             s.ds = ds;
             s.active = ds->isActive();
             if (s.active) {
-                try {
-                    ds->fetchAll();
-                } catch (const DataError& e) {
-                    fail(QStringLiteral("读取数据集 %1 失败：%2").arg(name, e.message()));
-                }
+                // A failure to read the rows is the database's: it goes to
+                // the opener as it is, to be said like any other.
+                ds->fetchAll();
                 s.rows = ds->rowCount();
             }
             m_sources.insert(name, s);

@@ -33,7 +33,8 @@ class Dataset;
 using DatasetResolver = std::function<Dataset*(const QString& fullName)>;
 
 // Throws ReportError when a dataset is not offered or an open dataset lacks
-// a field. A dataset that is closed prints as empty.
+// a field; the DataError of rows that cannot be read is passed on as it is.
+// A dataset that is closed prints as empty.
 PageModel layoutReport(const ReportLayout& layout, const DatasetResolver& resolve,
                        const QDateTime& printTime, const QPageLayout& page);
 

@@ -5,9 +5,18 @@
 #include "reports/report_preview.h"
 #include "reports/report_renderer.h"
 #include "ui/dialogs.h"
+#include "ui/exception_handler.h"
 #include <QWidget>
 
 namespace lc {
+
+namespace {
+
+// Said when the rows of a report cannot be read; beneath it the cause, or
+// the cause alone when the database failed for a reason of its own.
+const QString kRowsUnreadable = QStringLiteral("读取报表数据失败，报表无法生成。");
+
+} // namespace
 
 ReportWindow::ReportWindow(const QString& layoutName, QObject* owner)
     : ReportWindow(ReportLayout::load(layoutName), owner)
@@ -135,6 +144,9 @@ void ReportWindow::preview()
     } catch (const ReportError& e) {
         Dialogs::instance().message(e.message(), caption(), MessageIcon::Error);
         return;
+    } catch (const DataError&) {
+        showFailure(kRowsUnreadable, std::current_exception(), caption());
+        return;
     }
     ReportPreview dlg(this, std::move(model), qobject_cast<QWidget*>(m_owner.data()));
     Dialogs::instance().execModal(&dlg);
@@ -148,6 +160,11 @@ bool ReportWindow::exportPdf(const QString& path, QString* error) const
     } catch (const ReportError& e) {
         if (error)
             *error = e.message();
+        return false;
+    } catch (const DataError&) {
+        logCurrentException();
+        if (error)
+            *error = failureText(kRowsUnreadable, std::current_exception());
         return false;
     }
     return writeReportPdf(model, path, error);

@@ -1,4 +1,5 @@
 #include "ui/db_grid.h"
+#include "common/plain_text.h"
 #include "ui/exception_handler.h"
 #include <QAbstractTableModel>
 #include <QComboBox>
@@ -225,7 +226,7 @@ public:
         case Qt::ForegroundRole:
             if (m_grid->m_colorHook) {
                 QColor c;
-                guard([&] { c = m_grid->m_colorHook(DbGridRow(m_ds, index.row()), col); });
+                guard([&] { c = m_grid->m_colorHook(DbGridRow(m_ds, index.row()), col); }, Pointer::Unchanged);
                 if (c.isValid())
                     return c;
             }
@@ -233,7 +234,7 @@ public:
         case Qt::BackgroundRole:
             if (m_grid->m_backgroundHook) {
                 QColor c;
-                guard([&] { c = m_grid->m_backgroundHook(DbGridRow(m_ds, index.row()), col); });
+                guard([&] { c = m_grid->m_backgroundHook(DbGridRow(m_ds, index.row()), col); }, Pointer::Unchanged);
                 if (c.isValid())
                     return c;
             }
@@ -844,7 +845,11 @@ void DbGrid::writeCell(int row, int column, const QVariant& value, bool lookup)
             m_dataset->fieldByName(keys[i].trimmed())->setValue(values[i]);
         return;
     }
-    const QString text = value.toString();
+    const QString typed = value.toString();
+    if (typed == f->asString())
+        return;
+    // A cell is one line: a pasted tab or line break is not stored.
+    const QString text = withoutControls(typed, LineBreaks::Drop);
     if (text == f->asString())
         return;
     m_dataset->edit();

@@ -1,5 +1,6 @@
 #include "ui/db_widgets.h"
 #include "common/gbk.h"
+#include "common/plain_text.h"
 #include "ui/exception_handler.h"
 #include <QAbstractItemView>
 #include <QFocusEvent>
@@ -140,7 +141,9 @@ DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), FieldBinding(this)
         QScopedValueRollback<bool> r(m_displaying, true);
         setText(shown);
     };
-    m_link.onWrite = [this](Field* f) { f->setAsString(text()); };
+    // A pasted tab or line break shows as a blank in a line: it is not
+    // stored (the field drops the other control characters itself).
+    m_link.onWrite = [this](Field* f) { f->setAsString(withoutControls(text(), LineBreaks::Drop)); };
     m_link.onReadOnlyChanged = [this](bool ro) { QLineEdit::setReadOnly(ro); };
     setValidator(new GbkWidthValidator(this, &m_link, &m_displaying));
     connect(this, &QLineEdit::textChanged, this, [this] {

@@ -1,5 +1,6 @@
 #include "ui/dialogs.h"
 #include "data/database.h"
+#include "ui/wait_pointer.h"
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -13,6 +14,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QtMath>
+#include <algorithm>
 
 namespace lc {
 
@@ -130,15 +136,29 @@ int captionWidth(const QWidget& dialog)
     return dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 140;
 }
 
+// The width of the details part that holds lines of 60 characters of its
+// font: an engine's text then wraps into a few readable lines instead of a
+// column of words. 0 when the box has no details.
+int detailsWidth(const QMessageBox& box)
+{
+    const auto* edit = box.findChild<QTextEdit*>();
+    if (!edit || box.detailedText().isEmpty())
+        return 0;
+    return QFontMetrics(edit->font()).averageCharWidth() * 60 + 2 * edit->frameWidth()
+        + edit->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, edit)
+        + 2 * qCeil(edit->document()->documentMargin());
+}
+
 // A message box is as wide as its text; a short text ("提交成功") would cut
-// the caption in the title bar. A spacer in the box's grid keeps it wide
-// enough for the caption and the title bar's buttons.
-void fitCaption(QMessageBox& box)
+// the caption in the title bar, and its details part would wrap the
+// engine's text word by word. A spacer in the box's grid keeps it wide
+// enough for the caption and the title bar's buttons, and for the details.
+void fitWidth(QMessageBox& box)
 {
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (!grid)
         return;
-    const int width = captionWidth(box);
+    const int width = std::max(captionWidth(box), detailsWidth(box));
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                   grid->columnCount());
 }
@@ -147,6 +167,7 @@ void fitCaption(QMessageBox& box)
 
 void QtDialogs::message(const QString& text, const QString& caption, MessageIcon icon, const QString& details)
 {
+    const WaitPointer::Pause pause;
     QMessageBox::Icon qicon = QMessageBox::NoIcon;
     switch (icon) {
     case MessageIcon::None: break;
@@ -161,25 +182,27 @@ void QtDialogs::message(const QString& text, const QString& caption, MessageIcon
     // is named by Qt's Chinese translation, which the program loads).
     if (!details.isEmpty())
         box.setDetailedText(details);
-    fitCaption(box);
+    fitWidth(box);
     box.exec();
 }
 
 bool QtDialogs::question(const QString& text, const QString& caption)
 {
+    const WaitPointer::Pause pause;
     QMessageBox box(QMessageBox::Question, captionOr(caption), text,
                     QMessageBox::Yes | QMessageBox::No, dialogParent());
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否"));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
-    fitCaption(box);
+    fitWidth(box);
     return box.exec() == QMessageBox::Yes;
 }
 
 std::optional<QString> QtDialogs::inputQuery(const QString& caption, const QString& prompt,
                                              const QString& value)
 {
+    const WaitPointer::Pause pause;
     QInputDialog dlg(dialogParent());
     dlg.setWindowTitle(captionOr(caption));
     dlg.setLabelText(prompt);
@@ -199,6 +222,7 @@ std::optional<QString> QtDialogs::inputQuery(const QString& caption, const QStri
 QString QtDialogs::saveFileName(const QString& caption, const QString& filter,
                                 const QString& defaultName)
 {
+    const WaitPointer::Pause pause;
     // Starts in the user's documents folder (the home folder where there is none).
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QDir start(QDir(documents).exists() ? documents : QDir::homePath());
@@ -219,6 +243,7 @@ QString QtDialogs::saveFileName(const QString& caption, const QString& filter,
 
 QString QtDialogs::openFileName(const QString& caption, const QString& filter)
 {
+    const WaitPointer::Pause pause;
     QFileDialog dlg(dialogParent(), caption.isEmpty() ? QStringLiteral("打开") : caption, QString(), filter);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
@@ -235,6 +260,7 @@ QString QtDialogs::openFileName(const QString& caption, const QString& filter)
 
 int QtDialogs::execModal(QWidget* window)
 {
+    const WaitPointer::Pause pause;
     if (!window)
         return ModalCancel;
     if (auto* dlg = qobject_cast<QDialog*>(window)) {
@@ -305,14 +331,16 @@ void ScriptedDialogs::report(const QString& what)
         qCritical("ScriptedDialogs: %s", qPrintable(what));
 }
 
-void ScriptedDialogs::checkNoTransaction(const Shown& shown)
+void ScriptedDialogs::checkShown(const Shown& shown)
 {
-    if (!Database::instance().inTransaction())
-        return;
     static const char* const kinds[] = {"message", "question", "input box", "save dialog", "modal window",
                                         "open dialog"};
-    report(QStringLiteral("%1 \"%2\" shown while a transaction is open")
-               .arg(QLatin1String(kinds[shown.kind]), shown.text));
+    if (Database::instance().inTransaction())
+        report(QStringLiteral("%1 \"%2\" shown while a transaction is open")
+                   .arg(QLatin1String(kinds[shown.kind]), shown.text));
+    if (QGuiApplication::overrideCursor())
+        report(QStringLiteral("%1 \"%2\" shown under the wait pointer")
+                   .arg(QLatin1String(kinds[shown.kind]), shown.text));
 }
 
 void ScriptedDialogs::answerQuestion(bool yes, const QString& expectText)
@@ -385,14 +413,16 @@ QString ScriptedDialogs::lastDetails() const
 
 void ScriptedDialogs::message(const QString& text, const QString& caption, MessageIcon icon, const QString& details)
 {
+    const WaitPointer::Pause pause;
     m_shown.push_back({Shown::Message, captionOr(caption), text, icon, details});
-    checkNoTransaction(m_shown.back());
+    checkShown(m_shown.back());
 }
 
 bool ScriptedDialogs::question(const QString& text, const QString& caption)
 {
-    m_shown.push_back({Shown::Question, captionOr(caption), text, MessageIcon::Question});
-    checkNoTransaction(m_shown.back());
+    const WaitPointer::Pause pause;
+    m_shown.push_back({Shown::Question, captionOr(caption), text, MessageIcon::Question, {}});
+    checkShown(m_shown.back());
     if (m_questions.empty())
         fail(QStringLiteral("unanswered question \"%1\" (%2)").arg(text, captionOr(caption)));
     Expect e = m_questions.front();
@@ -405,8 +435,9 @@ bool ScriptedDialogs::question(const QString& text, const QString& caption)
 std::optional<QString> ScriptedDialogs::inputQuery(const QString& caption, const QString& prompt,
                                                    const QString& value)
 {
-    m_shown.push_back({Shown::Input, captionOr(caption), prompt, MessageIcon::None});
-    checkNoTransaction(m_shown.back());
+    const WaitPointer::Pause pause;
+    m_shown.push_back({Shown::Input, captionOr(caption), prompt, MessageIcon::None, {}});
+    checkShown(m_shown.back());
     if (m_inputs.empty())
         fail(QStringLiteral("unanswered input box \"%1\" (%2), default \"%3\"")
                  .arg(prompt, captionOr(caption), value));
@@ -422,8 +453,9 @@ std::optional<QString> ScriptedDialogs::inputQuery(const QString& caption, const
 QString ScriptedDialogs::saveFileName(const QString& caption, const QString& filter,
                                       const QString& defaultName)
 {
-    m_shown.push_back({Shown::SaveFile, caption, filter, MessageIcon::None});
-    checkNoTransaction(m_shown.back());
+    const WaitPointer::Pause pause;
+    m_shown.push_back({Shown::SaveFile, caption, filter, MessageIcon::None, {}});
+    checkShown(m_shown.back());
     if (m_files.empty())
         fail(QStringLiteral("unanswered save dialog \"%1\" (%2, default \"%3\")")
                  .arg(caption, filter, defaultName));
@@ -434,8 +466,9 @@ QString ScriptedDialogs::saveFileName(const QString& caption, const QString& fil
 
 QString ScriptedDialogs::openFileName(const QString& caption, const QString& filter)
 {
-    m_shown.push_back({Shown::OpenFile, caption, filter, MessageIcon::None});
-    checkNoTransaction(m_shown.back());
+    const WaitPointer::Pause pause;
+    m_shown.push_back({Shown::OpenFile, caption, filter, MessageIcon::None, {}});
+    checkShown(m_shown.back());
     if (m_files.empty())
         fail(QStringLiteral("unanswered open dialog \"%1\" (%2)").arg(caption, filter));
     QString f = m_files.front();
@@ -445,10 +478,10 @@ QString ScriptedDialogs::openFileName(const QString& caption, const QString& fil
 
 int ScriptedDialogs::execModal(QWidget* window)
 {
+    const WaitPointer::Pause pause;
     const QString name = window ? window->objectName() : QString();
-    m_shown.push_back({Shown::Modal, window ? window->windowTitle() : QString(), name,
-                       MessageIcon::None});
-    checkNoTransaction(m_shown.back());
+    m_shown.push_back({Shown::Modal, window ? window->windowTitle() : QString(), name, MessageIcon::None, {}});
+    checkShown(m_shown.back());
     if (m_modals.empty())
         fail(QStringLiteral("unanswered modal window \"%1\"").arg(name));
     ModalScript script = std::move(m_modals.front());

@@ -4,6 +4,8 @@
 // `Dialogs` instance. The default shows real Qt dialogs with Chinese button
 // texts; tests install a `ScriptedDialogs` that records every text and answers
 // from queues. No window calls QMessageBox or QDialog::exec directly.
+// While a box is up, the wait pointer of the handler that shows it gives way
+// to the normal pointer (wait_pointer.h).
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -113,9 +115,13 @@ public:
 //
 // A message, question, input box or file dialog shown while the program's
 // connection (Database::instance()) has a transaction open is a failure as
-// well (another desk would wait on the transaction while the box is up); it
-// is reported through the hook but not thrown, so the window goes on as the
-// user's answer would let it.
+// well (another desk would wait on the transaction while the box is up), and
+// so is one shown under a wait pointer (the user would think the program
+// still at work); it is reported through the hook but not thrown, so the
+// window goes on as the user's answer would let it.
+//
+// Like the real boxes, each call takes the handler's wait pointer away while
+// it is up (see wait_pointer.h).
 //
 //     lc::ScriptedDialogs dialogs([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
 //     dialogs.answerQuestion(true, "您确定要删除吗？");
@@ -185,8 +191,9 @@ private:
     [[noreturn]] void fail(const QString& what);
     // Records a failure without throwing it.
     void report(const QString& what);
-    // Reports `shown` when a transaction is open on the program's connection.
-    void checkNoTransaction(const Shown& shown);
+    // Reports `shown` when a transaction is open on the program's connection
+    // or the wait pointer is on show.
+    void checkShown(const Shown& shown);
 
     FailureHook m_onFailure;
     Dialogs* m_previous = nullptr;

@@ -1,6 +1,8 @@
 #include "ui/exception_handler.h"
 #include "data/errors.h"
 #include "ui/dialogs.h"
+#include "ui/wait_pointer.h"
+#include <optional>
 #include <typeinfo>
 #if defined(__GNUG__)
 #include <cxxabi.h>
@@ -168,15 +170,23 @@ void showCurrentException()
     showException(std::current_exception());
 }
 
-bool guard(const std::function<void()>& f)
+bool guard(const std::function<void()>& f, Pointer pointer)
 {
-    try {
-        f();
-        return true;
-    } catch (...) {
-        showCurrentException();
-        return false;
+    std::exception_ptr failure;
+    {
+        std::optional<WaitPointer> wait;
+        if (pointer == Pointer::Wait)
+            wait.emplace();
+        try {
+            f();
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
+    if (!failure)
+        return true;
+    showException(failure);
+    return false;
 }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}

@@ -17,7 +17,9 @@
 // lc::connectGuarded():
 //     lc::connectGuarded(s_baocun, &QAbstractButton::clicked, this, [this] { s_baocunClick(); });
 // Its body does not guard itself, so a failure inside a handler called by
-// another one stops the outermost handler as a whole. lc::guard() is for the
+// another one stops the outermost handler as a whole. While a handler runs
+// the program shows the wait pointer; a box shown through lc::Dialogs takes
+// it away while it waits for the user (wait_pointer.h). lc::guard() is for the
 // entry points that are not signals (start-up, opening a window, timers,
 // event overrides). The program runs in lc::Application, whose notify()
 // catches whatever escapes an event so that nothing ends the program.
@@ -67,9 +69,15 @@ void showFailure(const QString& text, std::exception_ptr cause, const QString& c
 // block that is outside every transaction).
 void showCurrentFailure(const QString& text);
 
-// Runs `f`; an exception is logged, shown and swallowed. Returns true when `f`
-// finished without one.
-bool guard(const std::function<void()>& f);
+// Whether a guarded call shows the wait pointer while it runs
+// (wait_pointer.h): a handler does; a hook asked for while a grid paints (the
+// colour of a cell) leaves the pointer as it is.
+enum class Pointer { Wait, Unchanged };
+
+// Runs `f` under the wait pointer; an exception is logged, shown (once the
+// wait pointer is gone) and swallowed. Returns true when `f` finished without
+// one.
+bool guard(const std::function<void()>& f, Pointer pointer = Pointer::Wait);
 
 // Like QObject::connect(sender, signal, context, f), with `f` run through
 // guard(). Signal arguments are passed on to `f` when it accepts them.

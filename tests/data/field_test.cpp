@@ -161,6 +161,42 @@ TEST_P(FieldTest, SetAsStringConvertsOrRefuses)
     EXPECT_THROW(f("GoodsName")->setValue(QStringLiteral("x")), DataError);
 }
 
+// Pasted text may carry a NUL (PostgreSQL refuses the save, SQLite keeps it)
+// or other control characters nobody sees: the field drops them, before
+// the width is measured, so the save goes through and both databases store
+// and read back the same text. Tabs and line breaks stay (a memo shows them).
+TEST_P(FieldTest, ControlCharactersAreDroppedBeforeTheTextIsStored)
+{
+    const QChar nul(u'\0');
+    const struct {
+        const char* field;
+        QString text, stored;
+    } cases[] = {
+        {"ourserial", QStringLiteral("G") + nul + QStringLiteral("-1 \x01\x1b[0m\x7f") + QChar(0x85) + QChar(0x9f),
+         QStringLiteral("G-1 [0m")},
+        // Dropped before the cut: ten GBK bytes of characters that are seen.
+        {"GoodsName", QStringLiteral("螺丝") + nul + nul + QStringLiteral("刀螺丝刀"), QStringLiteral("螺丝刀螺丝")},
+        {"memo", QStringLiteral("第一行\r\n\t第二行") + nul + QStringLiteral("\x0b\x0c"), QStringLiteral("第一行\r\n\t第二行")},
+    };
+    for (const auto& c : cases)
+        f(c.field)->setAsString(c.text);
+    goods->post();
+    const qint64 id = goods->fieldByName(QStringLiteral("id"))->value().toLongLong();
+    goods->refresh();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(f(c.field)->asString(), c.stored);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT %1 FROM dt_goods WHERE id = ?").arg(QLatin1String(c.field)), {id})
+                      .toString(),
+                  c.stored);
+    }
+    // The same through setValue, as services convert their values.
+    goods->edit();
+    f("memo")->setValue(QStringLiteral("x") + nul + QStringLiteral("y\n"));
+    goods->post();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT memo FROM dt_goods WHERE id = ?"), {id}).toString(), "xy\n");
+}
+
 // A window checking a typed number itself gets no number for any text that
 // is not one, and words its own refusal: parseNumber never throws.
 TEST(ParseNumber, GivesNoNumberForAnyTextThatIsNotOne)

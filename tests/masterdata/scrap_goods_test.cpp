@@ -132,9 +132,12 @@ TEST_P(ScrapGoodsTest, PicturesOfAStoredGoodsAreWrittenAtOnceAndTheNewestShown)
     EXPECT_FALSE(w.picture().isNull());
     lctest::shot(w, "scrap_goods_detail", true);
 
-    // A failed copy shows the refusal and writes no row.
+    // A failed copy shows the window's text with the cause beneath it (the
+    // file and the system's reason in the details) and writes no row.
     addPicture(w, source("missing.png"));
-    EXPECT_EQ(dialogs->messages(), QStringList{kAddFailed});
+    EXPECT_EQ(dialogs->messages(), QStringList{kAddFailed + QStringLiteral("\n无法读取所选的图片文件。")});
+    EXPECT_TRUE(dialogs->lastDetails().startsWith(QDir::toNativeSeparators(source("missing.png")) + ": "))
+        << dialogs->lastDetails().toStdString();
     EXPECT_EQ(dialogs->shown().last().caption, QStringLiteral("错误"));
     EXPECT_EQ(picturesOf("S1").size(), 2);
     EXPECT_EQ(imageFiles().size(), 2);
@@ -161,6 +164,46 @@ TEST_P(ScrapGoodsTest, PicturesOfAStoredGoodsAreWrittenAtOnceAndTheNewestShown)
     viewed(false);
     QTest::mouseClick(w.Image1, Qt::LeftButton);
     EXPECT_TRUE(dialogs->allAnswered());
+}
+
+// A picture whose row the database does not take: a refusal of the row is
+// said beneath the window's text, a lost connection alone; the engine's
+// text is in the details, and the copied file goes again.
+TEST_P(ScrapGoodsTest, APictureRowNotStoredIsSaidByItsCauseAndLeavesNoFile)
+{
+    using Kind = lc::DatabaseError::Kind;
+    addScrapGoods("S1");
+    auto other = lctest::openSecond(db());
+    const struct {
+        const char* name;
+        bool onSqlite;
+        std::function<void()> provoke;
+        QString said, details;
+    } cases[] = {
+        {"refused by a rule of the table", true,
+         [&] { lctest::refuseWrites(db(), "pic", "INSERT", "refused by the table"); },
+         kAddFailed + "\n" + lc::DatabaseError::wording(Kind::Other), "refused by the table"},
+        {"connection lost", false, [&] { lctest::endOtherSessions(*other); },
+         lc::DatabaseError::wording(Kind::ConnectionLost), "terminating connection"},
+    };
+    for (const auto& c : cases) {
+        if (db().driver() == lc::Driver::SQLite && !c.onSqlite)
+            continue;
+        SCOPED_TRACE(c.name);
+        TfrmGoodsbf w;
+        ASSERT_TRUE(w.Q_List->locate("ourserial", "S1"));
+        w.DBGrid1DblClick();
+        dialogs->clearShown();
+        c.provoke();
+        addPicture(w, source("a.png"));
+        ASSERT_EQ(dialogs->messages().size(), 1);
+        EXPECT_EQ(dialogs->lastMessage(), c.said);
+        EXPECT_TRUE(dialogs->lastDetails().contains(c.details)) << dialogs->lastDetails().toStdString();
+        EXPECT_EQ(dialogs->shown().last().caption, QStringLiteral("错误"));
+        EXPECT_EQ(imageFiles(), QStringList{});
+        EXPECT_EQ(w.CB_Pic->count(), 0);
+    }
+    EXPECT_EQ(pictureRows(), 0);
 }
 
 TEST_P(ScrapGoodsTest, PicturesOfANewGoodsGoWithItsSave)

@@ -267,8 +267,9 @@ TEST(ReportLayoutFixtures, EveryTextFitsItsBoxAndEveryFigureIsWhole)
                 const QRectF box = it.textRect();
                 EXPECT_LE(reportTextWidth(printed, it.font), box.width() + 0.1);
                 const int lines = int(printed.count(u'\n')) + 1;
-                if (lines > 1)
+                if (lines > 1) {
                     EXPECT_LE(lines * reportLineSpacing(it.font), box.height() + 0.1);
+                }
                 if (it.figure) {
                     EXPECT_FALSE(it.text.contains(kReportEllipsis));
                     EXPECT_EQ(lines, 1);

@@ -335,6 +335,35 @@ TEST_F(ReportDbTest, MissingDatasetOrFieldIsReportedNotPrinted)
     EXPECT_TRUE(dialogs.lastMessage().contains(QStringLiteral("找不到数据集")));
 }
 
+// Rows that cannot be read (the table went after the first rows were read)
+// are the database's failure: the preview says so in the report's own words
+// with the cause beneath, the engine's text in the details, and names no
+// dataset or table; a PDF export gives the same reason.
+TEST_F(ReportDbTest, UnreadableRowsAreSaidWithTheCauseAndTheEnginesTextInTheDetails)
+{
+    addGoods(60);
+    auto table = std::make_unique<TableDataset>(QStringLiteral("goodsdetail"));
+    table->open();
+    ASSERT_LT(table->rowCount(), 60) << "the rows are to be read on by the report";
+    db().execute(QStringLiteral("alter table goodsdetail rename to goodsgone"));
+
+    ReportWindow rep(QStringLiteral("TfrmRGoodsprint"), nullptr);
+    rep.bind(QStringLiteral("frmGoods.Q_List"), table.get());
+    const QString said = QStringLiteral("读取报表数据失败，报表无法生成。\n") + DatabaseError::wording(DatabaseError::Kind::Other);
+    {
+        ScriptedDialogs dialogs([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+        rep.preview();
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_EQ(dialogs.lastMessage(), said);
+        EXPECT_TRUE(dialogs.lastDetails().contains(QStringLiteral("goodsdetail"))) << dialogs.lastDetails().toStdString();
+        EXPECT_EQ(dialogs.shown()[0].caption, rep.caption());
+    }
+    QString error;
+    EXPECT_FALSE(rep.exportPdf(QDir::temp().filePath(QStringLiteral("unreadable.pdf")), &error));
+    EXPECT_EQ(error, said);
+    db().execute(QStringLiteral("alter table goodsgone rename to goodsdetail"));
+}
+
 // A company line reads company information: the opener's own T_Company when
 // it offers one, else the company table; with no company row it is empty.
 TEST_F(ReportDbTest, CompanyLineComesFromCompanyInformation)

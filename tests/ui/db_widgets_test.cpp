@@ -179,6 +179,41 @@ TEST_F(UiWidgets, PasteIsCutToTheFieldWidth)
     EXPECT_TRUE(dialogs->messages().isEmpty());
 }
 
+// Pasted control characters are not stored: a line edit keeps none (a tab
+// or line break shows as a blank in one line), a memo keeps its tabs and
+// line breaks, and neither keeps a NUL.
+TEST_F(UiWidgets, PastedControlCharactersAreNotStored)
+{
+    addGoods(1);
+    TableDataset ds(QStringLiteral("ui_goods"));
+    ds.open();
+    auto* serial = add<DbEdit>(&ds, QStringLiteral("ourserial"));
+    auto* memo = add<DbMemo>(&ds, QStringLiteral("memo"));
+    show();
+    const QChar nul(u'\0');
+    const struct {
+        QWidget* widget;
+        const char* column;
+        QString pasted, stored;
+    } cases[] = {
+        {serial, "ourserial", QStringLiteral("G") + nul + QStringLiteral("-1\r\n"), QStringLiteral("G-1")},
+        {serial, "ourserial", QStringLiteral("\tA\x01 B\x7f"), QStringLiteral("A B")},
+        {memo, "memo", QStringLiteral("第一行\n\t第二行") + nul, QStringLiteral("第一行\n\t第二行")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        c.widget->setFocus();
+        QTest::keyClick(c.widget, Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(c.pasted);
+        QTest::keyClick(c.widget, Qt::Key_V, Qt::ControlModifier);
+        ds.post();
+        EXPECT_EQ(db().scalar(QStringLiteral("select %1 from ui_goods").arg(QLatin1String(c.column))).toString(),
+                  c.stored);
+    }
+    EXPECT_EQ(serial->text(), "A B");
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+}
+
 // Focus from the keyboard or from the program selects the whole text, so a
 // typed value replaces the one on show; a mouse click or the window coming
 // back keeps the caret where it is, and typing adds to the text.

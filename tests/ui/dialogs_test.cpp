@@ -4,6 +4,8 @@
 #include "ui/exception_handler.h"
 #include "ui_test_util.h"
 #include <QApplication>
+#include <QCursor>
+#include <QMap>
 #include <QDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
+#include <optional>
 
 using lc::MessageIcon;
 using lc::ScriptedDialogs;
@@ -241,6 +244,47 @@ TEST(UiQtDialogs, EngineTextGoesIntoTheDetails)
     EXPECT_FALSE(detailsShown);
 }
 
+// Opened, the details part is wide enough for lines of about 60 characters:
+// an engine's text wraps into a few readable lines, not a column of words.
+TEST(UiQtDialogs, OpenedDetailsAreWideEnoughToRead)
+{
+    lc::QtDialogs qt;
+    const QString engine = QStringLiteral(
+        "ERROR:  duplicate key value violates unique constraint \"goodsdetail_ourserial_key\"\n"
+        "DETAIL:  Key (ourserial)=(G-0001) already exists.");
+    int editWidth = 0, needed = 0, boxWidth = 0;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::ActionRole)
+                b->click();   // "Show Details..."
+        QApplication::processEvents();
+        auto* edit = box->findChild<QTextEdit*>();
+        ASSERT_NE(edit, nullptr);
+        opened = edit->isVisible();
+        uitest::shot(box, QStringLiteral("message_box_details"));
+        editWidth = edit->viewport()->width();
+        needed = edit->fontMetrics().averageCharWidth() * 60;
+        boxWidth = box->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    qt.message(QStringLiteral("记录重复，没有保存。"), QStringLiteral("岚川企业管理系统"), MessageIcon::Error, engine);
+    EXPECT_TRUE(opened);
+    EXPECT_GE(editWidth, needed) << "box " << boxWidth;
+
+    // Without details the box stays as narrow as its text.
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        boxWidth = box->width();
+        box->button(QMessageBox::Ok)->click();
+    });
+    qt.message(QStringLiteral("保存成功"), QStringLiteral("岚川企业管理系统"), MessageIcon::None);
+    EXPECT_LT(boxWidth, needed);
+}
+
 // The box a failure makes: the window's own text stays first for a refusal of
 // the data (or a cause that is not the database); a failure of the database
 // itself or its connection is said alone, since the input was not at fault.
@@ -388,4 +432,101 @@ TEST(UiExceptionHandler, ConnectedHandlerFailureIsShownOnceAndLogged)
     EXPECT_TRUE(log.seen[0].text.contains("std::out_of_range: index 7")) << log.seen[0].text.toStdString();
     for (const auto& e : log.seen.mid(1))
         EXPECT_NE(e.type, QtWarningMsg);
+}
+
+namespace {
+
+// The pointer on show: the override cursor's shape, or none.
+std::optional<Qt::CursorShape> pointer()
+{
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c ? std::optional(c->shape()) : std::nullopt;
+}
+
+} // namespace
+
+// A handler runs under the wait pointer; a handler it runs keeps it on to
+// the end of the outer one; a box shown through the dialogs (a question, a
+// modal window, the box of a failure) has the normal pointer while it waits,
+// a handler inside a modal window has the wait pointer again, and the
+// handler has it back once the box is answered. After the handler, failed or
+// not, the pointer is normal. The scripted dialogs themselves report a box
+// shown under the wait pointer.
+TEST(UiWaitPointer, HandlersWorkUnderItAndBoxesWaitWithoutIt)
+{
+    auto d = uitest::scriptedDialogs();
+    QMap<QString, std::optional<Qt::CursorShape>> seen;
+    QPushButton inner, outer, inModal;
+    lc::connectGuarded(&inner, &QPushButton::clicked, &inner, [&] { seen["inner"] = pointer(); });
+    lc::connectGuarded(&inModal, &QPushButton::clicked, &inModal, [&] { seen["in a modal window"] = pointer(); });
+    bool fail = false;
+    lc::connectGuarded(&outer, &QPushButton::clicked, &outer, [&] {
+        seen["start"] = pointer();
+        inner.click();
+        seen["after the inner handler"] = pointer();
+        lc::Dialogs::instance().question(QStringLiteral("继续吗？"), {});
+        seen["after the question"] = pointer();
+        QWidget window;
+        lc::Dialogs::instance().execModal(&window);
+        seen["after the modal window"] = pointer();
+        if (fail)
+            throw lc::DataError(QStringLiteral("保存失败"));
+    });
+    d->answerModal([&](QWidget*) {
+        seen["modal window"] = pointer();
+        inModal.click();
+        return int(lc::ModalOk);
+    });
+    d->answerQuestion(true);
+    ASSERT_FALSE(pointer());
+    outer.click();
+    EXPECT_FALSE(pointer());
+    const QMap<QString, std::optional<Qt::CursorShape>> expected = {
+        {"start", Qt::WaitCursor},
+        {"inner", Qt::WaitCursor},
+        {"after the inner handler", Qt::WaitCursor},
+        {"after the question", Qt::WaitCursor},
+        {"modal window", std::nullopt},
+        {"in a modal window", Qt::WaitCursor},
+        {"after the modal window", Qt::WaitCursor},
+    };
+    EXPECT_EQ(seen, expected);
+
+    // Failed: the failure's box has the normal pointer (else the scripted
+    // dialogs report it), and so has the program afterwards.
+    fail = true;
+    d->answerQuestion(true);
+    d->answerModal(lc::ModalOk);
+    outer.click();
+    EXPECT_EQ(d->lastMessage(), "保存失败");
+    EXPECT_FALSE(pointer());
+
+    // A box shown under a pointer the dialogs did not set is reported.
+    Collecting c;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    c.d.message(QStringLiteral("完成"), {}, MessageIcon::None);
+    QGuiApplication::restoreOverrideCursor();
+    ASSERT_EQ(c.failures.size(), 1);
+    EXPECT_TRUE(c.failures[0].contains(QStringLiteral("wait pointer")));
+}
+
+// The real boxes take the wait pointer away while they are up, and give it
+// back to the handler after.
+TEST(UiWaitPointer, RealBoxesShowTheNormalPointer)
+{
+    lc::QtDialogs qt;
+    std::optional<Qt::CursorShape> whileUp = Qt::ArrowCursor, after;
+    lc::guard([&] {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            whileUp = pointer();
+            box->button(QMessageBox::Ok)->click();
+        });
+        qt.message(QStringLiteral("完成"), {}, MessageIcon::None);
+        after = pointer();
+    });
+    EXPECT_EQ(whileUp, std::nullopt);
+    EXPECT_EQ(after, Qt::WaitCursor);
+    EXPECT_FALSE(pointer());
 }
