@@ -181,6 +181,35 @@ TEST_P(DatabaseErrorTest, IdleDeskGoesOnAfterTheServerEndedItsSession)
     EXPECT_EQ(list.recordCount(), 302);
 }
 
+// A list whose reading on fails (the server down) keeps the rows it has and
+// its place, and says it may have more; once the server is back the next
+// read goes on from there, each row once and in order.
+TEST_P(DatabaseErrorTest, ListWhoseReadingOnFailedGoesOnFromItsPlace)
+{
+    if (sqlite())
+        GTEST_SKIP() << "SQLite reads a file";
+    fillGoods(300);
+    QueryDataset list;
+    list.setSql(QStringLiteral("SELECT * FROM dt_goods ORDER BY ourserial"));
+    list.open();
+    list.fetchMore(100);
+    const int held = list.rowCount();
+    ASSERT_LT(held, 300);
+    auto other = lctest::openSecond(db());
+    lctest::refuseConnections(db(), true);
+    lctest::endOtherSessions(*other);
+    EXPECT_EQ(failureOf([&] { list.fetchAll(); }), Kind::ConnectionLost);
+    EXPECT_EQ(list.rowCount(), held);
+    EXPECT_TRUE(list.canFetchMore());
+    lctest::refuseConnections(db(), false);
+    QThread::msleep(1100);   // past the pause before a refused connection is tried again
+    EXPECT_EQ(failureOf([&] { list.fetchAll(); }), std::nullopt);
+    ASSERT_EQ(list.rowCount(), 300);
+    const int f = list.fieldByName(QStringLiteral("ourserial"))->index();
+    for (int r = 0; r < 300; ++r)
+        EXPECT_EQ(list.textAt(r, f), QStringLiteral("L%1").arg(r, 3, 10, QLatin1Char('0')));
+}
+
 // While the database refuses connections, the actions fail at once, and a
 // failed attempt is not repeated before a short pause: a loop of actions
 // does not knock at the server each time.

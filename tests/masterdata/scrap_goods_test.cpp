@@ -183,7 +183,7 @@ TEST_P(ScrapGoodsTest, APictureRowNotStoredIsSaidByItsCauseAndLeavesNoFile)
         {"refused by a rule of the table", true,
          [&] { lctest::refuseWrites(db(), "pic", "INSERT", "refused by the table"); },
          kAddFailed + "\n" + lc::DatabaseError::wording(Kind::Other), "refused by the table"},
-        {"connection lost", false, [&] { lctest::endOtherSessions(*other); },
+        {"connection lost midway", false, [&] { lctest::loseConnectionOn(*other, "pic", "INSERT"); },
          lc::DatabaseError::wording(Kind::ConnectionLost), "terminating connection"},
     };
     for (const auto& c : cases) {
@@ -203,6 +203,8 @@ TEST_P(ScrapGoodsTest, APictureRowNotStoredIsSaidByItsCauseAndLeavesNoFile)
         EXPECT_EQ(imageFiles(), QStringList{});
         EXPECT_EQ(w.CB_Pic->count(), 0);
     }
+    if (db().driver() == lc::Driver::PostgreSQL)
+        lctest::loseConnectionOn(*other, "pic", "INSERT", false);
     EXPECT_EQ(pictureRows(), 0);
 }
 
