@@ -1,4 +1,6 @@
 #include "ui/db_grid.h"
+
+#include <QScrollBar>
 #include "common/plain_text.h"
 #include "ui/exception_handler.h"
 #include <QAbstractTableModel>
@@ -8,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -482,6 +485,17 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new DbGridModel(th
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
         if (i.isValid())
             emit cellClicked(i.column());
+    });
+    // A scroll down at the end of the rows read reads on when there are
+    // more (the view reads on only when its position changes, and a page
+    // that could not be read left it at the end).
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int action) {
+        const QScrollBar* bar = verticalScrollBar();
+        const bool down = action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderPageStepAdd
+            || action == QAbstractSlider::SliderToMaximum || action == QAbstractSlider::SliderMove;
+        if (down && bar->value() == bar->maximum() && bar->sliderPosition() == bar->maximum()
+            && m_model->canFetchMore({}))
+            m_model->fetchMore({});
     });
     updateSelectionMode();
 }

@@ -5,6 +5,7 @@
 #include "ui_test_util.h"
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -308,6 +309,34 @@ TEST_F(UiGrid, LargeDatasetIsFetchedAsTheViewScrolls)
     EXPECT_EQ(grid->model()->rowCount(), 5000);
     EXPECT_EQ(grid->currentIndex().row(), 4999);
     EXPECT_EQ(grid->model()->index(4999, 0).data().toString(), "G5000");
+}
+
+// Reading on fails (here the table is gone for a while): the grid says so
+// once and keeps its rows; scrolled again once the table is back, it reads
+// on from where it stopped.
+TEST_F(UiGrid, ReadingOnThatFailsIsSaidOnceAndTheNextScrollGoesOn)
+{
+    open(300);
+    const int shown = grid->model()->rowCount();
+    ASSERT_LT(shown, 300);
+    auto other = lctest::openSecond(db());
+    other->execute(QStringLiteral("ALTER TABLE ui_goods RENAME TO ui_goods_away"));
+    dialogs->clearShown();
+    grid->scrollToBottom();
+    QTest::qWait(200);
+    grid->scrollToBottom();
+    QTest::qWait(200);
+    EXPECT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join(" | ").toStdString();
+    EXPECT_EQ(grid->model()->rowCount(), shown);
+    other->execute(QStringLiteral("ALTER TABLE ui_goods_away RENAME TO ui_goods"));
+    for (int i = 0; i < 20 && grid->model()->rowCount() < 300; ++i) {
+        grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(grid->model()->rowCount(), 300);
+    EXPECT_EQ(dialogs->messages().size(), 1);
+    for (int r = 0; r < 300; ++r)
+        ASSERT_EQ(grid->model()->index(r, 0).data().toString(), QStringLiteral("G%1").arg(r + 1, 4, 10, QLatin1Char('0')));
 }
 
 TEST_F(UiGrid, LookupColumnDropsDownTheSourceAndWritesTheKey)
