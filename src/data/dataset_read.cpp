@@ -659,8 +659,18 @@ int Dataset::Impl::fetch(int count)
                 continue;
             }
             const int limit = all ? 0 : pageLimit(count - added);
+            const QVariantList from = position;
             const int got = readStatement(sqltext::keyedStatement(*order, seek.condition, limit), params + seek.params,
                                           limit, false, added);
+            if (got > 0 && position == from) {
+                // The engine gave rows that do not come after the place: its
+                // comparison and its order disagree on these values. Going
+                // on with the next part keeps reading from running in a
+                // circle.
+                qCWarning(lcData) << "the rows after the place include the place itself:" << from;
+                ++part;
+                continue;
+            }
             part = (limit == 0 || got < limit) ? part + 1 : 0;
         }
     } catch (...) {

@@ -259,36 +259,40 @@ TEST_P(StockQueryWindowTest, PreviewPrintsTheListedLinesWithTheirTotal)
 TEST_P(StockQueryWindowTest, ListOfSeveralPagesShowsAndPrintsEachLineOnce)
 {
     // Twelve lines to a document and fifty to a day, so the list's order
-    // ties across its pages. While the list shows its first page, another
-    // desk moves stock of the goods every line joins (its stock figures
-    // change) and stores a line of its own; then the list is read on and
-    // printed.
+    // ties across its pages. While the list is read a page at a time,
+    // another desk moves stock of the goods every line joins (its stock
+    // figures change) and stores a line of its own; then it is printed.
+    constexpr int kLines = 600;
     goods("G1", 3, "螺丝", "M6");
     lc::Transaction tx;
-    for (int i = 0; i < 130; ++i)
+    for (int i = 0; i < kLines; ++i)
         line("chukugoodsinfo", QString("%1").arg(i / 12, 6, 10, QChar('0')), "G1", QString("备注%1").arg(i, 3, 10, QChar('0')),
              QDate(2024, 3, 1 + i / 50));
     tx.commit();
     TfrmQchuku w;
     query(w);
-    ASSERT_LT(w.DBGrid1->model()->rowCount(), 130);
+    ASSERT_LT(w.DBGrid1->model()->rowCount(), kLines);
     auto other = lctest::openSecond(db());
     for (int i = 0; i < 3; ++i) {
+        QTest::qWait(700);   // the clerk reads the page for a while
         lc::Transaction moved(*other);
         other->execute("INSERT INTO chukugoodsinfo (goin_no, goin_ourserial, goin_goodsnum, goin_memo, goin_riqi) "
                        "VALUES ('999999', 'G1', 1, '别的', ?)",
                        {QDate(2024, 3, 2)});
-        other->execute("UPDATE goodsdetail SET GoodsNum = GoodsNum - 1, kygoodsnum = kygoodsnum - 1 WHERE ourserial = 'G1'");
+        other->execute("UPDATE goodsdetail SET GoodsNum = COALESCE(GoodsNum, 0) - 1, kygoodsnum = COALESCE(kygoodsnum, 0) - 1 "
+                       "WHERE ourserial = 'G1'");
         moved.commit();
+        if (i == 0)
+            w.DBGrid1->model()->fetchMore({});   // scrolled on by a page
     }
-    auto onceEach = [](const QStringList& texts) {
+    auto onceEach = [&](const QStringList& texts) {
         QStringList got;
         for (const QString& t : texts)
             if (t.startsWith("备注"))
                 got << t;
         const QSet<QString> unique(got.cbegin(), got.cend());
-        EXPECT_EQ(got.size(), 130);
-        EXPECT_EQ(unique.size(), 130) << "a line shown twice, another never";
+        EXPECT_EQ(got.size(), kLines);
+        EXPECT_EQ(unique.size(), kLines) << "a line shown twice, another never";
     };
     const lc::PageModel pages = lctest::printThroughPreview(*dialogs, w.SpeedButton2, &w, "stock_query_pages",
                                                             QSize(800, 900));
