@@ -23,8 +23,7 @@
 //                            over 60,000 lines, its first 40 rows by plain SQL
 //   DeepList/FirstPage       that list's dataset opened, its first 40 rows
 //   DeepList/PageAtDepth     the next page of the same dataset after 58,000 rows
-//                            read (nothing is held open between pages: each
-//                            page is read as after a pause of any length)
+//                            read, after the list was left alone for 0.6 s
 //   DeepList/PlainAll        every row of the join by plain SQL, in one go
 //   DeepList/PageByPage      the dataset read to its end a grid's page (256
 //                            rows) at a time
@@ -53,6 +52,8 @@
 #include "ui/dialogs.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
@@ -377,12 +378,24 @@ void deepPageAtDepth(benchmark::State& state)
     list.open();
     while (list.rowCount() < kDeepDepth && list.canFetchMore())
         list.fetchMore(kDeepDepth - list.rowCount());
-    timed(state, [&](benchmark::State& s) {
+    double total = 0;
+    for (auto _ : state) {
+        // The clerk looks at the page for a while (the event loop runs);
+        // not timed.
+        state.PauseTiming();
+        QEventLoop pause;
+        QTimer::singleShot(600, &pause, &QEventLoop::quit);
+        pause.exec();
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
         const int before = list.rowCount();
         list.fetchMore(lcbench::kPage);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         if (list.rowCount() < before + lcbench::kPage)
-            s.SkipWithError("no page after the depth");
-    });
+            state.SkipWithError("no page after the depth");
+    }
+    if (state.iterations() > 0)
+        g_times[g_current].push_back({double(state.iterations()), total / double(state.iterations())});
 }
 
 void deepPlainAll(benchmark::State& state)
