@@ -122,7 +122,7 @@ TEST_P(DatabaseErrorTest, EngineFailuresAreWordedInChinese)
 
 // The server ends the session while a save is in flight: the save fails as a
 // lost connection and is rolled back, the next action opens the connection
-// again, and a list half read goes on reading on a new read connection.
+// again, and a list half read reads on from its place.
 TEST_P(DatabaseErrorTest, LostConnectionIsMadeAgainAtTheNextAction)
 {
     if (sqlite())
