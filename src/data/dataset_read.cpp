@@ -263,10 +263,13 @@ bool sameOrder(const sqltext::ListOrder& a, const sqltext::ListOrder& b)
 // grid's page, or the cursor running on. Fewer, larger pages as it runs on.
 constexpr int kMaxPage = 8192;
 
-// Rows of a page as the statement asks for them: a few fixed sizes, so that
-// the statements of a list stay the same few and are prepared once.
+// Rows of a page as the statement asks for them: a few fixed sizes (what a
+// grid shows at once, then powers of two), so that the statements of a list
+// stay the same few and are prepared once.
 int pageLimit(int wanted)
 {
+    if (wanted <= kFirstBatch)
+        return kFirstBatch;
     int limit = 64;
     while (limit < wanted && limit < kMaxPage)
         limit *= 2;
