@@ -406,31 +406,33 @@ void deepPlainAll(benchmark::State& state)
     });
 }
 
-void deepPageByPage(benchmark::State& state)
+// The whole list read to its end, `page` rows at a time (0: all at once).
+void deepWhole(benchmark::State& state, int page)
 {
     lc::QueryDataset list;
     list.setSql(kDeepList);
     timed(state, [&](benchmark::State& s) {
         list.close();
         list.open();
-        while (list.canFetchMore())
-            list.fetchMore(256);
+        if (page == 0) {
+            list.fetchAll();
+        } else {
+            while (list.canFetchMore())
+                list.fetchMore(page);
+        }
         if (list.rowCount() != kDeepLines)
             s.SkipWithError("not every line was read");
     });
 }
 
+void deepPageByPage(benchmark::State& state)
+{
+    deepWhole(state, 256);
+}
+
 void deepWholeAtOnce(benchmark::State& state)
 {
-    lc::QueryDataset list;
-    list.setSql(kDeepList);
-    timed(state, [&](benchmark::State& s) {
-        list.close();
-        list.open();
-        list.fetchAll();
-        if (list.rowCount() != kDeepLines)
-            s.SkipWithError("not every line was read");
-    });
+    deepWhole(state, 0);
 }
 
 // Twenty lists sorted on a column no index gives, each read past its first
