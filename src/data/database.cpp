@@ -327,6 +327,10 @@ QSqlDatabase Database::connectPostgres(const QString& name)
         if (!conn.open())
             throw DatabaseError::fromSql(conn.lastError(), conn.lastError().type() == QSqlError::ConnectionError);
         execOrThrow(conn, QStringLiteral("SET client_min_messages TO WARNING"));
+        // Floating-point values as text in full: a list's place, read as
+        // the engine's text of its keys, must mean exactly the value read
+        // (servers before version 12, or one set to 0, write 15 digits).
+        execOrThrow(conn, QStringLiteral("SET extra_float_digits = 3"));
     } catch (...) {
         conn = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);

@@ -8,17 +8,25 @@
 // and reports read any row without moving the cursor.
 //
 // How a list reads its rows. Its statement runs in a total order: its own
-// sort keys, then the `id` of each of its tables whose rows they do not
-// already tell apart (a statement without ORDER BY: its first table's `id`,
-// the order the rows were made). The statement carries, as columns after
-// its own, each key's value and the ids that name a result row. Each part of
-// the list is one short statement, read to its end at once: the first page
-// (a few dozen rows), then, whenever more rows are wanted, the rows after
-// the last row read, by its key values and ids (see sqltext::seekAfter),
-// limited to a page, or all of them when the whole list is wanted. No
-// statement stays open between two parts, so a list half read holds no
-// snapshot and no lock, and a page deep in a list costs about one page.
-// Rows held are known by their ids, never by their other values.
+// sort keys, then the `id` of every one of its tables (a statement without
+// ORDER BY: its first table's `id`, the order the rows were made). The
+// statement carries, as columns after its own, each key's value and the id
+// of every table, which together name a result row. Each part of the list
+// is one short statement, read to its end at once: the first page (a few
+// dozen rows), then, whenever more rows are wanted, the rows after the last
+// row read, by its key values and ids (see sqltext::seekAfter), limited to a
+// page, or all of them when the whole list is wanted. No statement stays
+// open between two parts, so a list half read holds no snapshot and no
+// lock, and a page deep in a list costs about one page. Rows held are known
+// by their ids, never by their other values.
+//
+// The place is kept in a form the engine compares exactly: SQLite gives its
+// values back as they are stored; PostgreSQL gives each key (an id aside)
+// in its own text form, which bound again is typed from the key (a time's
+// microseconds, a decimal's digits, a truth value), and a NULL stays NULL.
+// Should the engine still give back the place itself, the rest of the list
+// is read from the statement's start, the rows held left out, so that a
+// list never ends before its last row without a failure the user is told.
 //
 // What a user can rely on: every row that no other desk touched while the
 // list was read shows exactly once, in the statement's order; a row another
@@ -29,10 +37,11 @@
 // lost) keeps the rows read and the place: the next read goes on from there.
 //
 // A statement whose order cannot be made total (grouped, DISTINCT, a
-// compound, a sub-query in FROM, one that limits itself, a table not
-// described) is read whole when it opens, and so is any result opened inside
-// a transaction (it then shows the transaction's own rows, read on the
-// writing connection).
+// compound, window functions, a sub-query in FROM, one that limits itself,
+// a table not described, a key that is not built from described columns
+// of its tables) is read whole when it opens, and so is any result opened
+// inside a transaction (it then shows the transaction's own rows, read on
+// the writing connection).
 #include "data/database.h"
 #include "data/errors.h"
 #include "data/field.h"

@@ -219,8 +219,12 @@ struct Dataset::Impl {
     // A row of the statement (its extra columns after the dataset's own):
     // notes the place, and keeps it unless it is held already or filtered.
     void storeRead(const std::vector<QVariant>& values, int& added);
-    // A key value as it is bound to compare with the key again.
-    QVariant boundForm(const QVariant& value) const;
+    // The list's statement with its extra columns (see sqltext::keyedStatement),
+    // its keys read in the form this engine gives back exactly.
+    QString keyed(const sqltext::ListOrder& o, const QString& condition, int limit) const
+    {
+        return sqltext::keyedStatement(o, condition, limit, q->m_db->driver() == Driver::PostgreSQL);
+    }
     // The ids that name a row of the statement, as one number.
     quint64 identityOf(const std::vector<QVariant>& values) const;
     void storeFetchedRow(const std::vector<QVariant>& values, bool keyed, qint64 id);

@@ -221,19 +221,9 @@ std::shared_ptr<const sqltext::ListOrder> listOrderOf(const QString& sql)
         known.clear();
     const Schema& schema = Schema::global();
     auto order = std::make_shared<sqltext::ListOrder>(sqltext::listOrder(sql, [&schema](const QString& table, const QString& column) {
-        using sqltext::ColumnUse;
-        const TableDef* t = schema.table(table);
-        if (!t)
-            return ColumnUse::Unknown;
-        if (column.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
-            return ColumnUse::Unique;   // every described table has its identity `id`
-        if (!schema.column(table, column))
-            return ColumnUse::Unknown;
-        for (const QStringList& key : t->uniqueKeys) {
-            if (key.size() == 1 && key.first().compare(column, Qt::CaseInsensitive) == 0)
-                return ColumnUse::Unique;
-        }
-        return ColumnUse::Plain;
+        if (!schema.table(table))
+            return false;
+        return column.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 || schema.column(table, column) != nullptr;
     }));
     std::shared_ptr<const sqltext::ListOrder> result;
     if (order->total)
@@ -277,22 +267,6 @@ int pageLimit(int wanted)
 }
 
 } // namespace
-
-QVariant Dataset::Impl::boundForm(const QVariant& value) const
-{
-    // PostgreSQL reads these back as the key's own type; bound as they are,
-    // a truth value would become a number and a time lose its fraction.
-    if (q->m_db->driver() != Driver::PostgreSQL)
-        return value;
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-    default:
-        return value;
-    }
-}
 
 quint64 Dataset::Impl::identityOf(const std::vector<QVariant>& values) const
 {
@@ -382,7 +356,7 @@ void Dataset::Impl::storeRead(const std::vector<QVariant>& values, int& added)
         // Where reading goes on: right after this row.
         position.clear();
         for (int c : order->keyColumn)
-            position << boundForm(values[size_t(nData + c)]);
+            position << values[size_t(nData + c)];
         // A row held already (another user changed it so that it sorts
         // after the place, or this dataset added it) comes once only.
         const quint64 identity = identityOf(values);
@@ -443,7 +417,7 @@ void Dataset::Impl::openResult()
     // Inside a transaction the result is read whole, so that it shows the
     // transaction's own rows (later pages would see only what was committed).
     if (db.inTransaction()) {
-        readStatement(sqltext::keyedStatement(*order, QString(), 0), params, 0, true, added);
+        readStatement(keyed(*order, QString(), 0), params, 0, true, added);
         return;
     }
     // The first page, by a faster statement where the window has one that
@@ -453,12 +427,12 @@ void Dataset::Impl::openResult()
     if (q->firstPageSelect(kFirstBatch, firstSql, firstParams)) {
         const auto firstOrder = listOrderOf(sqltext::portable(firstSql));
         if (firstOrder && sameOrder(*firstOrder, *order)) {
-            moreRows = readStatement(sqltext::keyedStatement(*firstOrder, QString(), 0), firstParams, 0, true, added)
+            moreRows = readStatement(keyed(*firstOrder, QString(), 0), firstParams, 0, true, added)
                 >= kFirstBatch;
             return;
         }
     }
-    moreRows = readStatement(sqltext::keyedStatement(*order, QString(), kFirstBatch), params, kFirstBatch, true, added)
+    moreRows = readStatement(keyed(*order, QString(), kFirstBatch), params, kFirstBatch, true, added)
         >= kFirstBatch;
 }
 
@@ -663,16 +637,18 @@ int Dataset::Impl::fetch(int count)
             }
             const int limit = all ? 0 : pageLimit(count - added);
             const QVariantList from = position;
-            const int got = readStatement(sqltext::keyedStatement(*order, seek.condition, limit), params + seek.params,
+            const int got = readStatement(keyed(*order, seek.condition, limit), params + seek.params,
                                           limit, false, added);
             if (got > 0 && position == from) {
-                // The engine gave rows that do not come after the place: its
-                // comparison and its order disagree on these values. Going
-                // on with the next part keeps reading from running in a
-                // circle.
-                qCWarning(lcData) << "the rows after the place include the place itself:" << from;
-                ++part;
-                continue;
+                // The engine gave back the place itself: its comparison and
+                // its order disagree on these values, so reading on from the
+                // place cannot go further. The rest comes from the whole
+                // statement read from its start, the rows held left out by
+                // their ids, so that the list still ends at its last row.
+                qCWarning(lcData) << "reading on found the place again; the rest of the list is read whole:" << from;
+                readStatement(keyed(*order, QString(), 0), params, 0, false, added);
+                moreRows = false;
+                break;
             }
             part = (limit == 0 || got < limit) ? part + 1 : 0;
         }

@@ -371,16 +371,32 @@ OrderKey parseKey(const QString& written)
     return k;
 }
 
+// The name of an output column as a key or an alias writes it: a quoted
+// name as it stands (the engine compares it exactly), any other in lower
+// case (the engine folds it).
+QString nameKey(const QString& written)
+{
+    const QString t = written.trimmed();
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"')))
+        return t;
+    return t.toLower();
+}
+
+// A name as a key or an alias writes it: a word of letters (any script),
+// digits and '_', or a quoted name.
+const QString kNamePattern = QStringLiteral("(\"(?:[^\"]|\"\")+\"|[\\p{L}_][\\p{L}\\p{N}_]*)");
+
 // The names the select list gives its columns ("expr AS name" or "expr
-// name"), lower case, with their expressions.
+// name"), as nameKey() writes them, with their expressions.
 QHash<QString, QString> outputNames(const QString& selectList)
 {
     static const QRegularExpression named(
-        QStringLiteral("^(.*\\S)\\s+as\\s+\"?([A-Za-z_][A-Za-z0-9_]*)\"?$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        QStringLiteral("^(.*\\S)\\s+as\\s+") + kNamePattern + QLatin1Char('$'),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption
+            | QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression unnamed(
-        QStringLiteral("^(.*[\\w)'\"\\]])\\s+\"?([A-Za-z_][A-Za-z0-9_]*)\"?$"),
-        QRegularExpression::DotMatchesEverythingOption);
+        QStringLiteral("^(.*[\\w)'\"\\]])\\s+") + kNamePattern + QLatin1Char('$'),
+        QRegularExpression::DotMatchesEverythingOption | QRegularExpression::UseUnicodePropertiesOption);
     static const QStringList notNames = {
         QStringLiteral("end"),   QStringLiteral("null"),    QStringLiteral("true"),  QStringLiteral("false"),
         QStringLiteral("and"),   QStringLiteral("or"),      QStringLiteral("not"),   QStringLiteral("is"),
@@ -398,7 +414,7 @@ QHash<QString, QString> outputNames(const QString& selectList)
             if (!m.hasMatch() || notNames.contains(m.captured(2).toLower()))
                 continue;
         }
-        out.insert(m.captured(2).toLower(), m.captured(1).trimmed());
+        out.insert(nameKey(m.captured(2)), m.captured(1).trimmed());
     }
     return out;
 }
@@ -433,73 +449,6 @@ QString masked(const QString& text)
             ++depth;
     }
     return mask;
-}
-
-// Whether the ON condition `cond` (simplified) joins the table named `name`
-// on an equality of one of its unique columns with what the tables before
-// it give: then it adds at most one row to each of their rows.
-bool joinedOnUniqueColumn(const QString& cond, const QString& name, const QString& table, const ColumnKind& kind)
-{
-    const QString mask = masked(cond);
-    if (findWord(mask, QStringLiteral("or")) >= 0 || findWord(mask, QStringLiteral("not")) >= 0)
-        return false;
-    // Its conjuncts: the condition cut at its top-level ANDs.
-    QStringList conjuncts;
-    {
-        static const QRegularExpression andWord(QStringLiteral("\\band\\b"));
-        int from = 0;
-        QRegularExpressionMatchIterator it = andWord.globalMatch(mask);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            conjuncts << cond.mid(from, m.capturedStart() - from);
-            from = int(m.capturedEnd());
-        }
-        conjuncts << cond.mid(from);
-    }
-    const QString q = QRegularExpression::escape(name);
-    // `name.column`, or the text form of its integer id written in full
-    // (a cast to a text type of at least 20 characters, or of any length).
-    const QRegularExpression plain(QStringLiteral("^%1\\.(\\w+)$").arg(q));
-    const QRegularExpression cast(
-        QStringLiteral("^cast\\(\\s*%1\\.(id)\\s+as\\s+(?:text|(?:varchar|character\\s+varying|char|character)\\s*(?:\\(\\s*(\\d+)\\s*\\))?)\\s*\\)$")
-            .arg(q));
-    const QRegularExpression other(QStringLiteral("\\b%1\\.").arg(q));
-    for (const QString& c : conjuncts) {
-        const QString m = masked(c);
-        // One plain "=" at the top level (not part of <=, >=, !=, <>, ==).
-        // (A conjunct that compares otherwise only narrows the join.)
-        int eq = -1;
-        bool equality = true;
-        for (int i = 0; i < int(m.size()); ++i) {
-            const QChar c = m.at(i);
-            if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('!'))
-                equality = false;
-            if (c != QLatin1Char('='))
-                continue;
-            if (eq >= 0)
-                equality = false;
-            eq = i;
-        }
-        if (eq < 0 || !equality)
-            continue;
-        const QString sides[2] = {c.left(eq).trimmed(), c.mid(eq + 1).trimmed()};
-        for (int s = 0; s < 2; ++s) {
-            const QString& side = sides[s];
-            const QString& rest = sides[1 - s];
-            QString column;
-            QRegularExpressionMatch p = plain.match(side);
-            if (p.hasMatch()) {
-                column = p.captured(1);
-            } else {
-                p = cast.match(side);
-                if (p.hasMatch() && (p.captured(2).isEmpty() || p.captured(2).toInt() >= 20))
-                    column = p.captured(1);
-            }
-            if (!column.isEmpty() && kind(table, column) == ColumnUse::Unique && !other.match(rest).hasMatch())
-                return true;
-        }
-    }
-    return false;
 }
 
 // Whether a select list sums its rows up (an aggregate outside a
@@ -553,9 +502,143 @@ bool aggregates(const QString& selectList)
     return false;
 }
 
+// Whether the call whose "(" stands at `open` has more than one argument.
+bool severalArguments(const QString& text, int open)
+{
+    int depth = 0;
+    for (int i = open; i < int(text.size()); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && --depth == 0)
+            return false;
+        else if (c == QLatin1Char(',') && depth == 1)
+            return true;
+    }
+    return false;
+}
+
+// A table of a FROM clause: its name, the name it goes by, how it is joined.
+struct FromItem {
+    QString table, name;
+    JoinKind join = JoinKind::First;
+    bool nullable = false;   // an outer join may give its columns as NULL
+};
+
+// Whether a key is built only from columns of the tables in FROM (by a
+// name the engine reads as that column), literals, operators and plain
+// functions: then each row's value is a value of that row alone, which the
+// engine gives back and compares again exactly. Parameters, sub-queries,
+// window functions and aggregates, names the tables do not describe (an
+// output name inside an expression, which the engines read differently)
+// and keys without any column (a position written "(1)") are not.
+bool plainKey(const QString& expr, const std::vector<FromItem>& items, const QHash<QString, QString>& names,
+              const Described& described)
+{
+    static const QStringList keywords = {
+        QStringLiteral("case"),    QStringLiteral("when"),   QStringLiteral("then"),    QStringLiteral("else"),
+        QStringLiteral("end"),     QStringLiteral("and"),    QStringLiteral("or"),      QStringLiteral("not"),
+        QStringLiteral("is"),      QStringLiteral("null"),   QStringLiteral("in"),      QStringLiteral("like"),
+        QStringLiteral("ilike"),   QStringLiteral("glob"),   QStringLiteral("between"), QStringLiteral("escape"),
+        QStringLiteral("true"),    QStringLiteral("false"),  QStringLiteral("distinct"), QStringLiteral("from"),
+        QStringLiteral("isnull"),  QStringLiteral("notnull"), QStringLiteral("date"),   QStringLiteral("timestamp")};
+    static const QStringList refusedCalls = {
+        QStringLiteral("count"),      QStringLiteral("sum"),         QStringLiteral("avg"),
+        QStringLiteral("total"),      QStringLiteral("group_concat"), QStringLiteral("string_agg"),
+        QStringLiteral("array_agg"),  QStringLiteral("bool_and"),    QStringLiteral("bool_or"),
+        QStringLiteral("every"),      QStringLiteral("stddev"),      QStringLiteral("variance"),
+        QStringLiteral("json_agg"),   QStringLiteral("json_group_array"), QStringLiteral("row_number"),
+        QStringLiteral("rank"),       QStringLiteral("dense_rank"),  QStringLiteral("lag"),
+        QStringLiteral("lead"),       QStringLiteral("ntile"),       QStringLiteral("first_value"),
+        QStringLiteral("last_value"), QStringLiteral("nth_value"),   QStringLiteral("percent_rank"),
+        QStringLiteral("cume_dist"),  QStringLiteral("random"),      QStringLiteral("randomblob"),
+        QStringLiteral("now"),        QStringLiteral("clock_timestamp"), QStringLiteral("nextval"),
+        QStringLiteral("exists")};
+    const int n = int(expr.size());
+    int columns = 0;
+    bool typeName = false;   // words after CAST's AS, "::" or COLLATE name a type or collation
+    for (int i = 0; i < n;) {
+        const QChar c = expr.at(i);
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('\'')) {
+            ++i;
+            while (i < n && !(expr.at(i) == QLatin1Char('\'') && !(i + 1 < n && expr.at(i + 1) == QLatin1Char('\''))))
+                i += expr.at(i) == QLatin1Char('\'') ? 2 : 1;
+            ++i;
+        } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && expr.at(i + 1).isDigit())) {
+            while (i < n && (expr.at(i).isLetterOrNumber() || expr.at(i) == QLatin1Char('.')
+                             || ((expr.at(i) == QLatin1Char('+') || expr.at(i) == QLatin1Char('-')) && i > 0
+                                 && (expr.at(i - 1) == QLatin1Char('e') || expr.at(i - 1) == QLatin1Char('E')))))
+                ++i;
+        } else if (c == QLatin1Char(':') && i + 1 < n && expr.at(i + 1) == QLatin1Char(':')) {
+            i += 2;
+            typeName = true;
+        } else if (c == QLatin1Char('?') || c == QLatin1Char('$') || c == QLatin1Char(':') || c == QLatin1Char('@')
+                   || c == QLatin1Char('"') || c == QLatin1Char('[') || c == QLatin1Char('`')) {
+            // Parameters, and quoted names (compared otherwise by each engine).
+            return false;
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            const int start = i;
+            while (i < n && (expr.at(i).isLetterOrNumber() || expr.at(i) == QLatin1Char('_') || expr.at(i) == QLatin1Char('.')))
+                ++i;
+            const QString word = expr.mid(start, i - start).toLower();
+            int next = i;
+            while (next < n && expr.at(next).isSpace())
+                ++next;
+            const bool call = next < n && expr.at(next) == QLatin1Char('(');
+            if (word == QLatin1String("select") || word == QLatin1String("over") || word == QLatin1String("filter"))
+                return false;
+            if (word == QLatin1String("as") || word == QLatin1String("collate")) {
+                typeName = true;
+                continue;
+            }
+            if (typeName) {
+                // A type may be two words ("double precision") or take a size.
+                typeName = !call && next < n && (expr.at(next).isLetter());
+                continue;
+            }
+            if (call) {
+                if (refusedCalls.contains(word))
+                    return false;
+                if ((word == QLatin1String("min") || word == QLatin1String("max")) && !severalArguments(expr, next))
+                    return false;   // one argument: an aggregate; several: the smaller or larger of them
+                continue;
+            }
+            if (keywords.contains(word))
+                continue;
+            // A column: "name.column" of a table in FROM, or a column one of
+            // them has, which no output column is named like.
+            const int dot = int(word.lastIndexOf(QLatin1Char('.')));
+            if (dot >= 0) {
+                const QString qualifier = word.left(dot);
+                const QString column = word.mid(dot + 1);
+                bool found = false;
+                for (const FromItem& it : items)
+                    found = found || ((it.name.toLower() == qualifier || it.table == qualifier) && described(it.table, column));
+                if (!found)
+                    return false;
+            } else {
+                if (names.contains(word))
+                    return false;
+                bool found = false;
+                for (const FromItem& it : items)
+                    found = found || described(it.table, word);
+                if (!found)
+                    return false;
+            }
+            ++columns;
+        } else {
+            typeName = false;
+            ++i;
+        }
+    }
+    return columns > 0;
+}
+
 } // namespace
 
-ListOrder listOrder(const QString& statement, const ColumnKind& kind)
+ListOrder listOrder(const QString& statement, const Described& described)
 {
     ListOrder o;
     // The statement is taken apart without its comments: the parts are put
@@ -585,6 +668,10 @@ ListOrder listOrder(const QString& statement, const ColumnKind& kind)
                  && words[size_t(i) + 1].word == QLatin1String("by"))
             orderAt = i;
     }
+    // A window function's values depend on which rows the statement reads.
+    static const QRegularExpression window(QStringLiteral("\\bover\\b"));
+    if (window.match(simplify(sql)).hasMatch())
+        return o;
     if (fromAt < 0 || aggregates(sql.mid(words.front().end, words[size_t(fromAt)].start - words.front().end)))
         return o;
     QString body = sql;
@@ -609,16 +696,11 @@ ListOrder listOrder(const QString& statement, const ColumnKind& kind)
     if (orderAt >= 0) {
         for (const QString& part : splitAtCommas(keysText)) {
             OrderKey k = parseKey(part);
-            if (k.expr.isEmpty() || simplify(k.expr).contains(QLatin1Char('?')))
+            if (k.expr.isEmpty())
                 return o;
-            bool number = false;
-            k.expr.toInt(&number);
-            if (number)
-                return o;   // a key by position
-            static const QRegularExpression name(QStringLiteral("^\"?([A-Za-z_][A-Za-z0-9_]*)\"?$"));
-            const QRegularExpressionMatch m = name.match(k.expr);
-            if (m.hasMatch() && names.contains(m.captured(1).toLower()))
-                k.expr = names.value(m.captured(1).toLower());
+            const auto alias = names.constFind(nameKey(k.expr));
+            if (alias != names.constEnd())
+                k.expr = alias.value();
             written << k;
         }
     }
@@ -626,26 +708,17 @@ ListOrder listOrder(const QString& statement, const ColumnKind& kind)
     // The FROM clause's items: table, the name it goes by, how it is joined.
     const QString text = simplify(o.from).mid(5);   // without "from "
     const QString mask = masked(text);
-    struct Item {
-        QString table, name;
-        JoinKind join = JoinKind::First;
-        QString on;          // the ON condition (simplified), "" when none
-        bool unique = false; // joined on one of its unique columns
-        bool nullable = false;
-        bool ordered = false;
-    };
-    std::vector<Item> items;
+    std::vector<FromItem> items;
     {
         auto add = [&](int at, int to, JoinKind join) {
             const QString m = mask.mid(at, to - at).trimmed();
-            const QString whole = text.mid(at, to - at).trimmed();
             const QStringList parts = m.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            Item it;
+            FromItem it;
             it.join = join;
             if (parts.isEmpty() || parts.first().startsWith(QLatin1Char('(')))
                 return false;
             it.table = cleanName(parts.first());
-            if (!isIdentifier(it.table) || kind(it.table, QStringLiteral("id")) != ColumnUse::Unique)
+            if (!isIdentifier(it.table) || !described(it.table, QStringLiteral("id")))
                 return false;
             it.name = parts.first();
             int next = 1;
@@ -657,9 +730,6 @@ ListOrder listOrder(const QString& statement, const ColumnKind& kind)
             if (next < parts.size() && !notAliases.contains(parts.at(next)))
                 it.name = parts.at(next);
             it.name.remove(QLatin1Char('"'));
-            const int on = findWord(m, QStringLiteral("on"));
-            if (on >= 0)
-                it.on = whole.mid(on + 2).trimmed();
             items.push_back(it);
             return true;
         };
@@ -677,57 +747,44 @@ ListOrder listOrder(const QString& statement, const ColumnKind& kind)
             return o;
     }
     for (size_t i = 0; i < items.size(); ++i) {
-        Item& it = items[i];
-        switch (it.join) {
-        case JoinKind::Left:
+        FromItem& it = items[i];
+        if (it.join == JoinKind::Left || it.join == JoinKind::Full)
             it.nullable = true;
-            break;
-        case JoinKind::Right:
+        if (it.join == JoinKind::Right || it.join == JoinKind::Full) {
             for (size_t j = 0; j < i; ++j)
                 items[j].nullable = true;
-            break;
-        case JoinKind::Full:
-            it.nullable = true;
-            for (size_t j = 0; j < i; ++j)
-                items[j].nullable = true;
-            break;
-        default:
-            break;
         }
-        if ((it.join == JoinKind::Inner || it.join == JoinKind::Left) && !it.on.isEmpty())
-            it.unique = joinedOnUniqueColumn(it.on, it.name, it.table, kind);
     }
-    // The column of item `it` a key names, or "".
-    auto columnOf = [&](const Item& it, const QString& key) {
-        if (key.startsWith(it.name + QLatin1Char('.')))
-            return key.mid(it.name.size() + 1);
-        if (items.size() == 1 || !key.contains(QLatin1Char('.')))
-            return key;
-        return QString();
-    };
-    for (OrderKey& k : written) {
-        const QString key = bare(k.expr);
-        for (Item& it : items) {
-            const QString column = columnOf(it, key);
-            if (column.isEmpty() || !isIdentifier(column) || column.contains(QLatin1Char('.')))
-                continue;
-            const ColumnUse use = kind(it.table, column);
-            if (use == ColumnUse::Unique)
-                it.ordered = true;
-            if (column == QLatin1String("id") && use == ColumnUse::Unique)
-                k.nullable = it.nullable;
-        }
+    // Only keys the engine compares as plain values of the rows can say
+    // where a row stands: anything else is read whole.
+    for (const OrderKey& k : written) {
+        if (!plainKey(k.expr, items, names, described))
+            return o;
     }
 
-    // The ids that make the order total, in the direction of the last key.
+    // Every table's id closes the order, in the direction of the last key
+    // (a key that is a table's id already is not written twice).
+    auto idOf = [&](const FromItem& it) { return it.name + QStringLiteral(".id"); };
+    auto sameExpr = [&](const QString& a, const QString& b) {
+        auto norm = [&](const QString& e) {
+            const QString x = bare(e);
+            return items.size() == 1 && x == QLatin1String("id") ? bare(idOf(items.front())) : x;
+        };
+        return norm(a) == norm(b);
+    };
     const bool desc = !written.isEmpty() && written.last().desc;
     QStringList added;
     o.keys = written;
-    for (const Item& it : items) {
-        if (it.unique || it.ordered)
-            continue;
-        const QString id = it.name + QStringLiteral(".id");
-        if (added.contains(id))
+    for (const FromItem& it : items) {
+        const QString id = idOf(it);
+        bool known = false;
+        for (OrderKey& k : o.keys) {
+            if (sameExpr(k.expr, id)) {
+                k.nullable = it.nullable;
+                known = true;
+            }
+        }
+        if (known)
             continue;
         added << id;
         OrderKey k;
@@ -746,16 +803,11 @@ ListOrder listOrder(const QString& statement, const ColumnKind& kind)
     o.ordered = orderAt >= 0 ? (added.isEmpty() ? body : body + QStringLiteral("\n, ") + added.join(direction + QStringLiteral(", ")) + direction)
                              : body + QStringLiteral("\nORDER BY ") + o.orderBy;
 
-    // The extra columns: each key's value, then the ids that name a row.
+    // The extra columns: each key's value, then the id of each table, which
+    // together name a row.
     auto column = [&](const QString& expr) {
-        QString b = bare(expr);
-        if (items.size() == 1 && b == QLatin1String("id"))
-            b = items.front().name + QStringLiteral(".id");
         for (int i = 0; i < o.hidden.size(); ++i) {
-            QString h = bare(o.hidden[i]);
-            if (items.size() == 1 && h == QLatin1String("id"))
-                h = items.front().name + QStringLiteral(".id");
-            if (h == b)
+            if (sameExpr(o.hidden[i], expr))
                 return i;
         }
         o.hidden << expr;
@@ -763,28 +815,35 @@ ListOrder listOrder(const QString& statement, const ColumnKind& kind)
     };
     for (const OrderKey& k : o.keys)
         o.keyColumn << column(k.expr);
-    for (const Item& it : items) {
-        if (!it.unique) {
-            const int c = column(it.name + QStringLiteral(".id"));
-            if (!o.identityColumn.contains(c))
-                o.identityColumn << c;
-        }
+    for (const FromItem& it : items) {
+        const int c = column(idOf(it));
+        if (!o.identityColumn.contains(c))
+            o.identityColumn << c;
+    }
+    for (const QString& h : o.hidden) {
+        bool id = false;
+        for (const FromItem& it : items)
+            id = id || sameExpr(h, idOf(it));
+        o.hiddenIsId << id;
     }
     o.total = true;
     return o;
 }
 
-QString totalOrder(const QString& sql, const ColumnKind& kind)
+QString totalOrder(const QString& sql, const Described& described)
 {
-    const ListOrder o = listOrder(sql, kind);
+    const ListOrder o = listOrder(sql, described);
     return o.total ? o.ordered : QString();
 }
 
-QString keyedStatement(const ListOrder& o, const QString& condition, int limit)
+QString keyedStatement(const ListOrder& o, const QString& condition, int limit, bool keysAsText)
 {
     QStringList extra;
-    for (int i = 0; i < o.hidden.size(); ++i)
-        extra << QStringLiteral("%1 AS lc_k%2").arg(o.hidden[i]).arg(i);
+    for (int i = 0; i < o.hidden.size(); ++i) {
+        const QString value = keysAsText && !o.hiddenIsId.value(i) ? QStringLiteral("CAST((%1) AS text)").arg(o.hidden[i])
+                                                                   : o.hidden[i];
+        extra << QStringLiteral("%1 AS lc_k%2").arg(value).arg(i);
+    }
     QString sql = o.select + QStringLiteral("\n, ") + extra.join(QStringLiteral(", ")) + QLatin1Char('\n') + o.from;
     if (!o.where.isEmpty() && !condition.isEmpty())
         sql += QStringLiteral(" WHERE (") + o.where + QStringLiteral("\n) AND (") + condition + QLatin1Char(')');

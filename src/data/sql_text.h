@@ -20,11 +20,9 @@ struct SelectInfo {
 };
 SelectInfo analyseSelect(const QString& sql);
 
-// What a column is to the schema: `Unique` for `id` and a column that is a
-// unique key alone, `Plain` for any other column of a described table,
-// `Unknown` for a column or table not described.
-enum class ColumnUse { Unknown, Plain, Unique };
-using ColumnKind = std::function<ColumnUse(const QString& table, const QString& column)>;
+// Whether the schema describes a table's column (every described table has
+// its identity `id`).
+using Described = std::function<bool(const QString& table, const QString& column)>;
 
 // One key of a list's order.
 struct OrderKey {
@@ -36,23 +34,25 @@ struct OrderKey {
 
 // A SELECT taken apart for reading it a page at a time in a total order.
 //
-// The order is made total by the `id` of every table whose rows its keys do
-// not already tell apart, after the keys written, in the direction of the
-// last of them (so that an index on that key, which ends with the row's id,
-// gives the whole order); a statement without ORDER BY gets the `id` of its
-// first table, then of the others (the order the rows were made). A table
-// needs no `id` when a key written is unique in it, or when it is joined
-// (inner or left) on an equality with one of its unique columns: it adds at
-// most one row to each row of the tables before it.
+// The order is made total by the `id` of every table in FROM, after the keys
+// written, in the direction of the last of them (so that an index on that
+// key, which ends with the row's id, gives the whole order); a statement
+// without ORDER BY gets the `id` of its first table, then of the others (the
+// order the rows were made). No column but `id` is taken to tell rows apart:
+// a unique column may hold many NULLs, and a join may match one value to
+// several by the engine's comparison.
 //
 // The statement carries, as extra columns after its own, each key's value
-// and the ids that name a result row (`identity`: every table but those
-// joined on a unique column), so that reading on can start right after the
-// last row read and rows held are known by their ids.
+// and the id of every table (together they name a result row), so that
+// reading on can start right after the last row read and rows held are
+// known by their ids.
 //
-// Not total (read whole instead): grouped, DISTINCT, compounds, a sub-query
-// in FROM, a statement that limits itself, a key by position or with a
-// parameter, a table not described.
+// Not total (read whole instead): grouped, DISTINCT, compounds, window
+// functions, a sub-query in FROM, a statement that limits itself, a table
+// not described, and a key that is not built from described columns of the
+// tables in FROM (or an output name that stands for such an expression):
+// a position, a parameter, a sub-query, an aggregate, a name the tables do
+// not describe.
 struct ListOrder {
     bool total = false;
     QString ordered;           // the statement in its total order
@@ -60,21 +60,26 @@ struct ListOrder {
     QStringList hidden;        // expressions of the extra columns
     QList<int> keyColumn;      // per key: its extra column
     QList<int> identityColumn; // the extra columns of the ids that name a row
+    QList<bool> hiddenIsId;    // per extra column: a table's integer `id`
     // The statement's parts (original text).
     QString select;            // "SELECT <list>" up to FROM
     QString from;              // "FROM ..." up to WHERE, ORDER BY or the end
     QString where;             // the condition after WHERE, "" when none
     QString orderBy;           // the keys after ORDER BY, the ids added included
 };
-ListOrder listOrder(const QString& sql, const ColumnKind& kind);
+ListOrder listOrder(const QString& sql, const Described& described);
 
 // The statement in its total order (ListOrder::ordered), or "" when it
 // cannot be made total.
-QString totalOrder(const QString& sql, const ColumnKind& kind);
+QString totalOrder(const QString& sql, const Described& described);
 
 // The statement with its extra columns, `condition` (if any) added to its
-// own with AND, and at most `limit` rows (0: all).
-QString keyedStatement(const ListOrder& order, const QString& condition, int limit);
+// own with AND, and at most `limit` rows (0: all). With `keysAsText` each
+// key but an id is read in the engine's own text form (PostgreSQL), which
+// bound again is typed from the key it is compared with and means exactly
+// the value read: a date-time's microseconds, a decimal's digits, a truth
+// value, NULL staying NULL.
+QString keyedStatement(const ListOrder& order, const QString& condition, int limit, bool keysAsText);
 
 // A condition on a list's rows and its parameters (bound after the
 // statement's own).

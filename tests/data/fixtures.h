@@ -24,6 +24,11 @@ inline void registerTables()
                  lc::floatCol(QStringLiteral("goin_goodsnum")), lc::dateCol(QStringLiteral("goin_riqi"))},
                 {},
                 {{QStringLiteral("goin_no")}}});
+    s.addTable({QStringLiteral("dt_times"),
+                {lc::textCol(QStringLiteral("t_name"), 10), lc::intCol(QStringLiteral("t_n")),
+                 lc::floatCol(QStringLiteral("t_f")), lc::dateTimeCol(QStringLiteral("t_at"))},
+                {},
+                {}});
     s.addTable({QStringLiteral("dt_Serial"),
                 {lc::textCol(QStringLiteral("seri_cata"), 10), lc::intCol(QStringLiteral("Seri_Num"))},
                 {{QStringLiteral("seri_cata")}},

@@ -7,8 +7,11 @@
 
 #include "data/sql_text.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
+#include <ctime>
+#include <functional>
 #include <random>
 
 using namespace lc;
@@ -16,17 +19,11 @@ using datatest::DataTest;
 
 namespace {
 
-TEST(SqlTextTest, TotalOrderAddsTheIdOfEachTableThatNeedsIt)
+TEST(SqlTextTest, TotalOrderAddsTheIdOfEveryTableAndReadsWholeWhatItCannotPlace)
 {
-    // Tables t, a, b; a.s and b.u are unique, the other columns plain.
-    auto kind = [](const QString& table, const QString& column) {
-        using sqltext::ColumnUse;
-        if (table != QLatin1String("t") && table != QLatin1String("a") && table != QLatin1String("b"))
-            return ColumnUse::Unknown;
-        if (column == QLatin1String("id") || (table == QLatin1String("a") && column == QLatin1String("s"))
-            || (table == QLatin1String("b") && column == QLatin1String("u")))
-            return ColumnUse::Unique;
-        return ColumnUse::Plain;
+    // Tables t, a and b, with any column; other tables are not described.
+    auto described = [](const QString& table, const QString&) {
+        return table == QLatin1String("t") || table == QLatin1String("a") || table == QLatin1String("b");
     };
     const struct {
         const char* sql;
@@ -36,15 +33,15 @@ TEST(SqlTextTest, TotalOrderAddsTheIdOfEachTableThatNeedsIt)
         {"select * from t order by k desc, id;", "select * from t order by k desc, id"},
         {"SELECT * FROM t ORDER BY k -- newest", "SELECT * FROM t ORDER BY k\n, t.id"},
         {"select * from t order by k DESC nulls last", "select * from t order by k DESC nulls last\n, t.id desc"},
-        {"select * from a order by s desc", "select * from a order by s desc"},
+        {"select * from a order by s desc", "select * from a order by s desc\n, a.id desc"},
         {"select * from a join b on a.x = b.y where a.k = ? order by a.k desc",
          "select * from a join b on a.x = b.y where a.k = ? order by a.k desc\n, a.id desc, b.id desc"},
-        {"select * from a join b on a.x = b.u order by a.k desc", "select * from a join b on a.x = b.u order by a.k desc\n, a.id desc"},
+        {"select * from a join b on a.x = b.u order by a.k desc", "select * from a join b on a.x = b.u order by a.k desc\n, a.id desc, b.id desc"},
         {"select * from a join b on b.u = a.x and b.y >= a.y order by a.k",
-         "select * from a join b on b.u = a.x and b.y >= a.y order by a.k\n, a.id"},
+         "select * from a join b on b.u = a.x and b.y >= a.y order by a.k\n, a.id, b.id"},
         {"select * from a join b on b.u = a.x or b.y = a.y order by a.k", "select * from a join b on b.u = a.x or b.y = a.y order by a.k\n, a.id, b.id"},
         {"select * from t join a on t.x = cast(a.id as varchar(30)) left join b on b.u = a.k order by t.k",
-         "select * from t join a on t.x = cast(a.id as varchar(30)) left join b on b.u = a.k order by t.k\n, t.id"},
+         "select * from t join a on t.x = cast(a.id as varchar(30)) left join b on b.u = a.k order by t.k\n, t.id, a.id, b.id"},
         {"select x.*, y.n from a x left join b as y on y.s = x.s order by x.k, x.id asc",
          "select x.*, y.n from a x left join b as y on y.s = x.s order by x.k, x.id asc\n, y.id"},
         {"select * from a cross join b where a.i = b.i order by case when b.d is null then 1 else 0 end, b.d",
@@ -60,8 +57,7 @@ TEST(SqlTextTest, TotalOrderAddsTheIdOfEachTableThatNeedsIt)
         {"select * from t where i in (select i from a order by i)",
          "select * from t where i in (select i from a order by i)\nORDER BY t.id"},
         {"select * from a join b on b.y = a.x", "select * from a join b on b.y = a.x\nORDER BY a.id, b.id"},
-        // No row of the table joined comes from its unique column alone.
-        {"select * from t join a on t.x >= a.s order by t.k", "select * from t join a on t.x >= a.s order by t.k\n, t.id, a.id"},
+                {"select * from t join a on t.x >= a.s order by t.k", "select * from t join a on t.x >= a.s order by t.k\n, t.id, a.id"},
         {"select * from t join a on a.s <= t.x order by t.k", "select * from t join a on a.s <= t.x order by t.k\n, t.id, a.id"},
         {"select * from t join a on a.s != t.x order by t.k", "select * from t join a on a.s != t.x order by t.k\n, t.id, a.id"},
         {"select * from t join a on t.x = cast(a.id as varchar(3)) order by t.k",
@@ -69,7 +65,12 @@ TEST(SqlTextTest, TotalOrderAddsTheIdOfEachTableThatNeedsIt)
         {"select * from t right join a on a.s = t.x order by t.k", "select * from t right join a on a.s = t.x order by t.k\n, t.id, a.id"},
         // A key that names an output column is that column's expression.
         {"select t.x as s, a.n from t join a on a.n = t.y order by s", "select t.x as s, a.n from t join a on a.n = t.y order by s\n, t.id, a.id"},
-        {"select t.x as s from t join a on a.s = t.x order by s", "select t.x as s from t join a on a.s = t.x order by s\n, t.id"},
+        {"select t.x as s from t join a on a.s = t.x order by s", "select t.x as s from t join a on a.s = t.x order by s\n, t.id, a.id"},
+        {"select k as 单号 from t order by 单号 desc", "select k as 单号 from t order by 单号 desc\n, t.id desc"},
+        {"select k as \"Doc No\" from t order by \"Doc No\"", "select k as \"Doc No\" from t order by \"Doc No\"\n, t.id"},
+        {"select * from t order by k collate nocase, cast(n as double precision) desc",
+         "select * from t order by k collate nocase, cast(n as double precision) desc\n, t.id desc"},
+        {"select * from t order by (t.n % 3) / 3.0, t.id", "select * from t order by (t.n % 3) / 3.0, t.id"},
         // Read whole.
         {"select * from t order by k limit 5", ""},
         {"select distinct k from t order by k", ""},
@@ -80,11 +81,20 @@ TEST(SqlTextTest, TotalOrderAddsTheIdOfEachTableThatNeedsIt)
         {"select * from t join unknown u on u.k = t.k order by t.k", ""},
         {"select * from t order by 1", ""},
         {"select * from t order by coalesce(k, ?)", ""},
+        {"select coalesce(k, ?) as m from t order by m", ""},
+        {"select * from t order by (1)", ""},
+        {"select k as m from t order by m + 0", ""},
+        {"select row_number() over (order by k) as r, k from t order by k", ""},
+        {"select lag(k) over w, k from t order by k", ""},
+        {"select * from t order by u.k", ""},
+        {"select * from t order by (select k from a where a.i = t.i)", ""},
+        {"select * from t order by count(*)", ""},
+        {"select * from t order by \"k\"", ""},
         {"update t set k = 1", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
-        EXPECT_EQ(sqltext::totalOrder(QString::fromUtf8(c.sql), kind), QString::fromUtf8(c.total));
+        EXPECT_EQ(sqltext::totalOrder(QString::fromUtf8(c.sql), described), QString::fromUtf8(c.total));
     }
 }
 
@@ -476,6 +486,225 @@ TEST_P(ListOrderTest, WithoutAnOrderRowsComeInTheOrderTheyWereMade)
         EXPECT_EQ(column(picker, QStringLiteral("ourserial")), made) << "pages of " << page;
     }
 }
+
+// Lists whose keys hold values a client does not give back exactly, or
+// whose columns do not tell rows apart: each is read a page at a time and
+// whole after its first page, and shows every row once in the order plain
+// SQL gives (the plain statement closes the order with the same ids).
+class ListPlaceTest : public DataTest {
+protected:
+    struct Case {
+        const char* name;
+        QString sql;     // the list; its first column names a row
+        QString plain;   // the same in its total order
+        QVariantList params = {};
+    };
+
+    QStringList plainRows(const Case& c)
+    {
+        QStringList out;
+        QSqlQuery q = db().exec(c.plain, c.params);
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+    void expectEveryRowOnceInOrder(const Case& c, int expected)
+    {
+        SCOPED_TRACE(c.name);
+        const QStringList want = plainRows(c);
+        EXPECT_EQ(want.size(), expected);
+        auto rows = [](Dataset& d) {
+            QStringList out;
+            for (int r = 0; r < d.rowCount(); ++r)
+                out << d.valueAt(r, 0).toString();
+            return out;
+        };
+        for (const int page : {1, 7, 0}) {
+            SCOPED_TRACE(page ? "pages of " + std::to_string(page) : std::string("whole after the first page"));
+            QueryDataset list;
+            list.setSql(c.sql, c.params);
+            list.open();
+            if (page == 0) {
+                list.fetchAll();
+            } else {
+                while (list.canFetchMore())
+                    list.fetchMore(page);
+            }
+            EXPECT_EQ(rows(list), want);
+        }
+    }
+
+    // `count` rows of dt_times, made by `row(i)`: name, number, float, time.
+    void fillTimes(int count, const std::function<QVariantList(int)>& row)
+    {
+        Transaction tx;
+        db().execute(QStringLiteral("DELETE FROM dt_times"));
+        for (int i = 0; i < count; ++i)
+            db().execute(QStringLiteral("INSERT INTO dt_times (t_name, t_n, t_f, t_at) VALUES (?, ?, ?, ?)"), row(i));
+        tx.commit();
+    }
+    bool postgres() const { return GetParam() == lctest::Backend::PostgreSQL; }
+};
+
+// Lines without a date (a delivery date not yet known) among dated ones, in
+// the orders the document lists, the plan query and the goods pickers use,
+// and a truth value with NULLs as a key, both ways round.
+TEST_P(ListPlaceTest, UndatedLinesAndTruthValuesShowEveryRowOnce)
+{
+    fillTimes(150, [](int i) {
+        const QVariant at = i % 3 == 0 ? QVariant(QStringLiteral("2026-0%1-1%2 08:30:00").arg(1 + i % 4).arg(i % 7))
+                                       : QVariant();
+        const QVariant name = i % 5 == 0 ? QVariant() : QVariant(i % 2 ? QStringLiteral("x") : QStringLiteral("y"));
+        return QVariantList{name, i % 11, 0.0, at};
+    });
+    const Case cases[] = {
+        {"newest first", QStringLiteral("SELECT id, t_at FROM dt_times ORDER BY t_at DESC"),
+         QStringLiteral("SELECT id FROM dt_times ORDER BY t_at DESC, id DESC")},
+        {"oldest first", QStringLiteral("SELECT id, t_at FROM dt_times ORDER BY t_at"),
+         QStringLiteral("SELECT id FROM dt_times ORDER BY t_at, id")},
+        {"undated last", QStringLiteral("SELECT id, t_at FROM dt_times ORDER BY case when t_at is null then 1 else 0 end, t_at, t_name, id"),
+         QStringLiteral("SELECT id FROM dt_times ORDER BY case when t_at is null then 1 else 0 end, t_at, t_name, id")},
+        {"open lines by deadline, newest first",
+         QStringLiteral("select * from dt_times where t_n <> ? order by t_at desc"),
+         QStringLiteral("select id from dt_times where t_n <> ? order by t_at desc, id desc"), {3}},
+        {"truth value", QStringLiteral("SELECT id FROM dt_times ORDER BY t_name = 'x', t_n"),
+         QStringLiteral("SELECT id FROM dt_times ORDER BY t_name = 'x', t_n, id")},
+        {"truth value descending", QStringLiteral("SELECT id FROM dt_times ORDER BY t_name = 'x' DESC, t_n DESC"),
+         QStringLiteral("SELECT id FROM dt_times ORDER BY t_name = 'x' DESC, t_n DESC, id DESC")},
+    };
+    for (const Case& c : cases)
+        expectEveryRowOnceInOrder(c, c.params.isEmpty() ? 150 : 136);
+}
+
+// Keys a client holds only approximately: decimal fractions, times with
+// microseconds, times in the hour a change to summer time skips in the
+// desk's time zone, and doubles from a server set to write 15 digits.
+TEST_P(ListPlaceTest, KeysAClientCannotHoldExactlyReadOnToTheLastRow)
+{
+    const QByteArray tz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    auto restore = qScopeGuard([&] {
+        if (tz.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", tz);
+        tzset();
+    });
+    fillTimes(300, [](int i) {
+        const QString at = i % 2 ? QStringLiteral("2026-03-29 02:%1:00").arg(i % 60, 2, 10, QLatin1Char('0'))
+                                 : QStringLiteral("2026-01-01 10:00:00.%1").arg(123456 + i * 7919 % 1000, 6, 10, QLatin1Char('0'));
+        return QVariantList{QStringLiteral("n"), i, 0.1 * (i % 10) * 3, at};
+    });
+    if (postgres()) {
+        // A server whose databases write 15 digits of a double: the desk's
+        // connection, made again, still reads its keys in full.
+        auto other = lctest::openSecond(db());
+        QSqlQuery q = db().exec(QStringLiteral("SELECT current_database()"));
+        q.next();
+        other->execute(QStringLiteral("ALTER DATABASE \"%1\" SET extra_float_digits = 0").arg(q.value(0).toString()));
+        lctest::endOtherSessions(*other);
+    }
+    const Case cases[] = {
+        {"decimal fraction", QStringLiteral("SELECT id FROM dt_times ORDER BY (t_n % 3) / 3.0"),
+         QStringLiteral("SELECT id FROM dt_times ORDER BY (t_n % 3) / 3.0, id")},
+        {"decimal fraction descending", QStringLiteral("SELECT id FROM dt_times ORDER BY (t_n % 3) / 3.0 DESC"),
+         QStringLiteral("SELECT id FROM dt_times ORDER BY (t_n % 3) / 3.0 DESC, id DESC")},
+        {"microseconds and a skipped hour", QStringLiteral("SELECT id FROM dt_times ORDER BY t_at"),
+         QStringLiteral("SELECT id FROM dt_times ORDER BY t_at, id")},
+        {"microseconds and a skipped hour descending", QStringLiteral("SELECT id FROM dt_times ORDER BY t_at DESC"),
+         QStringLiteral("SELECT id FROM dt_times ORDER BY t_at DESC, id DESC")},
+        {"doubles", QStringLiteral("SELECT id FROM dt_times ORDER BY t_f"), QStringLiteral("SELECT id FROM dt_times ORDER BY t_f, id")},
+        {"doubles descending", QStringLiteral("SELECT id FROM dt_times ORDER BY t_f DESC"),
+         QStringLiteral("SELECT id FROM dt_times ORDER BY t_f DESC, id DESC")},
+    };
+    for (const Case& c : cases)
+        expectEveryRowOnceInOrder(c, 300);
+}
+
+// A unique column may hold many NULLs (goods imported without a number), and
+// a join on a unique column may match one value to several by the engine's
+// comparison ('7', '07' and '7.0' to the number 7; text of another case):
+// no column but the ids tells rows apart.
+TEST_P(ListPlaceTest, UniqueColumnsAndJoinsOnThemDoNotTellRowsApart)
+{
+    for (int i = 0; i < 100; ++i)
+        addGoods(i % 10 == 0 ? QString() : QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("货"), i);
+    QList<Case> cases = {
+        {"unique column with NULLs", QStringLiteral("SELECT id FROM dt_goods ORDER BY ourserial"),
+         QStringLiteral("SELECT id FROM dt_goods ORDER BY ourserial, id")},
+        {"unique column with NULLs descending", QStringLiteral("SELECT id FROM dt_goods ORDER BY ourserial DESC"),
+         QStringLiteral("SELECT id FROM dt_goods ORDER BY ourserial DESC, id DESC")},
+    };
+    for (const Case& c : cases)
+        expectEveryRowOnceInOrder(c, 100);
+    if (postgres())
+        return;   // the joins below compare text with numbers and without case, as SQLite does
+    db().execute(QStringLiteral("DELETE FROM dt_goods"));
+    Transaction tx;
+    for (int i = 0; i < 50; ++i) {
+        addGoods(QString::number(i), QStringLiteral("a"), 0);
+        addGoods(QStringLiteral("0%1").arg(i), QStringLiteral("b"), 0);
+        addGoods(QStringLiteral("%1.0").arg(i), QStringLiteral("c"), 0);
+        addGoods(QStringLiteral("K%1").arg(i), QStringLiteral("d"), 0);
+        addGoods(QStringLiteral("k%1").arg(i), QStringLiteral("e"), 0);
+    }
+    for (int i = 0; i < 50; ++i)
+        db().execute(QStringLiteral("INSERT INTO dt_lines (goin_no, goin_ourserial, goin_goodsnum) VALUES (?, ?, ?)"),
+                     {QStringLiteral("D%1").arg(i % 5), QStringLiteral("K%1").arg(i), i});
+    tx.commit();
+    const Case joins[] = {
+        {"text codes joined to a number",
+         QStringLiteral("SELECT l.id || '/' || g.id FROM dt_lines l JOIN dt_goods g ON g.ourserial = l.goin_goodsnum ORDER BY l.goin_no"),
+         QStringLiteral("SELECT l.id || '/' || g.id FROM dt_lines l JOIN dt_goods g ON g.ourserial = l.goin_goodsnum ORDER BY l.goin_no, l.id, g.id")},
+        {"codes joined without case",
+         QStringLiteral("SELECT l.id || '/' || g.id FROM dt_lines l JOIN dt_goods g ON g.ourserial = l.goin_ourserial COLLATE NOCASE ORDER BY l.goin_no DESC"),
+         QStringLiteral("SELECT l.id || '/' || g.id FROM dt_lines l JOIN dt_goods g ON g.ourserial = l.goin_ourserial COLLATE NOCASE "
+                        "ORDER BY l.goin_no DESC, l.id DESC, g.id DESC")},
+    };
+    expectEveryRowOnceInOrder(joins[0], 150);
+    expectEveryRowOnceInOrder(joins[1], 100);
+}
+
+// Statements whose keys are not plain values of the rows (a parameter behind
+// an output name, a window function, a name in another script or quoted, a
+// position in parentheses, an output name inside an expression) are read
+// whole and show every row once, in their order.
+TEST_P(ListPlaceTest, StatementsThatCannotBePlacedAreReadWhole)
+{
+    fillTimes(200, [](int i) { return QVariantList{QStringLiteral("N%1").arg(i % 13), i, 0.0, QVariant()}; });
+    QList<Case> cases = {
+        {"parameter behind an output name", QStringLiteral("SELECT id, coalesce(t_name, ?) AS m FROM dt_times ORDER BY m, t_n"),
+         QStringLiteral("SELECT id FROM dt_times ORDER BY coalesce(t_name, ?), t_n"), {QStringLiteral("z")}},
+        {"window function", QStringLiteral("SELECT id, row_number() OVER (ORDER BY t_n DESC) AS r, lag(t_n) OVER (ORDER BY t_n) AS p "
+                                           "FROM dt_times ORDER BY t_name, t_n"),
+         QStringLiteral("SELECT id FROM dt_times ORDER BY t_name, t_n, id")},
+        {"name in Chinese", QStringLiteral("SELECT id, t_name AS 单号 FROM dt_times ORDER BY 单号 DESC"),
+         QStringLiteral("SELECT id FROM dt_times ORDER BY t_name DESC, id DESC")},
+        {"quoted name", QStringLiteral("SELECT id, t_name AS \"Doc No\" FROM dt_times ORDER BY \"Doc No\""),
+         QStringLiteral("SELECT id FROM dt_times ORDER BY t_name, id")},
+    };
+    if (!postgres()) {
+        cases << Case{"position in parentheses", QStringLiteral("SELECT t_n, id FROM dt_times ORDER BY (1) DESC"),
+                      QStringLiteral("SELECT t_n FROM dt_times ORDER BY t_n DESC")}
+              << Case{"output name in an expression", QStringLiteral("SELECT id, t_n % 7 AS m FROM dt_times ORDER BY m + 0, t_n"),
+                      QStringLiteral("SELECT id FROM dt_times ORDER BY t_n % 7, t_n")};
+    }
+    for (const Case& c : cases)
+        expectEveryRowOnceInOrder(c, 200);
+    // The window function counts every row, as plain SQL does.
+    QueryDataset list;
+    list.setSql(cases[1].sql);
+    list.open();
+    list.fetchAll();
+    QSet<int> numbers;
+    for (int r = 0; r < list.rowCount(); ++r)
+        numbers.insert(list.valueAt(r, 1).toInt());
+    EXPECT_EQ(numbers.size(), 200);
+}
+
+LC_BOTH_BACKENDS(ListPlaceTest);
 
 LC_BOTH_BACKENDS(ListOrderTest);
 
