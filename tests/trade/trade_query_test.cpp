@@ -330,6 +330,37 @@ TEST_P(TradeQueryTest, DeliveryQueryCriteriaOrdersAndPrint)
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
 }
 
+// Lines without a date (their delivery day not yet known) among dated ones:
+// the list by date, newest or oldest first, shows each line once in its
+// order, read a grid page at a time, and its print lists every line.
+TEST_P(TradeQueryTest, UndatedDeliveryLinesShowOnceInEitherDateOrder)
+{
+    for (int i = 0; i < 150; ++i)
+        deliveryLine(QStringLiteral("N%1").arg(i, 3, 10, QLatin1Char('0')), "P1", "海丰",
+                     i % 3 == 0 ? QDate(2024, 3, 1 + i % 9) : QDate(), 1, QString());
+    for (const char* order : {"riqi", "riqi1"}) {
+        SCOPED_TRACE(order);
+        const bool newest = QLatin1String(order) == QLatin1String("riqi");
+        QStringList want;
+        QSqlQuery plain = db().exec(newest ? "SELECT kdgd_kdinno FROM kaidangoodsdetail ORDER BY kdgd_riqi DESC, id DESC"
+                                           : "SELECT kdgd_kdinno FROM kaidangoodsdetail ORDER BY kdgd_riqi, id");
+        while (plain.next())
+            want << plain.value(0).toString();
+        ASSERT_EQ(want.size(), 150);
+        TfrmQKaidan w;
+        w.orderButton(order)->setChecked(true);
+        query(w);
+        EXPECT_EQ(column(w, "kdgd_kdinno"), want);
+        // The print reads the rest of a list the grid has read a page of.
+        TfrmQKaidan printed;
+        printed.orderButton(order)->setChecked(true);
+        query(printed);
+        const lc::PageModel pages = lctest::printThroughPreview(*dialogs, printed.SpeedButton2, &printed, "TfrmRKaidan", kPreview);
+        EXPECT_EQ(pages.dump().count(QStringLiteral("海丰")), 150);   // the customer of each line printed
+        EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
+    }
+}
+
 // A customer's name longer than the lines' column (50 bytes) is stored cut
 // to it; picked in full from the list, it still finds its own lines in the
 // order query and in the delivery query.
