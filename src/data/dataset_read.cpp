@@ -249,21 +249,22 @@ bool sameOrder(const sqltext::ListOrder& a, const sqltext::ListOrder& b)
     return true;
 }
 
-// The most rows one statement reads when a part of the list is wanted: a
-// grid's page, or the cursor running on. Fewer, larger pages as it runs on.
-constexpr int kMaxPage = 8192;
-
-// Rows of a page as the statement asks for them: a few fixed sizes (what a
-// grid shows at once, then powers of two), so that the statements of a list
-// stay the same few and are prepared once.
-int pageLimit(int wanted)
+// Rows a part of the list reads when `wanted` more are asked for and `held`
+// are held already: at least as many as are held, so that reading far (to
+// the end, a search, a refresh deep down) takes a few statements however
+// long the list, each one sort of the rows after the place at most; what a
+// grid shows at once is the least a part reads. Rounded up to a power of
+// two, so that the statements of a list stay the same few and are prepared
+// once.
+int pageLimit(int wanted, int held)
 {
-    if (wanted <= kFirstBatch)
+    const qint64 want = std::max<qint64>(wanted, held);
+    if (want <= kFirstBatch)
         return kFirstBatch;
-    int limit = 64;
-    while (limit < wanted && limit < kMaxPage)
+    qint64 limit = 64;
+    while (limit < want)
         limit *= 2;
-    return limit;
+    return int(std::min<qint64>(limit, INT_MAX / 2));
 }
 
 } // namespace
@@ -635,7 +636,7 @@ int Dataset::Impl::fetch(int count)
                 ++part;
                 continue;
             }
-            const int limit = all ? 0 : pageLimit(count - added);
+            const int limit = all ? 0 : pageLimit(count - added, int(rows.size()));
             const QVariantList from = position;
             const int got = readStatement(keyed(*order, seek.condition, limit), params + seek.params,
                                           limit, false, added);
@@ -668,8 +669,8 @@ bool Dataset::Impl::ensureRow(int r)
     while (r >= int(rows.size())) {
         if (!moreRows)
             return false;
-        // A cursor running on reads more at a time the further it goes.
-        fetch(std::max({kBatch, r + 1 - int(rows.size()), int(rows.size()) / 4}));
+        // A part reads more at a time the further the list is read.
+        fetch(r + 1 - int(rows.size()));
     }
     return r >= 0;
 }
@@ -732,6 +733,9 @@ void Dataset::Impl::reload(bool keepPosition)
             const qint64 want = keepId.toLongLong();
             const int limit = std::max(oldCount, oldIdx + 1) + kBatch;
             loading = true;
+            // The rows up to the old place in one part, not page by page.
+            if (oldIdx >= int(rows.size()))
+                fetch(oldIdx + 1 - int(rows.size()));
             for (int i = 0;; ++i) {
                 if (i >= int(rows.size()) && (i >= limit || !ensureRow(i)))
                     break;

@@ -587,10 +587,10 @@ void DocumentWindow::s_xinjianClick()
         return;
     }
 
-    m_header->close();
-    m_header->setSql(m_desc.tables.headerAfterNewSql);
-    m_header->open();
-    m_header->locate(m_desc.tables.numberColumn, m_counter->issuedNumber(), LocateCaseInsensitive);
+    // The new document on show: its header found by its number in one
+    // short statement, however many documents there are (the header list
+    // is shown only through its current row).
+    openHeader(m_counter->issuedNumber());
     if (m_lines->params().value(0).toString() != numberOnShow())
         reloadLines();
     m_documentOpen = true;
@@ -775,16 +775,21 @@ void DocumentWindow::DBGrid1DblClick()
     loadDocument(m_list->fieldByName(m_desc.tables.lineNumberColumn)->asString());
 }
 
-void DocumentWindow::loadDocument(const QString& number)
+void DocumentWindow::openHeader(const QString& number)
 {
-    if (dropsEmptyOnLeave() && number != numberOnShow())
-        giveBack();
-    showDetailPage();
     m_header->close();
     m_header->setSql(QStringLiteral("select * from %1 where %2 = ?")
                          .arg(m_desc.tables.headerTable, m_desc.tables.numberColumn),
                      {number});
     m_header->open();
+}
+
+void DocumentWindow::loadDocument(const QString& number)
+{
+    if (dropsEmptyOnLeave() && number != numberOnShow())
+        giveBack();
+    showDetailPage();
+    openHeader(number);
     if (m_lines->params().value(0).toString() != numberOnShow() || !m_lines->isActive())
         reloadLines();
     m_documentOpen = true;

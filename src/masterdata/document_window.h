@@ -61,7 +61,6 @@ struct DocumentTables {
     QString lineGoodsColumn;                  // the line's goods number: "goin_ourserial"
     QString lineDateColumn;                   // new lines get today ("" = none)
     QString headerSql;                        // the header dataset when the window opens
-    QString headerAfterNewSql;                // reopened after New, then positioned on the new number
     QString listSql;                          // every line of the kind, for the list page
     QString pickerSql = QStringLiteral("select * from goodsdetail");   // the goods picker's rows
     QVariantList pickerParams;
@@ -306,6 +305,8 @@ protected:
     // Loads the document `number` onto the detail page, as a double click on
     // its list line does.
     void loadDocument(const QString& number);
+    // The header dataset opened on the document `number` alone.
+    void openHeader(const QString& number);
     // Re-reads the lines of the document on show.
     void reloadLines();
     // Sets the enabled buttons from the window's state.

@@ -118,7 +118,6 @@ DocumentDescriptor stockInDescriptor(const StockDocumentKind& kind)
 {
     DocumentDescriptor d = stockDescriptor(kind);
     d.tables.headerSql = QStringLiteral("select * from %1 order by id desc").arg(kind.headerTable);
-    d.tables.headerAfterNewSql = d.tables.headerSql;
     d.tables.numberColumn = QStringLiteral("rkgo_no");
     d.names.pages.listCaption = QStringLiteral("入库列表");
     d.names.headerDataset = QStringLiteral("T_InStock");
@@ -135,7 +134,6 @@ DocumentDescriptor stockOutDescriptor(const StockDocumentKind& kind)
 {
     DocumentDescriptor d = stockDescriptor(kind);
     d.tables.headerSql = QStringLiteral("select * from %1 order by ckgo_no desc").arg(kind.headerTable);
-    d.tables.headerAfterNewSql = QStringLiteral("select * from %1").arg(kind.headerTable);
     d.tables.numberColumn = QStringLiteral("ckgo_no");
     d.tables.headerDateColumn = QStringLiteral("ckgo_date");
     d.names.pages.listCaption = QStringLiteral("出库列表");

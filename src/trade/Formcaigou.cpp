@@ -52,7 +52,6 @@ lc::DocumentDescriptor receiptDescriptor()
     // A receipt line's "goods" is the order line it receives.
     d.tables.lineGoodsColumn = QStringLiteral("kdgd_dingdanid");
     d.tables.headerSql = QStringLiteral("select * from caigouruku order by kdin_no desc");
-    d.tables.headerAfterNewSql = d.tables.headerSql;
     d.tables.listSql = QStringLiteral("select * from caigourukugoodsinfo order by kdgd_kdinno desc");
     d.counter.category = QStringLiteral("CGRK");
     d.lineColumns = {

@@ -56,7 +56,6 @@ lc::DocumentDescriptor purchaseDescriptor()
     d.tables.lineGoodsColumn = QStringLiteral("scod_ourserial");
     // No order is on show until one is opened or made by New.
     d.tables.headerSql = QStringLiteral("select * from caigou where 1 = 0");
-    d.tables.headerAfterNewSql = QStringLiteral("select * from caigou order by seco_no desc");
     d.tables.listSql = QStringLiteral("select * from caigoudetail order by scod_secono desc");
     d.tables.pickerSql = QStringLiteral("select * from goodsdetail where catavalue = 1 order by catavalue");
     d.counter.category = QStringLiteral("CGDD");

@@ -37,7 +37,6 @@ lc::DocumentDescriptor saleDescriptor()
     d.tables.lineNumberColumn = QStringLiteral("kdgd_kdinno");
     d.tables.lineGoodsColumn = QStringLiteral("kdgd_ourserial");
     d.tables.headerSql = QStringLiteral("select * from kaidaninfo order by kdin_no desc");
-    d.tables.headerAfterNewSql = d.tables.headerSql;
     // The last line of every note, newest note first.
     // (Read through the headers, newest first: the first page needs only its
     // own notes' last lines, found by the index on the note number.)

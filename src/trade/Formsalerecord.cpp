@@ -37,7 +37,6 @@ lc::DocumentDescriptor saleDescriptor()
     d.tables.lineGoodsColumn = QStringLiteral("scod_ourserial");
     // No order is on show until one is opened or made by New.
     d.tables.headerSql = QStringLiteral("select * from sellcontract where 1 = 0");
-    d.tables.headerAfterNewSql = QStringLiteral("select * from sellcontract order by seco_no desc");
     d.tables.listSql = QStringLiteral("select * from sellcontractdetail order by scod_secono desc");
     // Finished products only.
     d.tables.pickerSql = QStringLiteral("select * from goodsdetail where catavalue = 1 order by catavalue");

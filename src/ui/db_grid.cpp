@@ -204,6 +204,16 @@ public:
             });
     }
 
+    // The rest of the list, for a move to its real last row.
+    void fetchAll()
+    {
+        if (active() && m_ds->canFetchMore())
+            guard([this] {
+                m_ds->fetchAll();
+                syncRowCount();
+            });
+    }
+
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (!index.isValid() || !active() || index.row() >= m_ds->rowCount())
@@ -496,6 +506,25 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new DbGridModel(th
         if (down && bar->value() == bar->maximum() && bar->sliderPosition() == bar->maximum()
             && m_model->canFetchMore({}))
             m_model->fetchMore({});
+    });
+    // The scroll bar taken to its bottom (dragged there, or Ctrl+End on the
+    // bar) shows the list's real last rows: the rest is read, and the view
+    // stays at the bottom of all of it.
+    auto toBottom = [this] {
+        if (!m_model->canFetchMore({}))
+            return;
+        m_model->fetchAll();
+        scrollToBottom();
+    };
+    connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this, [this, toBottom] {
+        if (verticalScrollBar()->value() == verticalScrollBar()->maximum())
+            toBottom();
+    });
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this, toBottom](int action) {
+        const QScrollBar* bar = verticalScrollBar();
+        if (action == QAbstractSlider::SliderToMaximum
+            || (action == QAbstractSlider::SliderMove && bar->sliderPosition() == bar->maximum()))
+            toBottom();
     });
     updateSelectionMode();
 }
@@ -1008,6 +1037,9 @@ void DbGrid::keyPressEvent(QKeyEvent* e)
                     {Qt::Key_Up, MoveUp},         {Qt::Key_Down, MoveDown},
                     {Qt::Key_PageUp, MovePageUp}, {Qt::Key_PageDown, MovePageDown},
                     {Qt::Key_Home, MoveHome},     {Qt::Key_End, MoveEnd}};
+                // Ctrl+End goes to the list's real last row, not the last row read.
+                if (e->key() == Qt::Key_End && (e->modifiers() & Qt::ControlModifier))
+                    m_model->fetchAll();
                 const QModelIndex target = moveCursor(actions.value(e->key()), e->modifiers());
                 if (target.isValid() && target.row() != m_dataset->currentRow()
                     && !moveDatasetTo(target.row())) {

@@ -339,6 +339,40 @@ TEST_F(UiGrid, ReadingOnThatFailsIsSaidOnceAndTheNextScrollGoesOn)
         ASSERT_EQ(grid->model()->index(r, 0).data().toString(), QStringLiteral("G%1").arg(r + 1, 4, 10, QLatin1Char('0')));
 }
 
+// Ctrl+End, and the scroll bar taken to its bottom (dragged there or by its
+// own Ctrl+End), reach the list's real last row in one go, where the rows
+// read so far end long before it.
+TEST_F(UiGrid, CtrlEndAndTheScrollBarAtTheBottomReachTheRealLastRow)
+{
+    open(3000);
+    ASSERT_LT(grid->model()->rowCount(), 3000);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid->model()->rowCount(), 3000);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("ourserial"))->asString(), QStringLiteral("G3000"));
+
+    for (const bool drag : {false, true}) {
+        SCOPED_TRACE(drag ? "dragged" : "bar's own move to its end");
+        ds.close();
+        ds.open();
+        ASSERT_LT(grid->model()->rowCount(), 3000);
+        QScrollBar* bar = grid->verticalScrollBar();
+        if (drag) {
+            bar->setSliderDown(true);
+            bar->setSliderPosition(bar->maximum());
+            bar->setSliderDown(false);
+        } else {
+            bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        }
+        QTest::qWait(20);
+        EXPECT_EQ(grid->model()->rowCount(), 3000);
+        EXPECT_EQ(bar->value(), bar->maximum());
+        const QModelIndex last = grid->model()->index(2999, 0);
+        EXPECT_TRUE(grid->viewport()->rect().intersects(grid->visualRect(last)));
+    }
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+}
+
 TEST_F(UiGrid, LookupColumnDropsDownTheSourceAndWritesTheKey)
 {
     TableDataset cata(QStringLiteral("ui_cata"));
