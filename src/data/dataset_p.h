@@ -3,6 +3,7 @@
 #include "data/database_p.h"
 #include "data/dataset.h"
 #include "data/sql_text.h"
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QSqlQuery>
@@ -111,6 +112,8 @@ struct Dataset::Impl {
     QVariantList position;
     QSet<quint64> held;
     bool moreRows = false;
+    int lastRead = 0;                    // rows the last read on gave
+    QElapsedTimer readEnded;             // since it ended
     int hiddenCount = 0;                 // extra columns of the statement after its own
     std::vector<RowData> rows;
     qint64 nextSerial = 0;

@@ -249,22 +249,22 @@ bool sameOrder(const sqltext::ListOrder& a, const sqltext::ListOrder& b)
     return true;
 }
 
-// Rows a part of the list reads when `wanted` more are asked for and `held`
-// are held already: at least as many as are held, so that reading far (to
-// the end, a search, a refresh deep down) takes a few statements however
-// long the list, each one sort of the rows after the place at most; what a
-// grid shows at once is the least a part reads. Rounded up to a power of
-// two, so that the statements of a list stay the same few and are prepared
-// once.
-int pageLimit(int wanted, int held)
+// Reading on runs on while each part follows the last within this time (a
+// grid scrolled on, a search, a cursor running through the list); a part
+// asked for after a pause reads what is asked.
+constexpr qint64 kRunPauseMs = 500;
+
+// Rows a statement reads when `wanted` more are asked for: a few fixed sizes
+// (what a grid shows at once, then powers of two), so that the statements
+// of a list stay the same few and are prepared once.
+int pageLimit(qint64 wanted)
 {
-    const qint64 want = std::max<qint64>(wanted, held);
-    if (want <= kFirstBatch)
+    if (wanted <= kFirstBatch)
         return kFirstBatch;
     qint64 limit = 64;
-    while (limit < want)
+    while (limit < wanted && limit < INT_MAX / 2)
         limit *= 2;
-    return int(std::min<qint64>(limit, INT_MAX / 2));
+    return int(limit);
 }
 
 } // namespace
@@ -296,6 +296,8 @@ void Dataset::Impl::finishReading()
     position.clear();
     held.clear();
     moreRows = false;
+    lastRead = 0;
+    readEnded.invalidate();
     hiddenCount = 0;
     reuseSerials.clear();
 }
@@ -618,6 +620,17 @@ int Dataset::Impl::fetch(int count)
             emit q->rowsInserted(first, first + added - 1);
     };
     const bool all = count == INT_MAX;
+    // Reading on that runs on reads at least four times what it last read,
+    // so that reading far (to the end, a search, a refresh deep down) takes
+    // a few statements however long the list, each one sort of the rows
+    // after the place at most; what is asked is the least a part reads.
+    qint64 want = count;
+    if (!all && lastRead > 0 && readEnded.isValid() && readEnded.elapsed() < kRunPauseMs)
+        want = std::max<qint64>(want, 4 * qint64(lastRead));
+    auto ran = qScopeGuard([&] {
+        lastRead = added;
+        readEnded.start();
+    });
     const bool sqlite = q->m_db->driver() == Driver::SQLite;
     const QVariantList params = q->selectParams();
     // The parts after the place, one after the other; a part that gave all
@@ -625,7 +638,7 @@ int Dataset::Impl::fetch(int count)
     // comes again.
     int part = 0;
     try {
-        while (moreRows && (all || added < count)) {
+        while (moreRows && (all || added < want)) {
             const QList<sqltext::Seek> seeks = sqltext::seekAfter(*order, position, sqlite);
             if (part >= seeks.size()) {
                 moreRows = false;
@@ -636,7 +649,7 @@ int Dataset::Impl::fetch(int count)
                 ++part;
                 continue;
             }
-            const int limit = all ? 0 : pageLimit(count - added, int(rows.size()));
+            const int limit = all ? 0 : pageLimit(want - added);
             const QVariantList from = position;
             const int got = readStatement(keyed(*order, seek.condition, limit), params + seek.params,
                                           limit, false, added);

@@ -187,7 +187,9 @@ TEST_P(DatasetReadTest, LargeResultsAreReadAsNeeded)
     for (int i = 0; i < 500; ++i)
         q.next();
     EXPECT_EQ(text(q, "goin_no"), QStringLiteral("L000500"));
-    EXPECT_LT(q.rowCount(), 1000);
+    // Reading on that runs on reads more at a time the further it goes,
+    // but not the whole list.
+    EXPECT_LT(q.rowCount(), total / 2);
 
     // Rows not read yet do not hold up writes on the same connection, even
     // after another user committed meanwhile.
