@@ -271,23 +271,33 @@ int pageLimit(qint64 wanted)
 
 quint64 Dataset::Impl::identityOf(const std::vector<QVariant>& values) const
 {
-    // One id (a table, or a join whose other tables each add one row): the
-    // id itself, as for the rows this dataset adds.
+    // The id of every table, packed side by side into one number, each in
+    // its own equal share of 63 bits (a NULL id, of a table an outer join
+    // found no row in, as 0: ids start at 1). One id is the id itself, as
+    // for the rows this dataset adds. Ids too large for their share are
+    // mixed into a number with the top bit set instead, which no packed
+    // identity has.
     const QList<int>& ids = order->identityColumn;
-    auto idAt = [&](int k) -> QVariant { return values[size_t(nData + ids[k])]; };
-    if (ids.size() == 1) {
-        const QVariant v = idAt(0);
-        return v.isNull() ? quint64(1) << 63 : quint64(v.toLongLong());
+    const int n = int(ids.size());
+    const int bits = 63 / std::max(n, 1);
+    quint64 packed = 0;
+    bool fits = true;
+    for (int k = 0; k < n && fits; ++k) {
+        const QVariant v = values[size_t(nData + ids[k])];
+        const qint64 id = v.isNull() ? 0 : v.toLongLong();
+        fits = id >= 0 && (bits >= 63 || id < (qint64(1) << bits));
+        packed = (packed << bits) | quint64(id);
     }
-    // Several: the ids together.
+    if (fits)
+        return packed;
     quint64 h = 0xcbf29ce484222325ULL;
-    for (int k = 0; k < ids.size(); ++k) {
-        const QVariant v = idAt(k);
+    for (int k = 0; k < n; ++k) {
+        const QVariant v = values[size_t(nData + ids[k])];
         const quint64 x = v.isNull() ? 0x9e3779b97f4a7c15ULL : quint64(v.toLongLong()) * 0xff51afd7ed558ccdULL + quint64(k);
         h = (h ^ x) * 0x100000001b3ULL;
         h ^= h >> 29;
     }
-    return h;
+    return h | (quint64(1) << 63);
 }
 
 void Dataset::Impl::finishReading()
