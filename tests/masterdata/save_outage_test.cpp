@@ -3,6 +3,7 @@
 // in one box; saving again once the database answers stores it once. A
 // refusal of the data itself still gives the record up in the goods window.
 #include "data/errors.h"
+#include "masterdata/Formbasesetting.h"
 #include "masterdata/Formcompanyinfo.h"
 #include "masterdata/Formgoods.h"
 #include "ui/db_widgets.h"
@@ -110,6 +111,19 @@ TEST_P(SaveOutageTest, TypedRecordStaysWhenTheDatabaseFailsAndTheNextSaveStoresI
                  && c.btnSave->isEnabled();
          },
          "SELECT COUNT(*) FROM company WHERE comp_company = '蓝川五金'"},
+        // The answer of 新建's box; saved again by 修改, whose box shows it.
+        {"base settings", "zone", [] { return std::make_unique<TfrmBaseSetting>(); }, [](QWidget&) {},
+         [&](QWidget& w) {
+             auto& b = static_cast<TfrmBaseSetting&>(w);
+             const bool pending = b.tabDataset(0)->state() == lc::DatasetState::Insert;
+             dialogs->answerInput(pending ? b.tabDataset(0)->fieldByName("zone_name")->asString() : u"华东"_s);
+             QTest::mouseClick(b.findChild<QToolButton*>(pending ? "ToolButton3" : "ToolButton1"), Qt::LeftButton);
+         },
+         [](QWidget& w) {
+             lc::TableDataset* ds = static_cast<TfrmBaseSetting&>(w).tabDataset(0);
+             return ds->state() == lc::DatasetState::Insert && ds->fieldByName("zone_name")->asString() == u"华东"_s;
+         },
+         "SELECT COUNT(*) FROM zone WHERE zone_name = '华东'"},
     };
 
     for (const Cause& cause : causes) {
