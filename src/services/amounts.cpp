@@ -3,7 +3,6 @@
 #include "data/errors.h"
 #include "data/field.h"
 
-#include <cfloat>
 #include <cmath>
 
 namespace lc {

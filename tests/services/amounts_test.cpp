@@ -1,6 +1,7 @@
 // Every service that multiplies or sums quantities, prices or amounts refuses
-// a number neither database stores (beyond about ±1.8e308, infinite or NaN)
-// with one Chinese text, and stores nothing: on SQLite and PostgreSQL.
+// a number the program does not store (a sum of 10^15 or more in size, a
+// typed number of 10^12 or more, infinite or NaN) with one Chinese text, and
+// stores nothing: on SQLite and PostgreSQL.
 #include "business_db_test.h"
 #include "data/dataset.h"
 #include "data/field.h"
@@ -27,7 +28,7 @@ using namespace lc;
 
 namespace {
 
-constexpr double kBig = 1e308;   // stored as it is; twice it is beyond every column
+constexpr double kBig = 1e308;   // stored data from elsewhere, far beyond every bound
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
