@@ -232,6 +232,7 @@ void Tfrmstaff::Button5Click()
         return;
     }
     const QString stored = Encrypt(password);
+    const QVariant editedId = m_mode == Mode::Add ? QVariant() : adot->fieldByName(QStringLiteral("id"))->value();
     bool rewrite = false;
     try {
         lc::Transaction tx(adot->database());
@@ -254,6 +255,12 @@ void Tfrmstaff::Button5Click()
         throw;
     } catch (...) {
         lc::showCurrentFailure(QStringLiteral("操作失败，请与软件开发者或系统管理员联系！"));
+        if (lc::notTheInput(std::current_exception())) {
+            // The database busy or the connection lost: the user typed stays
+            // in the boxes, still unsaved, and saving again stores it.
+            keepEditing(editedId);
+            return;
+        }
         adot->close();
         adot->open();
         setInputsEnabled(false, false);
@@ -264,6 +271,26 @@ void Tfrmstaff::Button5Click()
         adot->refresh();
     setInputsEnabled(false, false);
     m_mode = Mode::None;
+}
+
+// After a save that failed for a reason of the database: the row stays in
+// its edit. A post that went through before the transaction rolled back
+// ended the edit on a row that is not stored: it is read again and the edit
+// begun anew (the boxes still hold what was typed, which the save takes).
+void Tfrmstaff::keepEditing(const QVariant& editedId)
+{
+    if (adot->isEditing())
+        return;
+    try {
+        adot->refresh();
+        if (m_mode == Mode::Add)
+            adot->append();
+        else if (adot->locate(QStringLiteral("id"), editedId))
+            adot->edit();
+    } catch (const lc::DataError&) {
+        // Still out of reach: the next save finds the row as it is now.
+        lc::logCurrentException();
+    }
 }
 
 void Tfrmstaff::Button2Click()

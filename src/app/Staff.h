@@ -65,5 +65,6 @@ protected:
 
 private:
     void setInputsEnabled(bool name, bool rest);
+    void keepEditing(const QVariant& editedId);
     Mode m_mode = Mode::None;
 };

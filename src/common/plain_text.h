@@ -1,8 +1,11 @@
 #pragma once
 // Text as the program stores it: without the control characters nobody can
 // see or type on purpose (NUL, the other C0 and C1 controls, DEL), which
-// come in with pasted text. PostgreSQL refuses a NUL in a text while SQLite
-// keeps it, so a text is only ever stored without them.
+// come in with pasted text, and without halves of UTF-16 surrogate pairs
+// that stand alone (no character at all). PostgreSQL refuses a NUL in a text
+// while SQLite keeps it, and SQLite joins a lone high surrogate with the
+// character after it into another character; so a text is only ever stored,
+// or searched for, without them.
 #include <QString>
 
 namespace lc {
@@ -12,7 +15,8 @@ enum class LineBreaks {
     Drop    // they go too: a single-line field shows none of them
 };
 
-// `s` without its control characters; returns `s` itself when it has none.
+// `s` without its control characters and lone surrogates; returns `s`
+// itself when it has none.
 QString withoutControls(const QString& s, LineBreaks breaks);
 
 } // namespace lc

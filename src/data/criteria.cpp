@@ -1,14 +1,17 @@
 #include "data/criteria.h"
 
+#include "data/database_p.h"
+
 namespace lc {
 
 namespace {
 
 // Bound as the empty text: a null QString would be bound as NULL, and then
-// "nothing typed" would match nothing at all.
+// "nothing typed" would match nothing at all. Looked for as a field would
+// store it (boundText).
 QString typed(const QString& text)
 {
-    return text.isNull() ? QStringLiteral("") : text;
+    return text.isNull() ? QStringLiteral("") : boundText(text).toString();
 }
 
 } // namespace

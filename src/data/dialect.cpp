@@ -1,5 +1,7 @@
 #include "data/dialect.h"
 
+#include "common/plain_text.h"
+
 namespace lc {
 
 namespace {
@@ -121,7 +123,7 @@ QString Dialect::escapeLike(const QString& text)
 {
     QString out;
     out.reserve(text.size() + 4);
-    for (QChar c : text) {
+    for (QChar c : withoutControls(text, LineBreaks::Keep)) {
         if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
             out += QLatin1Char('\\');
         out += c;

@@ -37,7 +37,8 @@ public:
     QString forUpdate() const;
 
     // Escapes `%`, `_` and the escape character itself so that user text
-    // matches literally inside a LIKE pattern (escape character '\').
+    // matches literally inside a LIKE pattern (escape character '\'); what a
+    // field drops (control characters, lone surrogates) is dropped.
     static QString escapeLike(const QString& text);
     // "%text%" with the text escaped: a substring match of user text.
     static QString containsPattern(const QString& text) { return "%" + escapeLike(text) + "%"; }

@@ -193,6 +193,16 @@ std::optional<double> parseFloat(const QString& text)
     return d;
 }
 
+// A typed number the program can keep exactly: parseFloat, and then the
+// bounds of typedNumberFits.
+std::optional<double> parseTypedFloat(const QString& text)
+{
+    const std::optional<double> d = parseFloat(text);
+    if (d && !typedNumberFits(text.trimmed(), *d))
+        throw NumberTooLarge();
+    return d;
+}
+
 template <typename T>
 QVariant orNull(const std::optional<T>& v)
 {
@@ -449,9 +459,41 @@ bool fitsInteger(double d)
 
 } // namespace
 
+QString numberTooLargeText()
+{
+    return QStringLiteral("数量或金额太大，超出可以保存的范围");
+}
+
+bool typedNumberFits(const QString& text, double value)
+{
+    if (!std::isfinite(value) || std::abs(value) >= kTypedNumberLimit)
+        return false;
+    // The digits of the mantissa, without the leading zeros and those that
+    // end them ("0.0012300" has three).
+    qsizetype first = -1, last = -1, count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('e') || c == QLatin1Char('E'))
+            break;
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            continue;
+        if (c != QLatin1Char('0')) {
+            if (first < 0)
+                first = count;
+            last = count;
+        }
+        ++count;
+    }
+    return first < 0 || last - first + 1 <= kTypedNumberDigits;
+}
+
 std::optional<double> parseNumber(const QString& text)
 {
-    return readFloat(text.trimmed());
+    const QString s = text.trimmed();
+    const std::optional<double> d = readFloat(s);
+    if (d && !typedNumberFits(s, *d))
+        throw NumberTooLarge();
+    return d;
 }
 
 QVariant valueForColumn(const QVariant& v, ColumnType type, int size)
@@ -479,7 +521,7 @@ QVariant valueForColumn(const QVariant& v, ColumnType type, int size)
     }
     case ColumnType::Float: {
         if (text)
-            return orNull(parseFloat(v.toString()));
+            return orNull(parseTypedFloat(v.toString()));
         // An infinite or NaN number from code is refused like the same text:
         // neither database keeps it as a quantity or an amount.
         if (isNumberType(id) && !std::isfinite(v.toDouble()))

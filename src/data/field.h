@@ -24,16 +24,41 @@ public:
     using DataError::DataError;
 };
 
+
+// Typed quantities, weights, prices and amounts are kept as doubles, which
+// hold a number exactly only up to about 15 significant digits: a typed
+// number must be below 10^12 in size and have at most 15 significant digits
+// (a pasted 18-digit identity number would be stored changed), and every sum
+// the program stores (stock, order and settlement sums) stays below 10^15,
+// so that adding and taking back such numbers gives the sum back exactly.
+constexpr double kTypedNumberLimit = 1e12;    // excluded
+constexpr int kTypedNumberDigits = 15;
+constexpr double kStoredSumLimit = 1e15;      // excluded
+
+// The refusal of a number beyond those bounds.
+QString numberTooLargeText();
+class NumberTooLarge : public ValueError {
+public:
+    NumberTooLarge() : ValueError(numberTooLargeText()) {}
+};
+
+// Whether `text`, read as the finite number `value`, is a number a user may
+// type (within kTypedNumberLimit and kTypedNumberDigits). Leading zeros and
+// zeros that end the digits do not count as significant.
+bool typedNumberFits(const QString& text, double value);
+
 // The one reading of a typed number, for a window that checks a text itself
 // and words its own refusal: blanks around it are ignored; empty text and
 // anything that is not a finite number ("abc", "1,5", "inf", "nan", "1e400")
-// give nullopt. Never throws.
+// give nullopt. A number too large to keep (typedNumberFits) throws
+// ValueError with numberTooLargeText(): no window stores it.
 std::optional<double> parseNumber(const QString& text);
 
 // `v` as a column of `type` (text `width` in GBK bytes, 0 = unlimited) stores
 // it, the way Field::setValue converts: text into a number or date is parsed
 // ("" gives NULL), numbers must be finite and within the column's range
-// (whole numbers: 32 bits, as both databases keep them), text loses its
+// (whole numbers: 32 bits, as both databases keep them; text into a float
+// column is a typed number and must fit typedNumberFits), text loses its
 // control characters but for tabs and line breaks (plain_text.h) and is cut
 // to the width without splitting a character. Throws ValueError
 // ("“x”不是有效的数字" / "…整数" / "…超出了整数的范围" / "…日期") for what the

@@ -70,7 +70,10 @@ public:
 // Puts the answers into `ds`'s row being appended or edited (the second only
 // where the tab has a second column) and writes the row. When a field or the
 // database refuses it the change is dropped again, so the grid never shows a
-// row that is not stored, and the error goes on to the exception handler.
+// row the database would not store, and the error goes on to the exception
+// handler. When the database is busy or the connection lost, the answers
+// were not at fault: the row stays in the grid, still unsaved, and 修改 (its
+// box shows the answer) or the next 新建 stores it.
 void storeAnswers(lc::Dataset* ds, const TfrmBaseSetting::LookupTab& t, const QString& value,
                   const QString& value2)
 {
@@ -80,7 +83,7 @@ void storeAnswers(lc::Dataset* ds, const TfrmBaseSetting::LookupTab& t, const QS
             ds->fieldByName(t.column2)->setAsString(value2);
         ds->post();
     } catch (...) {
-        if (ds->isEditing())
+        if (ds->isEditing() && !lc::notTheInput(std::current_exception()))
             ds->cancel();
         throw;
     }

@@ -130,9 +130,12 @@ void TfrmCompanyInfo::btnSaveClick()
         throw;
     } catch (const std::exception&) {
         // The window's own text with the cause beneath it. The stored row
-        // stays as it was; the window shows it again.
+        // stays as it was; the window shows it again. When the database was
+        // busy or the connection lost (its cause alone is shown), what was
+        // typed stays, still unsaved, and saving again stores it.
         lc::showCurrentFailure(u"银行不正确，或者数据出错请联系管理员"_s);
-        T_Company->cancel();
+        if (!lc::notTheInput(std::current_exception()))
+            T_Company->cancel();
     }
 }
 

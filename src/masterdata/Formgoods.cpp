@@ -323,6 +323,12 @@ void TfrmGoods::s_baocunClick()
     try {
         postGoods();
     } catch (const lc::DataError&) {
+        // The database busy or the connection lost: the row typed stays,
+        // still unsaved, and saving again stores it.
+        if (lc::notTheInput(std::current_exception())) {
+            lc::showCurrentFailure(kPostRefused);
+            return;
+        }
         // A duplicate number or any other refusal: the new or changed row is
         // given up.
         lc::showCurrentFailure(kPostRefused);

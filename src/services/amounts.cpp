@@ -1,40 +1,49 @@
 #include "services/amounts.h"
 
 #include "data/errors.h"
+#include "data/field.h"
 
-#include <cfloat>
 #include <cmath>
 
 namespace lc {
 
 QString amountOutOfRangeText()
 {
-    return QStringLiteral("数量或金额太大，超出可以保存的范围");
+    return numberTooLargeText();
 }
 
 double checkedAmount(double v)
 {
-    if (!std::isfinite(v))
+    if (!std::isfinite(v) || std::abs(v) >= kStoredSumLimit)
+        throw StockError(StockError::Reason::OutOfRange, amountOutOfRangeText());
+    return v;
+}
+
+double checkedTyped(double v)
+{
+    if (!std::isfinite(v) || std::abs(v) >= kTypedNumberLimit)
         throw StockError(StockError::Reason::OutOfRange, amountOutOfRangeText());
     return v;
 }
 
 double largestFactorFor(double factor)
 {
-    checkedAmount(factor);
+    if (!std::isfinite(factor))
+        throw StockError(StockError::Reason::OutOfRange, amountOutOfRangeText());
     if (std::abs(factor) <= 1.0)
-        return DBL_MAX;
-    // A step inside, so that the product of the two is always finite.
-    return std::nextafter(DBL_MAX / std::abs(factor), 0.0);
+        return std::nextafter(kStoredSumLimit, 0.0);
+    // A step inside, so that the product of the two stays below the limit.
+    return std::nextafter(kStoredSumLimit / std::abs(factor), 0.0);
 }
 
 RangeCondition sumStaysInRange(const QString& expr, double delta)
 {
-    checkedAmount(delta);
+    if (!std::isfinite(delta))
+        throw StockError(StockError::Reason::OutOfRange, amountOutOfRangeText());
     if (delta > 0)
-        return {QStringLiteral("%1 <= ?").arg(expr), {std::nextafter(DBL_MAX - delta, 0.0)}};
+        return {QStringLiteral("%1 < ?").arg(expr), {kStoredSumLimit - delta}};
     if (delta < 0)
-        return {QStringLiteral("%1 >= ?").arg(expr), {std::nextafter(-DBL_MAX - delta, 0.0)}};
+        return {QStringLiteral("%1 > ?").arg(expr), {-kStoredSumLimit - delta}};
     return {};
 }
 
@@ -92,8 +101,8 @@ void storeSums(Database& db, const QString& table, const QStringList& columns, c
     QStringList bad;
     QVariantList params;
     for (const QString& c : columns) {
-        bad << QStringLiteral("%1 IS NULL OR NOT (%1 <= ? AND %1 >= ?)").arg(c);
-        params << DBL_MAX << -DBL_MAX;
+        bad << QStringLiteral("%1 IS NULL OR NOT (%1 < ? AND %1 > ?)").arg(c);
+        params << kStoredSumLimit << -kStoredSumLimit;
     }
     QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE (%2)").arg(table, bad.join(QStringLiteral(" OR ")));
     if (!where.isEmpty()) {

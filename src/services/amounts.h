@@ -1,10 +1,12 @@
 #pragma once
 // The one rule for quantities, prices and amounts that a service writes or
 // sums. Their columns are double precision on both databases (PostgreSQL
-// DOUBLE PRECISION, SQLite REAL), which hold every finite double and nothing
-// else: a product or sum beyond about ±1.8e308 makes SQLite store infinity
-// and PostgreSQL refuse the statement with "value out of range", and NaN or
-// infinity from code must never be stored. Such a number is refused with
+// DOUBLE PRECISION, SQLite REAL), which hold about 15 significant digits
+// exactly: a sum beyond that no longer gives back what was added to it (a
+// line corrected from 1e308 to 7 would leave the stock at 0). So a number a
+// user typed stays below kTypedNumberLimit (10^12, data/field.h) and every
+// stored product or sum below kStoredSumLimit (10^15); NaN or infinity from
+// code is never stored. A number beyond is refused with
 // StockError::Reason::OutOfRange and amountOutOfRangeText(), before anything
 // is written (or, for sums the database computes, by rolling the run back).
 //
@@ -19,8 +21,14 @@ namespace lc {
 
 QString amountOutOfRangeText();
 
-// `v` itself when both databases store it; else throws the refusal.
+// `v` itself when it is a sum the program stores (finite, below
+// kStoredSumLimit in size); else throws the refusal.
 double checkedAmount(double v);
+
+// `v` itself when it is a number a user may have typed (finite, below
+// kTypedNumberLimit in size); else throws the refusal. For the quantities
+// and prices a service is given.
+double checkedTyped(double v);
 
 // The largest size a stored number may have when it is multiplied by
 // `factor` and the product is to be stored. Throws the refusal for a factor
@@ -28,7 +36,7 @@ double checkedAmount(double v);
 double largestFactorFor(double factor);
 
 // The condition, as SQL with one bound parameter, that `expr` (a stored
-// number) plus `delta` is still a number both databases store. It only
+// number) plus `delta` is still a sum the program stores. It only
 // compares, so the database never computes a sum it cannot hold. An empty
 // condition for a delta of 0.
 struct RangeCondition {

@@ -66,6 +66,7 @@ QList<BomIssueLine> BomStockOut::run(Database& db, const StockRule& rule, const 
 {
     if (issue.number.isEmpty())
         throw DataError(QStringLiteral("请先新建订单，然后再添加商品"));
+    checkedTyped(issue.quantity);
     const QString lastLineSql =
         QStringLiteral("SELECT id, COALESCE(%1, 0) FROM %2 WHERE %3 = ? AND %4 = ? ORDER BY id DESC LIMIT 1")
             .arg(rule.qtyField, issue.lineTable, issue.numberColumn, rule.goodsField)

@@ -64,8 +64,8 @@ double LineBooking::saveLine(Dataset& line, const StockRule& rule)
     if (!line.isEditing())
         return 0.0;
     emit line.updateRecord();
-    const double price = line.fieldByName(QStringLiteral("kdgd_price"))->asFloat();
-    const double shipped = line.fieldByName(QStringLiteral("kdgd_goodsnum"))->asFloat();
+    const double price = checkedTyped(line.fieldByName(QStringLiteral("kdgd_price"))->asFloat());
+    const double shipped = checkedTyped(line.fieldByName(QStringLiteral("kdgd_goodsnum"))->asFloat());
     line.fieldByName(QStringLiteral("kdgd_total"))->setValue(checkedAmount(price * shipped));
     return StockMovement::saveLine(line, rule);
 }

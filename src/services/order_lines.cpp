@@ -42,6 +42,8 @@ double quantityOf(const QVariant& qty)
     QVariant v;
     try {
         v = valueForColumn(qty, ColumnType::Float, 0);
+    } catch (const NumberTooLarge&) {
+        throw StockError(StockError::Reason::OutOfRange, amountOutOfRangeText());
     } catch (const DataError&) {
         throw OrderLineError(OrderLineError::Reason::EmptyQuantity, kInvalidQuantity.arg(qty.toString().trimmed()));
     }
@@ -84,7 +86,7 @@ void OrderLines::saveLine(Dataset& line)
     Field* qtyField = line.fieldByName(kOrdered);
     if (qtyField->isNull())
         throw OrderLineError(OrderLineError::Reason::EmptyQuantity, emptyQuantityText());
-    const double qty = qtyField->asFloat();
+    const double qty = checkedTyped(qtyField->asFloat());
     const QString goods = line.fieldByName(kGoods)->asString();
     const QString table = liveTableOf(line);
     const bool isNew = line.state() == DatasetState::Insert;
@@ -151,7 +153,7 @@ void OrderLines::saveLine(Dataset& line)
 void OrderLines::saveQuantity(Database& db, const QString& lineTable, qint64 id, const QVariant& qty,
                               const QVariantMap& otherColumns)
 {
-    const double q = quantityOf(qty);
+    const double q = checkedTyped(quantityOf(qty));
     Transaction tx(db);
     moveShortfall(db, lineTable, id, q);
     QStringList sets{kOrdered + QStringLiteral(" = ?")};

@@ -78,7 +78,7 @@ QString ProductionPlans::planNumberOfOrder(Database& db, const QString& orderNum
 
 PlanSaveResult ProductionPlans::saveOrderLine(Database& db, qint64 orderLineId, double quantity, const QDate& today)
 {
-    checkedAmount(quantity);
+    checkedTyped(quantity);
     PlanSaveResult result;
     Transaction tx(db);
     // The counter row is locked first: a second desk saving a line of the

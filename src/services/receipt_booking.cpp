@@ -123,10 +123,10 @@ void ReceiptBooking::saveLine(Dataset& line)
     try {
         if (acceptedField->isNull())
             throw StockError(StockError::Reason::EmptyQuantity, emptyQuantityText());
-        const double accepted = finiteOrThrow(acceptedField->asFloat(), acceptedField->asString());
+        const double accepted = checkedTyped(finiteOrThrow(acceptedField->asFloat(), acceptedField->asString()));
         Field* receivedField = line.fieldByName(QStringLiteral("kdgd_goodsnum"));
-        const double received = finiteOrThrow(receivedField->asFloat(), receivedField->asString());
-        const double price = line.fieldByName(QStringLiteral("kdgd_price"))->asFloat();
+        const double received = checkedTyped(finiteOrThrow(receivedField->asFloat(), receivedField->asString()));
+        const double price = checkedTyped(line.fieldByName(QStringLiteral("kdgd_price"))->asFloat());
         line.fieldByName(QStringLiteral("kdgd_total"))->setValue(checkedAmount(price * received));
 
         Transaction tx(db);
@@ -171,6 +171,8 @@ qint64 ReceiptBooking::saveLineRow(Database& db, qint64 id, const QVariant& rece
     const double qty = received.toString().trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(qty))
         throw StockError(StockError::Reason::InvalidValue, QStringLiteral("数量“%1”不是有效的数字").arg(received.toString()));
+    if (!typedNumberFits(received.toString().trimmed(), qty))
+        throw StockError(StockError::Reason::OutOfRange, amountOutOfRangeText());
     Transaction tx(db);
     if (id > 0) {
         const Stored stored = readStored(db, id);

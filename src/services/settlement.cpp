@@ -71,7 +71,7 @@ bool Settlement::priceLine(Database& db, const SettlementSide& s, qint64 lineId,
 {
     // The amount from the quantity as stored, in the same statement; a
     // quantity whose amount would be out of range changes nothing.
-    const double largest = largestFactorFor(price);
+    const double largest = largestFactorFor(checkedTyped(price));
     Transaction tx(db);
     const int n = db.execute(QStringLiteral("update %1 set kdgd_price = ?, kdgd_total = kdgd_ssgoodsnum * ? "
                                             "where id = ? and kdgd_ssgoodsnum is not null "
@@ -90,7 +90,7 @@ bool Settlement::priceLine(Database& db, const SettlementSide& s, qint64 lineId,
 
 int Settlement::priceAll(Database& db, const SettlementSide& s, const Criteria& c, double price)
 {
-    const double largest = largestFactorFor(price);
+    const double largest = largestFactorFor(checkedTyped(price));
     const QString listed = QStringLiteral("select %1.id from ").arg(s.lineTable) + joinedTables(s) + c.where();
     Transaction tx(db);
     const QString emptyQuantity = QStringLiteral("select count(*) from %1 where id in (%2) and kdgd_ssgoodsnum is null")

@@ -37,6 +37,8 @@ double quantityOf(const QVariant& qty)
     QVariant v;
     try {
         v = valueForColumn(qty, ColumnType::Float, 0);
+    } catch (const NumberTooLarge&) {
+        throw StockError(StockError::Reason::OutOfRange, amountOutOfRangeText());
     } catch (const DataError&) {
         throw StockError(StockError::Reason::InvalidValue, kInvalidQuantity.arg(qty.toString().trimmed()));
     }
@@ -258,7 +260,7 @@ double StockMovement::saveLine(Dataset& line, const StockRule& rule)
     Field* qtyField = line.fieldByName(rule.qtyField);
     if (qtyField->isNull())
         throw StockError(StockError::Reason::EmptyQuantity, emptyQuantityText());
-    const double qty = qtyField->asFloat();
+    const double qty = checkedTyped(qtyField->asFloat());
     Field* goodsField = line.fieldByName(rule.goodsField);
     const QString goods = goodsField->asString();
     const QString table = liveTableOf(line);
@@ -335,6 +337,7 @@ qint64 StockMovement::saveLineRow(Database& db, const StockRule& rule, const QSt
                                   const QString& goodsNumber, const QVariant& qty,
                                   const QVariantMap& otherColumns)
 {
+    checkedTyped(quantityOf(qty));
     Transaction tx(db);
     id = saveLineRowInTransaction(db, rule, lineTable, id, goodsNumber, qty, otherColumns);
     tx.commit();

@@ -566,12 +566,13 @@ void OrderDocumentWindow::SpeedButton2Click()
         say(QStringLiteral("请输入整机编号"));
         return;
     }
-    bool ok = false;
-    const double machines = t_zjnum->text().trimmed().toDouble(&ok);
-    if (!ok) {
+    // A number too large to keep is refused with its own text (parseNumber).
+    const std::optional<double> typedMachines = parseNumber(t_zjnum->text());
+    if (!typedMachines) {
         say(QStringLiteral("请输入整机数量"));
         return;
     }
+    const double machines = *typedMachines;
     const QDate deadline = QDate::fromString(t_jhriqi->text().trimmed(), QStringLiteral("yyyy-MM-dd"));
     if (!deadline.isValid()) {
         say(QStringLiteral("请输入整机交货日期"));

@@ -89,10 +89,6 @@ QString exceptionDetails(std::exception_ptr e)
     }
 }
 
-namespace {
-
-// Whether `cause` is the database failing for a reason of its own, not the
-// data the user gave it.
 bool notTheInput(std::exception_ptr cause)
 {
     if (!cause)
@@ -105,8 +101,6 @@ bool notTheInput(std::exception_ptr cause)
     }
     return false;
 }
-
-} // namespace
 
 QString failureText(const QString& text, std::exception_ptr cause)
 {

@@ -59,6 +59,11 @@ QString exceptionDetails(std::exception_ptr e);
 // has none. When the cause is the database or its connection (lost, busy,
 // disk full, read-only), the input was not at fault: the cause's text alone.
 QString failureText(const QString& text, std::exception_ptr cause);
+// Whether `cause` is the database or its connection failing for a reason of
+// its own (lost, busy, disk full, read-only), not refusing the data: what
+// the user typed was not at fault, and a window keeps it, still unsaved, so
+// that saving again stores it.
+bool notTheInput(std::exception_ptr cause);
 // Logs `cause` and shows failureText(text, cause) in one box (the error
 // icon and the program's title unless told otherwise), with the engine's
 // text in its details; nothing is shown for Abort. For a failure caught

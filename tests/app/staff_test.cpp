@@ -5,6 +5,7 @@
 #include "app/Staff1.h"
 #include "app_test_support.h"
 #include "data/dataset.h"
+#include "data/errors.h"
 #include "ui/db_grid.h"
 
 #include <QAbstractItemModel>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 
 namespace {
 
@@ -265,6 +267,39 @@ TEST_F(StaffTest, AddingStartsEmptyAfterAUserWithRights)
     EXPECT_EQ(m->headerData(col, Qt::Horizontal).toString(), QStringLiteral("权限"));
     EXPECT_EQ(m->index(0, col).data().toString(), QStringLiteral("仓库管理"));
     EXPECT_EQ(m->index(1, col).data().toString(), QString());
+}
+
+} // namespace
+
+namespace {
+
+// The database busy (the file held by another connection) when a new user is
+// submitted: the cause alone is said, the typed user stays in the boxes,
+// still unsaved, and submitting again stores it once.
+TEST_F(StaffTest, NewUserStaysWhenTheDatabaseIsBusyAndIsStoredOnce)
+{
+    Tfrmstaff w;
+    auto other = lctest::openSecond(db());
+    std::optional<lc::Transaction> held(std::in_place, *other);
+    other->execute("UPDATE staff SET user_Pri = user_Pri WHERE 1 = 0");
+    db().exec("PRAGMA busy_timeout = 0");
+    add(w, QStringLiteral("赵六"), "pw", 1);
+    held.reset();
+    db().exec("PRAGMA busy_timeout = 5000");
+    ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join(" | ").toStdString();
+    EXPECT_EQ(dialogs->lastMessage(), lc::DatabaseError::wording(lc::DatabaseError::Kind::Busy));
+    EXPECT_EQ(w.Edit1->text(), QStringLiteral("赵六"));
+    EXPECT_TRUE(w.Edit1->isEnabled());
+    EXPECT_TRUE(w.Button5->isEnabled());
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM staff").toInt(), 0);
+
+    QTest::mouseClick(w.Button5, Qt::LeftButton);
+    EXPECT_EQ(dialogs->messages().size(), 1) << dialogs->lastMessage().toStdString();
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM staff WHERE user_Name = ? AND user_Pri = 1",
+                          {QStringLiteral("赵六")})
+                  .toInt(),
+              1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM staff").toInt(), 1);
 }
 
 } // namespace

@@ -54,6 +54,13 @@ protected:
     }
 };
 
+// `a` and `b` with a NUL, an escape, a lone low surrogate and a lone high
+// surrogate between them: text that reaches no statement.
+QString withDropped(const QString& a, const QString& b)
+{
+    return a + QChar(u'\0') + QChar(0x1b) + QChar(0xDC00) + QChar(0xD800) + b;
+}
+
 TEST_P(CriteriaTest, EachKindFindsItsRows)
 {
     using Build = std::function<void(Criteria&)>;
@@ -92,6 +99,13 @@ TEST_P(CriteriaTest, EachKindFindsItsRows)
         {"month of a date-time", [](Criteria& c) { c.month("stamp", {2024, 1, 1}); }, {"A"}},
         {"any of several texts", [](Criteria& c) { c.anyOf("k", {"C", "A", "a", "Z"}); }, {"A", "C"}},
         {"any of no texts", [](Criteria& c) { c.anyOf("k", {}); }, {}},
+        // Typed text is looked for as a field stores it: without NUL, the
+        // other control characters and halves of surrogate pairs standing
+        // alone (PostgreSQL refuses a NUL in a statement).
+        {"exact drops what a field drops", [](Criteria& c) { c.exact("name", withDropped("Scr", "ew")); }, {"A"}},
+        {"contains drops what a field drops", [](Criteria& c) { c.contains("name", withDropped("SCR", "EW")); },
+         {"A", "B"}},
+        {"any of drops what a field drops", [](Criteria& c) { c.anyOf("k", {withDropped("", "C")}); }, {"C"}},
         {"fixed condition with or stays apart",
          [](Criteria& c) { c.condition("cata = ? or cata = ?", {1, 3}).contains("name", "r"); }, {"A", "G"}},
         {"criteria combine with and",
@@ -104,6 +118,19 @@ TEST_P(CriteriaTest, EachKindFindsItsRows)
         t.build(c);
         EXPECT_EQ(found(c), t.expected);
     }
+}
+
+// The parameters of a list's statement and a locate's values follow the same
+// rule: a pasted NUL finds the row a field would have stored.
+TEST_P(CriteriaTest, ListParametersAndLocateDropWhatAFieldDrops)
+{
+    QueryDataset q;
+    q.setSql(QStringLiteral("select k, name from dt_crit where name = ? or k = ? order by k"),
+             {withDropped("Scr", "ew"), withDropped("", "G")});
+    q.open();
+    EXPECT_EQ(q.recordCount(), 2);
+    EXPECT_TRUE(q.locate(QStringLiteral("name"), withDropped(QStringLiteral("螺丝 O'"), "Brien")));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("k"))->asString(), "G");
 }
 
 TEST_P(CriteriaTest, FragmentAndParametersInOrder)

@@ -75,6 +75,17 @@ TEST_P(FieldTest, SetAsStringConvertsOrRefuses)
         // A long text is quoted by its beginning.
         {"GoodsNum", QStringLiteral("123456789012345678901234567890abc"), QVariant(),
          "“123456789012345678901234567890…”不是有效的数字"},
+        // A typed number is below 10^12 and has at most 15 significant
+        // digits: a double keeps it, and sums of such numbers, exactly.
+        {"GoodsNum", QStringLiteral("999999999999.5"), 999999999999.5, nullptr},
+        {"GoodsNum", QStringLiteral("-123456789012.345"), -123456789012.345, nullptr},
+        {"GoodsNum", QStringLiteral("0.000123456789012345"), 0.000123456789012345, nullptr},
+        {"GoodsNum", QStringLiteral("1.50000000000000000000"), 1.5, nullptr},
+        {"GoodsNum", QStringLiteral("1e12"), QVariant(), "数量或金额太大，超出可以保存的范围"},
+        {"GoodsNum", QStringLiteral("-1000000000000"), QVariant(), "数量或金额太大，超出可以保存的范围"},
+        {"GoodsNum", QStringLiteral("1e308"), QVariant(), "数量或金额太大，超出可以保存的范围"},
+        {"GoodsNum", QStringLiteral("110101199003071234"), QVariant(), "数量或金额太大，超出可以保存的范围"},
+        {"GoodsNum", QStringLiteral("0.1234567890123456"), QVariant(), "数量或金额太大，超出可以保存的范围"},
         {"catavalue", QStringLiteral("7"), qlonglong(7), nullptr},
         {"catavalue", QStringLiteral("7.5"), QVariant(), "“7.5”不是有效的整数"},
         // Whole numbers are 32-bit columns on both databases.
@@ -195,10 +206,20 @@ TEST_P(FieldTest, ControlCharactersAreDroppedBeforeTheTextIsStored)
     f("memo")->setValue(QStringLiteral("x") + nul + QStringLiteral("y\n"));
     goods->post();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT memo FROM dt_goods WHERE id = ?"), {id}).toString(), "xy\n");
+
+    // Halves of surrogate pairs that stand alone go; whole pairs stay (SQLite
+    // made one character of a high half and the x after it).
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    goods->edit();
+    f("memo")->setAsString(QChar(0xD800) + QStringLiteral("x") + QChar(0xDC00) + QStringLiteral("y") + face
+                           + QChar(0xDC00) + QChar(0xDBFF));
+    goods->post();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT memo FROM dt_goods WHERE id = ?"), {id}).toString(), "xy" + face);
 }
 
 // A window checking a typed number itself gets no number for any text that
-// is not one, and words its own refusal: parseNumber never throws.
+// is not one, and words its own refusal; a number too large to keep is
+// refused with the one text for it.
 TEST(ParseNumber, GivesNoNumberForAnyTextThatIsNotOne)
 {
     const struct {
@@ -216,6 +237,15 @@ TEST(ParseNumber, GivesNoNumberForAnyTextThatIsNotOne)
         std::optional<double> n;
         EXPECT_NO_THROW(n = parseNumber(c.text));
         EXPECT_EQ(n, c.number);
+    }
+    for (const char* tooLarge : {"1e308", " 110101199003071234 ", "-1e12", "1.0000000000000001"}) {
+        SCOPED_TRACE(tooLarge);
+        try {
+            parseNumber(QString::fromLatin1(tooLarge));
+            ADD_FAILURE() << "read";
+        } catch (const ValueError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("数量或金额太大，超出可以保存的范围"));
+        }
     }
 }
 

@@ -76,6 +76,24 @@ TEST_P(SettlementWindowTest, PriceAndSettleTheListedLines)
         EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("价格“%1”不是有效的数字，不能保存").arg(typed)});
     }
     EXPECT_DOUBLE_EQ(lineValue(side, "L1", "kdgd_total").toDouble(), 25.0);
+    // A price too large to keep exactly (10^12 or more, more than 15
+    // significant digits): refused with its text; 7 then prices the line.
+    for (const QString typed : {"1e308", "110101199003071234"}) {
+        dialogs->clearShown();
+        w.Edit1->setText(typed);
+        click(w.Button4);
+        EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("数量或金额太大，超出可以保存的范围")});
+        EXPECT_DOUBLE_EQ(lineValue(side, "L1", "kdgd_price").toDouble(), 2.5);
+        EXPECT_DOUBLE_EQ(lineValue(side, "L1", "kdgd_total").toDouble(), 25.0);
+    }
+    w.Edit1->setText("7");
+    click(w.Button4);
+    EXPECT_DOUBLE_EQ(lineValue(side, "L1", "kdgd_total").toDouble(), 70.0);
+    ASSERT_TRUE(w.Q_KaidanGoodsdetail->locate("kdgd_kdinno", "L1"));
+    w.Edit1->setText("2.5");
+    click(w.Button4);
+    EXPECT_DOUBLE_EQ(lineValue(side, "L1", "kdgd_total").toDouble(), 25.0);
+    dialogs->clearShown();
     ASSERT_TRUE(w.Q_KaidanGoodsdetail->locate("kdgd_kdinno", "L9"));
     w.Edit1->setText("4");
     click(w.Button4);

@@ -1,6 +1,7 @@
 // Every service that multiplies or sums quantities, prices or amounts refuses
-// a number neither database stores (beyond about ±1.8e308, infinite or NaN)
-// with one Chinese text, and stores nothing: on SQLite and PostgreSQL.
+// a number the program does not store (a sum of 10^15 or more in size, a
+// typed number of 10^12 or more, infinite or NaN) with one Chinese text, and
+// stores nothing: on SQLite and PostgreSQL.
 #include "business_db_test.h"
 #include "data/dataset.h"
 #include "data/field.h"
@@ -27,7 +28,7 @@ using namespace lc;
 
 namespace {
 
-constexpr double kBig = 1e308;   // stored as it is; twice it is beyond every column
+constexpr double kBig = 1e308;   // stored data from elsewhere, far beyond every bound
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
@@ -178,6 +179,45 @@ TEST_P(AmountsTest, NumbersOutOfRangeAreRefusedAndNothingIsStored)
         }
         EXPECT_EQ(contents(), before);
     }
+}
+
+// Stored sums stay below 10^15, where a double still holds every unit
+// exactly: a product of two numbers that may each be typed, or a stock that
+// would pass the bound, is refused the same way; just below it is stored.
+TEST_P(AmountsTest, StoredSumsStayBelowTenToTheFifteen)
+{
+    addGoods("G", 9.999e14);
+    const qint64 delivery = insert("INSERT INTO kaidangoodsdetail (kdgd_kdinno, kdgd_ourserial, kdgd_ssgoodsnum) "
+                                   "VALUES ('K1', 'G', 2000)");
+    const SettlementSide customers = SettlementSide::customers();
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        bool refused;
+    } cases[] = {
+        {"settlement: 9e11 x 2000", [&] { Settlement::priceLine(db(), customers, delivery, 9e11); }, true},
+        {"settlement: 4e11 x 2000", [&] { Settlement::priceLine(db(), customers, delivery, 4e11); }, false},
+        {"stock: 9.999e14 + 2e12 typed", [&] {
+             StockMovement::saveLineRow(db(), StockRule::stockIn(), "crukugoodsinfo", 0, "G", 2e12); }, true},
+        {"stock: 9.999e14 + 9e11", [&] {
+             StockMovement::saveLineRow(db(), StockRule::stockIn(), "crukugoodsinfo", 0, "G", 9e11); }, true},
+        {"stock: 9.999e14 - 9e11", [&] {
+             StockMovement::saveLineRow(db(), StockRule::stockOut(), "crukugoodsinfo", 0, "G", 9e11); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = contents() + db().scalar("SELECT GoodsNum FROM goodsdetail").toString();
+        try {
+            c.run();
+            EXPECT_FALSE(c.refused) << "accepted";
+        } catch (const StockError& e) {
+            EXPECT_TRUE(c.refused) << e.message().toStdString();
+            EXPECT_EQ(e.reason(), StockError::Reason::OutOfRange);
+            EXPECT_EQ(contents() + db().scalar("SELECT GoodsNum FROM goodsdetail").toString(), before);
+        }
+    }
+    EXPECT_EQ(db().scalar("SELECT kdgd_total FROM kaidangoodsdetail").toDouble(), 8e14);
+    EXPECT_EQ(db().scalar("SELECT GoodsNum FROM goodsdetail").toDouble(), 9.999e14 - 9e11);
 }
 
 } // namespace

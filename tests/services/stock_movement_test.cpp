@@ -353,26 +353,31 @@ TEST_P(StockMovementTest, BadNumbersAndLongTextsNeverReachTheDatabase)
     EXPECT_EQ(count("SELECT COUNT(*) FROM chukugoodsinfo"), 0);
     EXPECT_EQ(stockOf("G1"), 10.0);
 
-    // A stock that would overflow, up or (without the no-negative rule) down.
+    // A stock that would leave the range of stored sums (below 10^15 in
+    // size), up or (without the no-negative rule) down: refused, nothing
+    // stored. A line of 10^12 or more is refused as too large a quantity.
     addGoods("BIG", 0.0);
     StockRule freeOut = StockRule::stockOut();
     freeOut.noNegative = false;
     for (const StockRule& rule : {StockRule::stockIn(), freeOut}) {
-        db().execute("DELETE FROM crukugoodsinfo");
-        db().execute("UPDATE goodsdetail SET GoodsNum = 0 WHERE ourserial = 'BIG'");
-        StockMovement::saveLineRow(db(), rule, "crukugoodsinfo", 0, "BIG", 1e308);
+        const double near = rule.direction == lc::StockDirection::In ? 9.99999e14 : -9.99999e14;
+        db().execute("UPDATE goodsdetail SET GoodsNum = ? WHERE ourserial = 'BIG'", {near});
+        StockMovement::saveLineRow(db(), rule, "crukugoodsinfo", 0, "BIG", 1e8);
         try {
-            StockMovement::saveLineRow(db(), rule, "crukugoodsinfo", 0, "BIG", 1e308);
+            StockMovement::saveLineRow(db(), rule, "crukugoodsinfo", 0, "BIG", 9e11);
             ADD_FAILURE() << "overflowed";
         } catch (const StockError& e) {
             EXPECT_EQ(e.reason(), Reason::OutOfRange);
             EXPECT_EQ(e.message(), "数量太大，库存超出可以保存的范围");
         }
-        newLine(*ds, "BIG", 1e308);
-        EXPECT_EQ(refusal([&] { StockMovement::saveLine(*ds, rule); }), Reason::OutOfRange);
-        ds->cancel();
-        EXPECT_EQ(std::abs(stockOf("BIG")), 1e308);
+        for (const QVariant& typed : {QVariant(9e11), QVariant(1e12), QVariant(-1e12), QVariant(1e308)}) {
+            newLine(*ds, "BIG", typed);
+            EXPECT_EQ(refusal([&] { StockMovement::saveLine(*ds, rule); }), Reason::OutOfRange);
+            ds->cancel();
+        }
+        EXPECT_EQ(stockOf("BIG"), near + (rule.direction == lc::StockDirection::In ? 1e8 : -1e8));
         EXPECT_EQ(count("SELECT COUNT(*) FROM crukugoodsinfo"), 1);
+        db().execute("DELETE FROM crukugoodsinfo");
     }
 
     // Texts are cut to their columns; whole numbers and dates must fit theirs.

@@ -55,6 +55,14 @@ TEST_P(BomStockOutWindowTest, IssuesTheProductsMaterialsOntoTheDocument)
     w.SpeedButton2Click();
     shot(w, "chuku_bom_panel");
 
+    // A product quantity too large to keep exactly: refused, nothing changed.
+    for (const char* tooLarge : {"1e308", "110101199003071234"}) {
+        run(w, "P", tooLarge);
+        EXPECT_EQ(dialogs->messages(), QStringList{"数量或金额太大，超出可以保存的范围"});
+        EXPECT_EQ(lines(number), QStringList({"M2=4"}));
+        EXPECT_EQ(stockOf("M1").toDouble(), 100.0);
+        dialogs->clearShown();
+    }
     run(w, "P", "10");
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join("|").toStdString();
     EXPECT_EQ(lines(number), QStringList({"M2=9", "M1=20"}));

@@ -7,6 +7,8 @@
 #include "data/errors.h"
 #include "stock_window_fixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QThread>
 #include <functional>
 #include <optional>
@@ -26,6 +28,14 @@ TEST_P(StockWindowBackendsTest, ReceiveThenIssue)
         // Case-insensitive substring, _ matching itself.
         QTest::keyClicks(in.supplierEdit(), "acme_");
         EXPECT_EQ(in.Q_Supplier->recordCount(), 1);
+        // A pasted NUL or lone surrogate is searched for as the field stores
+        // the text: without it (PostgreSQL refused the search).
+        in.supplierEdit()->clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("acme") + QChar(u'\0') + QChar(0xD800) + "_");
+        in.supplierEdit()->paste();
+        EXPECT_TRUE(in.supplierEdit()->text().contains(QChar(u'\0')));
+        EXPECT_EQ(in.Q_Supplier->recordCount(), 1);
+        EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
         in.DBGrid3CellClick();
         saveQuantity(in, "10");
         EXPECT_EQ(stockOf("G1").toDouble(), 10.0);

@@ -234,6 +234,14 @@ TEST_P(OrderWindowTest, WholeMachineInsertOfATwoComponentProduct)
     click(w.SpeedButton2);
     EXPECT_EQ(dialogs->lastMessage(), "请先按保存按钮（客户信息保存），然后在插入行");
     click(w.SpeedButton6);
+    // A number of machines too large to keep exactly: refused, nothing stored.
+    for (const char* tooLarge : {"1e308", "110101199003071234"}) {
+        w.t_zjnum->setText(tooLarge);
+        click(w.SpeedButton2);
+        EXPECT_EQ(dialogs->lastMessage(), "数量或金额太大，超出可以保存的范围");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM sellcontractdetail"), 0);
+    }
+    w.t_zjnum->setText("5");
     click(w.SpeedButton2);
     EXPECT_TRUE(w.Panel2->isHidden());
     struct Line { const char* goods; double qty, price; } expected[] = {{"C1", 10, 1.5}, {"C2", 15, 4.0}};
