@@ -31,6 +31,29 @@
 //   HalfRead/Twenty          twenty lists of the stock-out lines sorted on a
 //                            column no index gives, each read past its first
 //                            page and left so; rss_MB is what they hold
+//   FarRead/PlainIndexed     every stock-out line by plain SQL in its number's
+//                            order (an index gives it)
+//   FarRead/PlainUnindexed   the same in the weight's order (no index gives it)
+//   FarRead/ScrollIndexed    a grid showing the first page of the list in its
+//                            number's order scrolled to its end: its model
+//                            asked for more while it has more, as a view asks
+//   FarRead/ScrollUnindexed  the same in the weight's order
+//   FarRead/LocateMissing    locate of a goods number no line carries, weight's
+//                            order, on the list just opened (its first page)
+//   FarRead/RefreshDeep      refresh with the cursor 200,000 rows down, weight's
+//                            order
+//   FarRead/CtrlEnd          Ctrl+End pressed in a grid showing the first page
+//                            (number's order); the row reached is printed
+//   NewDocument/Among1000    New in the materials stock-in window among 1,000
+//                            stored documents (and among 100,000)
+//   TenADay/Plain..          the first page by plain SQL of 60,000 other
+//                            stock-in lines joined to their goods, newest date
+//                            first, ten lines a date
+//   TenADay/FirstPage..      that list's dataset opened, its first 40 rows,
+//   TenADay/PageAtDepth..    and the next page after 59,000 rows (the list left
+//                            alone for 0.6 s before it): with the table fresh
+//                            from its load (no statistics; on PostgreSQL
+//                            automatic analysis off for it), then analysed
 //   StockSave/Plain          a line's quantity saved with its stock change by
 //                            prepared statements in one transaction
 //   StockSave/DataModule     the same through a line dataset and the stock
@@ -41,18 +64,26 @@
 // Each save lets the event loop run once, as the program does between a
 // user's actions. rss_MB is what the process holds more after opening (or
 // reading) than before. At the end the medians and their ratio to the plain
-// figure are printed.
+// figure are printed (reading far: to the plain statement reading the whole
+// list in the same order; New among 100,000: to New among 1,000; a page at
+// depth: to its first page too). The slow cases run three repetitions, and
+// one that takes over a minute runs once. --benchmark_filter chooses cases,
+// e.g. --benchmark_filter='FarRead|NewDocument|TenADay'.
 #include "datamodule/Datamodal.h"
 #include "bench_support.h"
 #include "data/database.h"
+#include "data/dialect.h"
+#include "data/schema.h"
 #include "masterdata/Formgoods.h"
 #include "services/stock_movement.h"
 #include "stock/Formoutstock.h"
+#include "stock/Formruku.h"
 #include "ui/db_grid.h"
 #include "ui/dialogs.h"
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -63,6 +94,7 @@
 #include <cstring>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -80,6 +112,11 @@ constexpr int kRepetitions = 5;
 std::map<std::string, std::vector<std::pair<double, double>>> g_times;
 std::vector<std::string> g_order;
 std::string g_current;   // the benchmark running
+std::map<std::string, std::string> g_notes;   // printed under a case's figure
+// The plain figure a case is set beside, and another figure with its label.
+std::map<std::string, std::string> g_plainOf;
+std::map<std::string, std::pair<std::string, std::string>> g_besides;
+int g_open = -1;          // the engine open (its index)
 
 void fail(const QString& what)
 {
@@ -168,6 +205,26 @@ void timed(benchmark::State& state, F&& f)
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         f(state);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    if (state.iterations() > 0)
+        g_times[g_current].push_back({double(state.iterations()), total / double(state.iterations())});
+}
+
+// Like timed(), with `setup` run before each iteration and left out of the
+// time: only `work` is timed.
+template <typename S, typename W>
+void timedAfter(benchmark::State& state, S&& setup, W&& work)
+{
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        setup(state);
+        if (state.error_occurred())
+            break;
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        work(state);
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
     if (state.iterations() > 0)
@@ -342,33 +399,50 @@ void linesWindowLast(benchmark::State& state)
 constexpr int kDeepLines = 60000;
 constexpr int kDeepDepth = 58000;
 
-// A stock line query window's statement with nothing ticked (lines joined
-// to their goods, newest date first) over the 60,000 finished-goods
-// stock-in lines.
-const QString kDeepList = QStringLiteral(
-    "select * from crukugoodsinfo join goodsdetail on crukugoodsinfo.goin_ourserial = goodsdetail.ourserial "
-    "where catavalue <> -1 order by goin_riqi desc");
-// The same in its total order, for plain SQL.
-const QString kDeepPlain = kDeepList + QStringLiteral(", crukugoodsinfo.id desc");
-
-void deepPlain(benchmark::State& state)
+// A stock line query window's statement with nothing ticked over the line
+// table `lines`: its lines joined to their goods, newest date first; with
+// `plain`, in its total order, for plain SQL.
+QString newestFirst(const QString& lines, bool plain)
 {
-    timed(state, [](benchmark::State& s) {
-        if (readPlain(kDeepPlain + QStringLiteral(" limit %1").arg(lcbench::kPage), lcbench::kPage) != lcbench::kPage)
+    return QStringLiteral("select * from %1 join goodsdetail on %1.goin_ourserial = goodsdetail.ourserial "
+                          "where catavalue <> -1 order by goin_riqi desc%2")
+        .arg(lines, plain ? QStringLiteral(", %1.id desc").arg(lines) : QString());
+}
+
+// The 60,000 finished-goods stock-in lines so listed.
+const QString kDeepList = newestFirst(QStringLiteral("crukugoodsinfo"), false);
+const QString kDeepPlain = newestFirst(QStringLiteral("crukugoodsinfo"), true);
+
+// The first page of `plainSql` by plain SQL.
+void plainFirstPage(benchmark::State& state, const QString& plainSql)
+{
+    timed(state, [&](benchmark::State& s) {
+        if (readPlain(plainSql + QStringLiteral(" limit %1").arg(lcbench::kPage), lcbench::kPage) != lcbench::kPage)
             s.SkipWithError("fewer lines than a page");
     });
 }
 
-void deepFirstPage(benchmark::State& state)
+// A dataset over `sql` opened again and its first page read.
+void datasetFirstPage(benchmark::State& state, const QString& sql)
 {
     lc::QueryDataset list;
-    list.setSql(kDeepList);
+    list.setSql(sql);
     timed(state, [&](benchmark::State& s) {
         list.close();
         list.open();
         if (readRows(list, lcbench::kPage) != lcbench::kPage)
             s.SkipWithError("the list has fewer rows than a page");
     });
+}
+
+void deepPlain(benchmark::State& state)
+{
+    plainFirstPage(state, kDeepPlain);
+}
+
+void deepFirstPage(benchmark::State& state)
+{
+    datasetFirstPage(state, kDeepList);
 }
 
 void deepPageAtDepth(benchmark::State& state)
@@ -457,6 +531,283 @@ void halfReadTwenty(benchmark::State& state)
         s.ResumeTiming();
     });
     state.counters["rss_MB"] = grown;
+}
+
+// ---- reading far into the 1M-line list ----------------------------------------
+
+// The stock-out lines in their document number's order (an index gives it)
+// and in the weight's order (no index gives it; fifty values, so the row's
+// id decides within a value).
+const QString kFarIndexed = QStringLiteral("select * from chukugoodsinfo order by goin_no desc");
+const QString kFarUnindexed = QStringLiteral("select * from chukugoodsinfo order by goin_goodsweight desc");
+constexpr int kRefreshDepth = 200000;
+
+// A case that took over a minute once is not run again: its other
+// repetitions are skipped, so that a whole run of the old code stays short.
+bool slowCaseDone(benchmark::State& state)
+{
+    for (const auto& run : g_times[g_current]) {
+        if (run.second > 60000) {
+            state.SkipWithError("one run of over a minute is enough");
+            return true;
+        }
+    }
+    return false;
+}
+
+void farPlain(benchmark::State& state, const QString& order)
+{
+    timed(state, [&](benchmark::State& s) {
+        if (readPlain(order, INT_MAX) != kLines)
+            s.SkipWithError("not every line was read");
+    });
+}
+
+// A list over `sql`, shown in a grid when `inGrid`, opened again before each
+// iteration and `prepare`d (neither timed); `work` is timed.
+template <typename P, typename W>
+void farCase(benchmark::State& state, const QString& sql, bool inGrid, P&& prepare, W&& work)
+{
+    if (slowCaseDone(state))
+        return;
+    lc::QueryDataset list;
+    list.setSql(sql);
+    std::unique_ptr<lc::DbGrid> grid;
+    if (inGrid) {
+        grid = std::make_unique<lc::DbGrid>();
+        grid->setReadOnly(true);
+        grid->resize(900, 600);
+        grid->setDataSource(&list);
+        grid->show();
+    }
+    timedAfter(
+        state,
+        [&](benchmark::State& s) {
+            list.close();
+            list.open();
+            QApplication::processEvents();
+            prepare(s, list);
+        },
+        [&](benchmark::State& s) { work(s, list, grid.get()); });
+    list.close();
+}
+
+void noPreparation(benchmark::State&, lc::QueryDataset&) {}
+
+// The grid scrolled to the end of the list: its model asked for more while it
+// has more, as a view asks when its last screen shows.
+void farScroll(benchmark::State& state, const QString& sql)
+{
+    farCase(state, sql, true, noPreparation, [](benchmark::State& s, lc::QueryDataset&, lc::DbGrid* grid) {
+        QAbstractItemModel* model = grid->model();
+        while (model->canFetchMore({}))
+            model->fetchMore({});
+        if (model->rowCount() != kLines)
+            s.SkipWithError("the grid does not hold every line");
+    });
+}
+
+// A search for a goods number no line carries, in the unindexed order.
+void farLocateMissing(benchmark::State& state)
+{
+    farCase(state, kFarUnindexed, false, noPreparation, [](benchmark::State& s, lc::QueryDataset& list, lc::DbGrid*) {
+        if (list.locate(QStringLiteral("goin_ourserial"), QStringLiteral("无此货号")))
+            s.SkipWithError("a missing value was found");
+    });
+}
+
+// refresh() with the cursor 200,000 rows down the unindexed order: the
+// cursor stays on its row.
+void farRefreshDeep(benchmark::State& state)
+{
+    farCase(
+        state, kFarUnindexed, false,
+        [](benchmark::State& s, lc::QueryDataset& list) {
+            list.moveToRow(kRefreshDepth - 1);
+            if (list.recNo() != kRefreshDepth)
+                s.SkipWithError("the cursor did not reach its row");
+        },
+        [](benchmark::State& s, lc::QueryDataset& list, lc::DbGrid*) {
+            list.refresh();
+            if (list.recNo() != kRefreshDepth)
+                s.SkipWithError("the cursor is not on its row after the refresh");
+        });
+}
+
+// Ctrl+End pressed in a grid showing the first page of the list (its
+// number's order): the row the cursor reaches is printed beside the list's
+// rows.
+void farCtrlEnd(benchmark::State& state)
+{
+    int reached = 0;
+    farCase(state, kFarIndexed, true, noPreparation, [&](benchmark::State&, lc::QueryDataset& list, lc::DbGrid* grid) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::sendEvent(grid, &press);
+        reached = list.recNo();
+    });
+    state.counters["row_reached"] = reached;
+    state.counters["rows"] = kLines;
+    g_notes[g_current] = QStringLiteral("  (row reached %1 of %2)").arg(reached).arg(kLines).toStdString();
+}
+
+// ---- New among many documents ------------------------------------------------
+
+// The materials stock-in headers made `count` documents (numbers 000001 ..),
+// the counter at the next number.
+void setStockInDocuments(int count)
+{
+    const bool pg = lc::Database::instance().driver() == lc::Driver::PostgreSQL;
+    run(pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    run(QStringLiteral("DELETE FROM crukugoods"));
+    run(QStringLiteral("INSERT INTO crukugoods (rkgo_no, rkgo_date, rkgo_gonghuodanwei) ")
+        + (pg ? QStringLiteral("SELECT lpad(i::text, 6, '0'), TIMESTAMP '2024-03-15 09:00:00', '供应商' || (i % 50) "
+                               "FROM generate_series(1, %1) AS s(i)")
+                    .arg(count)
+              : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) "
+                               "SELECT printf('%06d', i), '2024-03-15 09:00:00', '供应商' || (i % 50) FROM s")
+                    .arg(count)));
+    run(QStringLiteral("UPDATE Serial SET Seri_Num = %1 WHERE seri_cata = 'CRK'").arg(count + 1));
+    run(QStringLiteral("COMMIT"));
+    run(QStringLiteral("ANALYZE crukugoods"));
+}
+
+// New pressed in the materials stock-in window among `count` documents; the
+// window is opened before the timing, and each iteration is one New (the
+// event loop runs once after it, as between a user's actions).
+void newAmong(benchmark::State& state, int count)
+{
+    setStockInDocuments(count);
+    auto* w = new TfrmRuku;
+    w->show();
+    QApplication::processEvents();
+    QString shown;
+    timed(state, [&](benchmark::State& s) {
+        w->s_xinjianClick();
+        QApplication::processEvents();
+        shown = w->headerDataset()->fieldByName(QStringLiteral("rkgo_no"))->asString();
+        if (shown.isEmpty())
+            s.SkipWithError("New shows no number");
+    });
+    g_notes[g_current] = QStringLiteral("  (the last New shows %1)").arg(shown).toStdString();
+    w->FormClose();
+    delete w;
+}
+
+// ---- a page at depth, ten lines a date ------------------------------------------
+
+// The other stock-in lines: 60,000 lines, ten to a date (6,000 dates), joined
+// to their goods and listed newest date first, as a stock line query lists
+// them. The table is made again by the benchmark: fresh (its statistics
+// unknown; on PostgreSQL automatic vacuum and analysis are off for it), then
+// analysed.
+constexpr int kTenLines = 60000;
+constexpr int kTenDepth = 59000;
+const QString kTenList = newestFirst(QStringLiteral("rukugoodsinfoqt"), false);
+const QString kTenPlain = newestFirst(QStringLiteral("rukugoodsinfoqt"), true);
+
+enum class TenState { None, Fresh, Analyzed };
+std::map<int, TenState> g_tenState;   // by engine
+
+void makeTenADay()
+{
+    const bool pg = lc::Database::instance().driver() == lc::Driver::PostgreSQL;
+    const lc::TableDef* def = lc::Schema::global().table(QStringLiteral("rukugoodsinfoqt"));
+    if (!def)
+        fail(QStringLiteral("rukugoodsinfoqt is not described"));
+    run(QStringLiteral("DROP TABLE IF EXISTS rukugoodsinfoqt"));
+    for (const QString& ddl : lc::Dialect(lc::Database::instance().driver()).createTable(*def))
+        run(ddl);
+    if (pg)
+        run(QStringLiteral("ALTER TABLE rukugoodsinfoqt SET (autovacuum_enabled = false, toast.autovacuum_enabled = false)"));
+    const QString padded = pg ? QStringLiteral("lpad((%1)::text, 6, '0')") : QStringLiteral("printf('%06d', %1)");
+    run(QStringLiteral("INSERT INTO rukugoodsinfoqt (goin_no, goin_ourserial, goin_goodsnum, goin_riqi, goin_rukufangshi) ")
+        + (pg ? QString()
+              : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < %1) ").arg(kTenLines - 1))
+        + QStringLiteral("SELECT %1, 'G' || %2, 1 + i % 50, %3, '其他入库'")
+              .arg(padded.arg(QStringLiteral("i / 10 + 1")), padded.arg(QStringLiteral("(i * 7919) % 100000")),
+                   pg ? QStringLiteral("DATE '2010-01-01' + (i / 10)::int")
+                      : QStringLiteral("date('2010-01-01', '+' || (i / 10) || ' days')"))
+        + (pg ? QStringLiteral(" FROM generate_series(0, %1) AS s(i)").arg(kTenLines - 1) : QStringLiteral(" FROM s")));
+}
+
+// The table in the state `want`: made fresh where it is not yet made, or for
+// Fresh where it was analysed; analysed for Analyzed.
+void tenADay(TenState want)
+{
+    TenState& now = g_tenState[g_open];
+    if (now == TenState::None || (want == TenState::Fresh && now != TenState::Fresh)) {
+        makeTenADay();
+        now = TenState::Fresh;
+    }
+    if (want == TenState::Analyzed && now != TenState::Analyzed) {
+        run(QStringLiteral("ANALYZE rukugoodsinfoqt"));
+        now = TenState::Analyzed;
+    }
+}
+
+// What the planner knows of the table: its row estimate and the columns it
+// has statistics of (PostgreSQL), or whether SQLite holds statistics of it.
+std::string tenStatistics()
+{
+    QSqlQuery q(lc::Database::instance().connection());
+    if (lc::Database::instance().driver() == lc::Driver::PostgreSQL) {
+        q.exec(QStringLiteral("SELECT c.reltuples, (SELECT count(*) FROM pg_stats s WHERE s.tablename = c.relname) "
+                              "FROM pg_class c WHERE c.relname = 'rukugoodsinfoqt'"));
+        if (q.next())
+            return QStringLiteral("  (planner's row estimate %1, columns with statistics %2)")
+                .arg(q.value(0).toString(), q.value(1).toString())
+                .toStdString();
+        return {};
+    }
+    q.exec(QStringLiteral("SELECT count(*) FROM sqlite_stat1 WHERE tbl = 'rukugoodsinfoqt'"));
+    return q.next() ? QStringLiteral("  (statistics rows %1)").arg(q.value(0).toInt()).toStdString() : std::string();
+}
+
+void tenPlain(benchmark::State& state, TenState want)
+{
+    tenADay(want);
+    plainFirstPage(state, kTenPlain);
+}
+
+void tenFirstPage(benchmark::State& state, TenState want)
+{
+    tenADay(want);
+    datasetFirstPage(state, kTenList);
+}
+
+// Each iteration opens the list, reads 59,000 rows and lets it rest for
+// 0.6 s (not timed), then reads the next page, timed.
+void tenPageAtDepth(benchmark::State& state, TenState want)
+{
+    tenADay(want);
+    std::unique_ptr<lc::QueryDataset> list;
+    int held = 0;
+    timedAfter(
+        state,
+        [&](benchmark::State& s) {
+            list = std::make_unique<lc::QueryDataset>();
+            list->setSql(kTenList);
+            list->open();
+            while (list->rowCount() < kTenDepth && list->canFetchMore())
+                list->fetchMore(kTenDepth - list->rowCount());
+            if (list->rowCount() < kTenDepth) {
+                std::fprintf(stderr, "bench: %d rows read of %d\n", list->rowCount(), kTenDepth);
+                s.SkipWithError("the list is not read to the depth");
+            }
+            held = list->rowCount();
+            QEventLoop pause;
+            QTimer::singleShot(600, &pause, &QEventLoop::quit);
+            pause.exec();
+        },
+        [&](benchmark::State& s) {
+            list->fetchMore(lcbench::kPage);
+            if (list->rowCount() < std::min(held + lcbench::kPage, kTenLines))
+                s.SkipWithError("no page after the depth");
+        });
+    // Rows held when the page was asked for (a list may read on past the
+    // rows asked for).
+    state.counters["rows_held"] = held;
+    g_notes[g_current] = tenStatistics();
 }
 
 // ---- saving a line's quantity -----------------------------------------------
@@ -584,7 +935,6 @@ struct Engine {
     bool generated = false;
 };
 std::vector<Engine> g_engines;
-int g_open = -1;
 
 void useEngine(int index)
 {
@@ -610,7 +960,7 @@ void useEngine(int index)
 void registerAll()
 {
     for (int e = 0; e < int(g_engines.size()); ++e) {
-        auto add = [e](const char* name, void (*f)(benchmark::State&)) {
+        auto add = [e](const char* name, std::function<void(benchmark::State&)> f) {
             const std::string full = std::string(name) + "/" + g_engines[size_t(e)].name.toStdString();
             g_order.push_back(full);
             return benchmark::RegisterBenchmark(full.c_str(),
@@ -637,6 +987,55 @@ void registerAll()
         add("DeepList/PageByPage", deepPageByPage)->Unit(benchmark::kMillisecond)->Iterations(1);
         add("DeepList/WholeAtOnce", deepWholeAtOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
         add("HalfRead/Twenty", halfReadTwenty)->Unit(benchmark::kMillisecond)->Iterations(1);
+        // Reading far: few repetitions, the slow ones once per repetition.
+        std::string engine = "/";
+        engine += g_engines[size_t(e)].name.toStdString();
+        auto relate = [&engine](const std::string& name, const std::string& plain) {
+            g_plainOf[name + engine] = plain + engine;
+        };
+        auto beside = [&engine](const std::string& name, const std::string& other, const std::string& label) {
+            g_besides[name + engine] = {other + engine, label};
+        };
+        auto once = [&add](const char* name, std::function<void(benchmark::State&)> f) {
+            add(name, std::move(f))->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+        };
+        once("FarRead/PlainIndexed", [](benchmark::State& s) { farPlain(s, kFarIndexed + QStringLiteral(", id desc")); });
+        once("FarRead/PlainUnindexed", [](benchmark::State& s) { farPlain(s, kFarUnindexed + QStringLiteral(", id")); });
+        once("FarRead/ScrollIndexed", [](benchmark::State& s) { farScroll(s, kFarIndexed); });
+        once("FarRead/ScrollUnindexed", [](benchmark::State& s) { farScroll(s, kFarUnindexed); });
+        once("FarRead/LocateMissing", farLocateMissing);
+        once("FarRead/RefreshDeep", farRefreshDeep);
+        once("FarRead/CtrlEnd", farCtrlEnd);
+        relate("FarRead/ScrollIndexed", "FarRead/PlainIndexed");
+        relate("FarRead/CtrlEnd", "FarRead/PlainIndexed");
+        for (const char* name : {"FarRead/ScrollUnindexed", "FarRead/LocateMissing", "FarRead/RefreshDeep"})
+            relate(name, "FarRead/PlainUnindexed");
+        for (const int count : {1000, 100000}) {
+            add(("NewDocument/Among" + std::to_string(count)).c_str(), [count](benchmark::State& s) { newAmong(s, count); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(5)
+                ->Repetitions(3);
+        }
+        beside("NewDocument/Among100000", "NewDocument/Among1000", "  (x among 1,000)");
+        for (const TenState want : {TenState::Fresh, TenState::Analyzed}) {
+            const std::string state = want == TenState::Fresh ? "Fresh" : "Analyzed";
+            const std::string plain = "TenADay/Plain" + state;
+            const std::string first = "TenADay/FirstPage" + state;
+            const std::string deep = "TenADay/PageAtDepth" + state;
+            add(plain.c_str(), [want](benchmark::State& s) { tenPlain(s, want); })
+                ->Unit(benchmark::kMillisecond)
+                ->Repetitions(3);
+            add(first.c_str(), [want](benchmark::State& s) { tenFirstPage(s, want); })
+                ->Unit(benchmark::kMillisecond)
+                ->Repetitions(3);
+            add(deep.c_str(), [want](benchmark::State& s) { tenPageAtDepth(s, want); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(5)
+                ->Repetitions(3);
+            relate(first, plain);
+            relate(deep, plain);
+            beside(deep, first, "  (x its first page)");
+        }
         add("StockSave/Plain", savePlain)->Unit(benchmark::kMicrosecond);
         add("StockSave/DataModule", saveDataModule)->Unit(benchmark::kMicrosecond);
         add("StockSave/InTurn", saveInTurn)->Unit(benchmark::kMicrosecond);
@@ -667,25 +1066,28 @@ double finalMedian(const std::vector<std::pair<double, double>>& runs)
 
 void summary()
 {
-    std::printf("\n%-36s %12s %10s\n", "median per iteration", "ms", "x plain");
+    std::printf("\n%-40s %12s %10s\n", "median per iteration", "ms", "x plain");
     for (const std::string& name : g_order) {
         if (g_times[name].empty())
             continue;
         const double m = finalMedian(g_times[name]);
         std::string plain = name;
+        const auto related = g_plainOf.find(name);
+        if (related != g_plainOf.end())
+            plain = related->second;
         for (const char* kind : {"/WindowLast/", "/Window/", "/Dataset/", "/DataModule/", "/FirstPage/", "/PageAtDepth/",
                                  "/PageByPage/", "/WholeAtOnce/"}) {
             const auto at = plain.find(kind);
             const std::string k = kind;
-            if (at != std::string::npos)
+            if (at != std::string::npos && related == g_plainOf.end())
                 plain.replace(at, k.size(),
                               k == "/WindowLast/" || k == "/PageByPage/" || k == "/WholeAtOnce/" ? "/PlainAll/" : "/Plain/");
         }
         const double p = finalMedian(g_times[plain]);
         if (plain != name && p > 0)
-            std::printf("%-36s %12.3f %9.1fx\n", name.c_str(), m, m / p);
+            std::printf("%-40s %12.3f %9.1fx\n", name.c_str(), m, m / p);
         else
-            std::printf("%-36s %12.3f\n", name.c_str(), m);
+            std::printf("%-40s %12.3f\n", name.c_str(), m);
         // A page deep down beside the first page of the same list.
         const auto deep = name.find("/PageAtDepth/");
         if (deep != std::string::npos) {
@@ -693,8 +1095,16 @@ void summary()
             first.replace(deep, std::strlen("/PageAtDepth/"), "/FirstPage/");
             const double f = finalMedian(g_times[first]);
             if (f > 0)
-                std::printf("%-36s %12s %9.1fx\n", "  (x its first page)", "", m / f);
+                std::printf("%-40s %12s %9.1fx\n", "  (x its first page)", "", m / f);
         }
+        const auto other = g_besides.find(name);
+        if (other != g_besides.end()) {
+            const double o = finalMedian(g_times[other->second.first]);
+            if (o > 0)
+                std::printf("%-40s %12s %9.1fx\n", other->second.second.c_str(), "", m / o);
+        }
+        if (g_notes.count(name))
+            std::printf("%s\n", g_notes[name].c_str());
     }
 }
 
