@@ -261,6 +261,7 @@ QString QtDialogs::openFileName(const QString& caption, const QString& filter)
 int QtDialogs::execModal(QWidget* window)
 {
     const WaitPointer::Pause pause;
+    const UserAction::Apart apart;
     if (!window)
         return ModalCancel;
     if (auto* dlg = qobject_cast<QDialog*>(window)) {
@@ -479,6 +480,7 @@ QString ScriptedDialogs::openFileName(const QString& caption, const QString& fil
 int ScriptedDialogs::execModal(QWidget* window)
 {
     const WaitPointer::Pause pause;
+    const UserAction::Apart apart;
     const QString name = window ? window->objectName() : QString();
     m_shown.push_back({Shown::Modal, window ? window->windowTitle() : QString(), name, MessageIcon::None, {}});
     checkShown(m_shown.back());

@@ -73,6 +73,7 @@ public:
     virtual QString openFileName(const QString& caption, const QString& filter) = 0;
 
     // Shows `window` modally and returns its modal result (see ModalResult).
+    // What the user does in it are actions of their own (UserAction::Apart).
     // A QDialog runs exec(); its done(0)/reject() counts as ModalCancel.
     // Another widget is shown application-modal until it closes; it sets its
     // result with closeModal().
