@@ -177,11 +177,23 @@ void QtDialogs::message(const QString& text, const QString& caption, MessageIcon
     case MessageIcon::Question: qicon = QMessageBox::Question; break;
     }
     QMessageBox box(qicon, captionOr(caption), text, QMessageBox::Ok, dialogParent());
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    QAbstractButton* ok = box.button(QMessageBox::Ok);
+    ok->setText(QStringLiteral("确定"));
+    box.setDefaultButton(QMessageBox::Ok);
     // The details part stays closed until the user asks for it (its button
     // is named by Qt's Chinese translation, which the program loads).
-    if (!details.isEmpty())
+    // Opening or closing it leaves the focus, and Enter, on 确定: Enter
+    // closes the box, it does not open and close the details.
+    if (!details.isEmpty()) {
         box.setDetailedText(details);
+        for (QAbstractButton* b : box.buttons()) {
+            if (box.buttonRole(b) != QMessageBox::ActionRole)
+                continue;
+            if (auto* pb = qobject_cast<QPushButton*>(b))
+                pb->setAutoDefault(false);
+            QObject::connect(b, &QAbstractButton::clicked, ok, [ok] { ok->setFocus(); });
+        }
+    }
     fitWidth(box);
     box.exec();
 }
