@@ -79,6 +79,12 @@ int modalResultOf(const QWidget* window)
     return v.isValid() && v.toInt() != ModalNone ? v.toInt() : int(ModalCancel);
 }
 
+QString exportFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
 // ---------------------------------------------------------------- Dialogs
 
 Dialogs::~Dialogs()
@@ -235,9 +241,7 @@ QString QtDialogs::saveFileName(const QString& caption, const QString& filter,
                                 const QString& defaultName)
 {
     const WaitPointer::Pause pause;
-    // Starts in the user's documents folder (the home folder where there is none).
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QDir start(QDir(documents).exists() ? documents : QDir::homePath());
+    const QDir start(exportFolder());
     QFileDialog dlg(dialogParent(), caption.isEmpty() ? QStringLiteral("另存为") : caption,
                     start.filePath(defaultName), filter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);

@@ -1,6 +1,7 @@
 // Dialog services and the exception handler.
 #include "data/errors.h"
 #include "ui/button_keys.h"
+#include "temporary_home.h"
 #include "ui/dialogs.h"
 #include "ui/exception_handler.h"
 #include "ui_test_util.h"
@@ -8,6 +9,8 @@
 #include <QCursor>
 #include <QMap>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -286,6 +289,28 @@ TEST(UiQtDialogs, OpenedDetailsAreWideEnoughToRead)
     });
     qt.message(QStringLiteral("保存成功"), QStringLiteral("岚川企业管理系统"), MessageIcon::None);
     EXPECT_LT(boxWidth, needed);
+}
+
+// The save dialog starts in the user's documents folder, or in the home
+// folder where there is none.
+TEST(UiQtDialogs, SaveDialogStartsInTheDocumentsFolder)
+{
+    const lctest::TemporaryHome home;
+    lc::QtDialogs qt;
+    for (const bool withDocuments : {false, true}) {
+        SCOPED_TRACE(withDocuments);
+        const QString folder = withDocuments ? home.makeDocuments() : home.path();
+        QString shownFolder;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            shownFolder = dlg->directory().absolutePath();
+            dlg->reject();
+        });
+        EXPECT_EQ(qt.saveFileName(QStringLiteral("另存为"), QStringLiteral("Excel 文件 (*.xlsx)"), QStringLiteral("a.xlsx")),
+                  QString());
+        EXPECT_EQ(shownFolder, QDir(folder).absolutePath());
+    }
 }
 
 // After 显示详情… is clicked (and again after 隐藏详情…), Enter closes the
