@@ -57,8 +57,25 @@ PageModel samplePage()
         page.items << it;
         y += 14;
     }
+    // A text broken over two lines of its box.
+    PageItem wrapped;
+    wrapped.type = ReportItemType::Field;
+    wrapped.text = QStringLiteral("不锈钢内六角螺钉 A2-70 M12×150");
+    wrapped.lines = {QStringLiteral("不锈钢内六角螺钉"), QStringLiteral("A2-70 M12×150")};
+    wrapped.wrap = true;
+    wrapped.rect = QRectF(15, y, 40, 12);
+    page.items << wrapped;
     m.pages << page;
     return m;
+}
+
+// The lines the page prints, item by item.
+QStringList printedLines(const ReportPage& page)
+{
+    QStringList lines;
+    for (const PageItem& it : page.items)
+        lines << it.printed().split(QLatin1Char('\n'));
+    return lines;
 }
 
 // What pdftotext reads from the file in the order it was written (its
@@ -107,6 +124,6 @@ TEST(PdfText, EveryCharacterOfThePageReadsBackAsItself)
         const QString path = dir.filePath(QString::fromUtf8(o.name) + QStringLiteral(".pdf"));
         QString error;
         ASSERT_TRUE(o.write(path, &error)) << error.toStdString();
-        EXPECT_EQ(textOf(path), model.pages.at(0).texts());
+        EXPECT_EQ(textOf(path), printedLines(model.pages.at(0)));
     }
 }
