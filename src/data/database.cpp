@@ -98,10 +98,11 @@ const QString kPostgresOptions = QStringLiteral(
     "connect_timeout=5;keepalives=1;keepalives_idle=5;keepalives_interval=2;keepalives_count=3;"
     "tcp_user_timeout=10000");
 
-// How long after a failed attempt to open a lost connection again the next
-// attempt waits: a loop of actions against a server that is down fails fast
-// instead of knocking at it each time.
-constexpr qint64 kReconnectPauseMs = 1000;
+// The user's action under way on this thread: how deep its scopes nest, and
+// its number (0 outside every action).
+thread_local int t_actionDepth = 0;
+thread_local quint64 t_actionSerial = 0;
+thread_local quint64 t_lastAction = 0;
 
 void execOrThrow(const QSqlDatabase& conn, const QString& sql)
 {
@@ -155,11 +156,35 @@ bool Database::Impl::endedByServer() const
     return PQstatus(pg) != CONNECTION_OK;
 }
 
-qint64 Database::Impl::nowMs()
+// ---------------------------------------------------------------- UserAction
+
+UserAction::UserAction()
 {
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
+    if (t_actionDepth++ == 0)
+        t_actionSerial = ++t_lastAction;
+}
+
+UserAction::~UserAction()
+{
+    if (--t_actionDepth == 0)
+        t_actionSerial = 0;
+}
+
+quint64 UserAction::current()
+{
+    return t_actionSerial;
+}
+
+UserAction::Apart::Apart() : m_depth(t_actionDepth), m_serial(t_actionSerial)
+{
+    t_actionDepth = 0;
+    t_actionSerial = 0;
+}
+
+UserAction::Apart::~Apart()
+{
+    t_actionDepth = m_depth;
+    t_actionSerial = m_serial;
 }
 
 void guardedStatement(Database& db, const std::function<void()>& f)
@@ -324,6 +349,7 @@ void Database::open(const ConnectionSettings& settings)
         if (!d->conn.isValid())
             throw DataError(QStringLiteral("没有可用的数据库驱动"));
         ensureSchema();
+        d->opened = true;
     } catch (const DatabaseError& e) {
         closeConnections();
         throw DataError(QStringLiteral("无法打开数据库 %1：%2").arg(where, e.message()), e.engineText());
@@ -374,61 +400,70 @@ void Database::ensureConnected()
             return;
         qCInfo(lcData) << "the server has ended the idle connection";
     }
-    if (!d->conn.isValid() || driver() != Driver::PostgreSQL)
+    if (!d->opened || driver() != Driver::PostgreSQL)
         throw DataError(QStringLiteral("数据库没有打开。"));
     // The connection went away (the server restarted, or ended this
     // session). A transaction begun on it is gone with it: it fails until
     // it is rolled back. Outside one the connection is made again.
     if (m_txDepth > 0)
         throw DatabaseError(DatabaseError::Kind::ConnectionLost, QString());
-    const qint64 now = d->nowMs();
-    if (d->lastReconnectFailMs >= 0 && now - d->lastReconnectFailMs < kReconnectPauseMs)
+    // An attempt of this very action failed: the rest of the action fails
+    // at once, without waiting for the server again.
+    const quint64 action = UserAction::current();
+    if (action != 0 && d->reconnectFailedIn == action)
         throw DatabaseError(DatabaseError::Kind::ConnectionLost, d->lastReconnectError);
-    // The prepared statements of the old connection go with it (the lists
-    // keep their place and read on through the new one).
-    d->cache.clear();
+    // The old connection goes, with its prepared statements (the lists keep
+    // their place and read on through the new one).
+    dropConnection();
     const QString name = QStringLiteral("lc_db_%1").arg(++g_connectionCounter);
-    QSqlDatabase conn;
     try {
-        conn = connectPostgres(name);
+        d->conn = connectPostgres(name);
     } catch (const DatabaseError& e) {
-        d->lastReconnectFailMs = now;
+        d->reconnectFailedIn = action;
         d->lastReconnectError = e.engineText();
         throw DatabaseError(DatabaseError::Kind::ConnectionLost, e.engineText());
     }
+    m_name = name;
     qCInfo(lcData).noquote() << QStringLiteral("connection to %1 on %2:%3 made again")
                                     .arg(m_settings.database, m_settings.host)
                                     .arg(m_settings.port);
-    d->lastReconnectFailMs = -1;
+    d->reconnectFailedIn = 0;
     d->lastReconnectError.clear();
     d->savepointFresh = false;
-    d->conn.close();
-    d->conn = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_name);
-    m_name = name;
-    d->conn = conn;
 }
 
-void Database::closeConnections()
+void Database::dropConnection()
 {
-    d->cache.clear();
+    // A prepared statement let go while its driver lives asks the server to
+    // free it, which on a connection that is gone only fails ("Unable to
+    // free statement"). So the driver goes first: the statements then only
+    // free their memory. (The server frees them with the session.)
+    auto statements = std::exchange(d->cache, {});
     if (d->conn.isValid())
         d->conn.close();
     d->conn = QSqlDatabase();
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::removeDatabase(m_name);
+    statements.clear();
+}
+
+void Database::closeConnections()
+{
+    dropConnection();
+    d->opened = false;
     m_txDepth = 0;
     m_txFailed = false;
     d->writtenInTx.clear();
-    d->lastReconnectFailMs = -1;
+    d->reconnectFailedIn = 0;
+    d->lastReconnectError.clear();
 }
 
 void Database::close()
 {
-    if (!d->conn.isValid())
+    if (!d->opened && !d->conn.isValid())
         return;
     emit closing();
-    if (m_txDepth > 0) {
+    if (m_txDepth > 0 && isOpen()) {
         QSqlQuery q(d->conn);
         q.exec(QStringLiteral("ROLLBACK"));
     }

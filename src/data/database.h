@@ -29,6 +29,38 @@ struct ConnectionSettings {
     static ConnectionSettings fromAlias(const QString& alias = QStringLiteral("brimco"));
 };
 
+// One action of the user: a handler, one scroll or key press of a grid. It
+// bounds how long a connection that could not be made again is given up on:
+// within the action every later statement fails at once (no second wait for
+// the server, and the user is told once); the next action tries again at
+// once. Scopes nest; the outermost one is the action. Outside every action
+// each statement is an action of its own. For the thread that makes it.
+class UserAction {
+public:
+    UserAction();
+    ~UserAction();
+    UserAction(const UserAction&) = delete;
+    UserAction& operator=(const UserAction&) = delete;
+
+    // The number of the action under way (counting from 1), 0 when none.
+    static quint64 current();
+
+    // Held while a window runs modally from inside an action: what the
+    // user does in it are actions of their own. The action around it goes
+    // on when it ends.
+    class Apart {
+    public:
+        Apart();
+        ~Apart();
+        Apart(const Apart&) = delete;
+        Apart& operator=(const Apart&) = delete;
+
+    private:
+        int m_depth;
+        quint64 m_serial;
+    };
+};
+
 class Database;
 // Internal (see database_p.h).
 void guardedStatement(Database& db, const std::function<void()>& f);
@@ -60,10 +92,11 @@ public:
     // found gone (the server restarted or ended the session).
     bool isOpen() const;
     // Every statement first checks the connection: one found gone is made
-    // again (after a failed attempt, only once a short pause has passed),
-    // unless a transaction was begun on it, which fails until it is rolled
-    // back. Throws DatabaseError (connection lost) when it cannot be made,
-    // DataError when the database was never opened.
+    // again, unless a transaction was begun on it, which fails until it is
+    // rolled back. An attempt that failed is not made again within the same
+    // UserAction: the action's later statements fail at once; the next
+    // action tries again. Throws DatabaseError (connection lost) when it
+    // cannot be made, DataError when the database was never opened.
     void ensureConnected();
 
     const ConnectionSettings& settings() const { return m_settings; }
@@ -115,6 +148,9 @@ private:
     // Opens a PostgreSQL connection named `name` on the settings (removed
     // again when it fails).
     QSqlDatabase connectPostgres(const QString& name);
+    // Lets the connection go, and the prepared statements with it, without
+    // a word to the server (it may be gone).
+    void dropConnection();
     QString m_name;
     ConnectionSettings m_settings;
     Dialect m_dialect{Driver::SQLite};

@@ -51,9 +51,12 @@ struct Database::Impl {
     // PostgreSQL: the transaction's savepoint "lc_statement" was made after
     // the last statement that ran (see guardedStatement).
     bool savepointFresh = false;
-    // The last failed attempt to make a lost connection again (clock time,
-    // -1 for none) and what the server answered.
-    qint64 lastReconnectFailMs = -1;
+    // open() succeeded and close() has not been called since (the
+    // connection itself may be gone meanwhile).
+    bool opened = false;
+    // The action (UserAction::current()) in which an attempt to make a lost
+    // connection again failed (0 for none), and what the server answered.
+    quint64 reconnectFailedIn = 0;
     QString lastReconnectError;
     // The table a statement writes ("" for none), by statement text: the
     // same few statements run again and again, and reading the text is not
@@ -65,9 +68,6 @@ struct Database::Impl {
     // idle (a restart, an ended session): it then has said so, or closed
     // the connection, which the client reads without sending anything.
     bool endedByServer() const;
-
-    QElapsedTimer clock;
-    qint64 nowMs();
 };
 
 // Runs `f` so that a failing statement inside a PostgreSQL transaction does

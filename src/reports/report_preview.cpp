@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPixmap>
+#include <QDir>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
@@ -213,6 +215,10 @@ void ReportPreview::printClick()
     printer().setDocName(windowTitle());
     QPrintDialog dlg(&printer(), this);
     dlg.setWindowTitle(QStringLiteral("打印"));
+    // Printing to a file proposes a file in the documents folder (Qt's own
+    // choice is the folder the program was started in).
+    if (auto* file = dlg.findChild<QLineEdit*>(QStringLiteral("filename")); file && printer().outputFileName().isEmpty())
+        file->setText(QDir(exportFolder()).filePath(windowTitle() + QStringLiteral(".pdf")));
     dlg.setMinMax(1, qMax(1, m_model.pageCount()));
     if (Dialogs::instance().execModal(&dlg) != ModalOk)
         return;

@@ -1,7 +1,12 @@
 #include "reports/report_renderer.h"
+#include "reports/pdf_text.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
+#include <QtMath>
 #include <QPdfWriter>
 #include <QPrinter>
 
@@ -20,6 +25,61 @@ QPen pen(double widthMm, double k)
     p.setWidthF(qMax(widthMm * k, 1.0));
     p.setCapStyle(Qt::SquareCap);
     return p;
+}
+
+// Draws `text` in `r` as QPainter::drawText(r, flags, text) places it
+// (lines apart by the font's leading, each on a whole dot, aligned in the
+// box), each character with its font's own glyph for it. A run of Latin
+// text may be shaped with other glyphs for some characters (the Chinese
+// fonts give digits next to Latin letters glyphs of their own); a PDF tells
+// the characters of a page by its glyphs, and such a glyph would read back
+// as nothing. The shaped positions are kept, so the text is as wide.
+void drawText(QPainter& painter, const QRectF& r, int flags, const QString& text)
+{
+    QString lines = text;
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(lines, painter.font(), painter.device());
+    QTextOption option(Qt::AlignLeft);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    const qreal leading = QFontMetricsF(painter.font(), painter.device()).leading();
+    qreal height = -leading;
+    qreal width = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(0x01000000);
+        height = qCeil(height + leading);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        width = qMax(width, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    qreal yoff = 0;
+    if (flags & Qt::AlignBottom)
+        yoff = r.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        yoff = (r.height() - height) / 2;
+    for (int l = 0; l < layout.lineCount(); ++l) {
+        const QTextLine line = layout.lineAt(l);
+        qreal xoff = 0;
+        if (flags & Qt::AlignRight)
+            xoff = r.width() - line.horizontalAdvance();
+        else if (flags & Qt::AlignHCenter)
+            xoff = (r.width() - line.horizontalAdvance()) / 2;
+        const QPointF origin(r.x() + xoff, r.y() + yoff);
+        const int end = line.textStart() + line.textLength();
+        for (int i = line.textStart(); i < end;) {
+            const int n = lines.at(i).isHighSurrogate() && i + 1 < end ? 2 : 1;
+            const QString ch = lines.mid(i, n);
+            for (QGlyphRun run : line.glyphRuns(i, n)) {
+                const QList<quint32> own = run.rawFont().glyphIndexesForString(ch);
+                if (run.glyphIndexes().size() == 1 && own.size() == 1 && own.first() != 0)
+                    run.setGlyphIndexes(own);
+                painter.drawGlyphRun(origin, run);
+            }
+            i += n;
+        }
+    }
 }
 
 void paintItem(QPainter& painter, const PageItem& it, double k)
@@ -68,7 +128,7 @@ void paintItem(QPainter& painter, const PageItem& it, double k)
     painter.scale(k / grid, k / grid);
     painter.setPen(Qt::black);
     painter.setFont(reportFont(it.font));
-    painter.drawText(toDevice(it.textRect(), grid), flags, it.printed());
+    drawText(painter, toDevice(it.textRect(), grid), flags, it.printed());
     painter.restore();
 }
 
@@ -147,7 +207,7 @@ bool writeReportPdf(const PageModel& model, const QString& path, QString* error)
             *error = QStringLiteral("写入文件 %1 失败").arg(QDir::toNativeSeparators(path));
         return false;
     }
-    return true;
+    return mendPdfCharacters(path, model, error);
 }
 
 bool printReport(const PageModel& model, QPrinter* printer, QString* error)
@@ -175,7 +235,12 @@ bool printReport(const PageModel& model, QPrinter* printer, QString* error)
         first = false;
         paintReportPage(painter, model, p - 1, k);
     }
-    return painter.end();
+    if (!painter.end())
+        return false;
+    // Printed to a PDF file: its text reads back as printed too.
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+        return mendPdfCharacters(printer->outputFileName(), model, error);
+    return true;
 }
 
 QStringList saveReportPages(const PageModel& model, const QString& dir, double dpi)

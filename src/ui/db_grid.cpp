@@ -159,6 +159,7 @@ public:
         // no user's move and must not move the dataset.
         QScopedValueRollback<bool> quiet(m_grid->m_syncing, true);
         m_state = m_ds ? m_ds->state() : DatasetState::Inactive;
+        m_readFailed = false;
         beginResetModel();
         m_rows = active() ? m_ds->rowCount() : 0;
         m_lastCurrent = active() ? m_ds->currentRow() : -1;
@@ -190,15 +191,18 @@ public:
         return parent.isValid() ? 0 : int(m_grid->m_columns.size());
     }
 
+    // After a part that could not be read, the view does not read on by
+    // itself (after a layout, on a timer): the next scroll, key press or
+    // click of the user does, so that one action is one attempt and one box.
     bool canFetchMore(const QModelIndex& parent) const override
     {
-        return !parent.isValid() && active() && m_ds->canFetchMore();
+        return !parent.isValid() && active() && !m_readFailed && m_ds->canFetchMore();
     }
 
     void fetchMore(const QModelIndex& parent) override
     {
-        if (!parent.isValid() && active())
-            guard([this] {
+        if (!parent.isValid() && active() && !m_readFailed)
+            m_readFailed = !guard([this] {
                 m_ds->fetchMore(kFetchBatch);
                 syncRowCount();
             });
@@ -207,12 +211,15 @@ public:
     // The rest of the list, for a move to its real last row.
     void fetchAll()
     {
-        if (active() && m_ds->canFetchMore())
-            guard([this] {
+        if (active() && !m_readFailed && m_ds->canFetchMore())
+            m_readFailed = !guard([this] {
                 m_ds->fetchAll();
                 syncRowCount();
             });
     }
+
+    // The user acts on the grid: reading on may be tried again.
+    void userActs() { m_readFailed = false; }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -362,6 +369,7 @@ private:
     int m_rows = 0;
     int m_lastCurrent = -1;
     DatasetState m_state = DatasetState::Inactive;   // as last told by the dataset
+    bool m_readFailed = false;   // reading on failed, and the user has not acted since
     QList<QMetaObject::Connection> m_connections;
 };
 
@@ -500,6 +508,7 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new DbGridModel(th
     // more (the view reads on only when its position changes, and a page
     // that could not be read left it at the end).
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int action) {
+        m_model->userActs();
         const QScrollBar* bar = verticalScrollBar();
         const bool down = action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderPageStepAdd
             || action == QAbstractSlider::SliderToMaximum || action == QAbstractSlider::SliderMove;
@@ -963,6 +972,7 @@ void DbGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hin
 
 void DbGrid::mousePressEvent(QMouseEvent* e)
 {
+    m_model->userActs();
     m_pressRefused = false;
     const QModelIndex idx = indexAt(e->position().toPoint());
     m_lastPress = idx;
@@ -1008,8 +1018,17 @@ void DbGrid::mouseDoubleClickEvent(QMouseEvent* e)
     guard([&] { QTableView::mouseDoubleClickEvent(e); });
 }
 
+void DbGrid::wheelEvent(QWheelEvent* e)
+{
+    // One scroll is one action, whatever parts of the list it reads.
+    const UserAction action;
+    m_model->userActs();
+    QTableView::wheelEvent(e);
+}
+
 void DbGrid::keyPressEvent(QKeyEvent* e)
 {
+    m_model->userActs();
     guard([&] {
         const bool active = m_dataset && m_dataset->isActive();
         const bool editing = state() == QAbstractItemView::EditingState;

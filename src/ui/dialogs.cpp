@@ -79,6 +79,12 @@ int modalResultOf(const QWidget* window)
     return v.isValid() && v.toInt() != ModalNone ? v.toInt() : int(ModalCancel);
 }
 
+QString exportFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
 // ---------------------------------------------------------------- Dialogs
 
 Dialogs::~Dialogs()
@@ -177,11 +183,23 @@ void QtDialogs::message(const QString& text, const QString& caption, MessageIcon
     case MessageIcon::Question: qicon = QMessageBox::Question; break;
     }
     QMessageBox box(qicon, captionOr(caption), text, QMessageBox::Ok, dialogParent());
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    QAbstractButton* ok = box.button(QMessageBox::Ok);
+    ok->setText(QStringLiteral("确定"));
+    box.setDefaultButton(QMessageBox::Ok);
     // The details part stays closed until the user asks for it (its button
     // is named by Qt's Chinese translation, which the program loads).
-    if (!details.isEmpty())
+    // Opening or closing it leaves the focus, and Enter, on 确定: Enter
+    // closes the box, it does not open and close the details.
+    if (!details.isEmpty()) {
         box.setDetailedText(details);
+        for (QAbstractButton* b : box.buttons()) {
+            if (box.buttonRole(b) != QMessageBox::ActionRole)
+                continue;
+            if (auto* pb = qobject_cast<QPushButton*>(b))
+                pb->setAutoDefault(false);
+            QObject::connect(b, &QAbstractButton::clicked, ok, [ok] { ok->setFocus(); });
+        }
+    }
     fitWidth(box);
     box.exec();
 }
@@ -223,9 +241,7 @@ QString QtDialogs::saveFileName(const QString& caption, const QString& filter,
                                 const QString& defaultName)
 {
     const WaitPointer::Pause pause;
-    // Starts in the user's documents folder (the home folder where there is none).
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QDir start(QDir(documents).exists() ? documents : QDir::homePath());
+    const QDir start(exportFolder());
     QFileDialog dlg(dialogParent(), caption.isEmpty() ? QStringLiteral("另存为") : caption,
                     start.filePath(defaultName), filter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
@@ -261,6 +277,7 @@ QString QtDialogs::openFileName(const QString& caption, const QString& filter)
 int QtDialogs::execModal(QWidget* window)
 {
     const WaitPointer::Pause pause;
+    const UserAction::Apart apart;
     if (!window)
         return ModalCancel;
     if (auto* dlg = qobject_cast<QDialog*>(window)) {
@@ -479,6 +496,7 @@ QString ScriptedDialogs::openFileName(const QString& caption, const QString& fil
 int ScriptedDialogs::execModal(QWidget* window)
 {
     const WaitPointer::Pause pause;
+    const UserAction::Apart apart;
     const QString name = window ? window->objectName() : QString();
     m_shown.push_back({Shown::Modal, window ? window->windowTitle() : QString(), name, MessageIcon::None, {}});
     checkShown(m_shown.back());

@@ -31,6 +31,11 @@ void closeModal(QWidget* window, int result);
 // The result a window was closed with (ModalCancel when none was set).
 int modalResultOf(const QWidget* window);
 
+// The folder a file the user writes (an export, a print to a file) is
+// proposed in: the user's documents folder, or the home folder where there
+// is none.
+QString exportFolder();
+
 class Dialogs {
 public:
     Dialogs() = default;
@@ -65,7 +70,8 @@ public:
     // Input box whose Cancel gives the default text back.
     QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText);
 
-    // Save-file dialog; "" when cancelled. `filter` like "Excel 文件 (*.xlsx)".
+    // Save-file dialog, starting in exportFolder(); "" when cancelled.
+    // `filter` like "Excel 文件 (*.xlsx)".
     virtual QString saveFileName(const QString& caption, const QString& filter,
                                  const QString& defaultName = {}) = 0;
     // Open-file dialog for an existing file; "" when cancelled. `filter` like
@@ -73,6 +79,7 @@ public:
     virtual QString openFileName(const QString& caption, const QString& filter) = 0;
 
     // Shows `window` modally and returns its modal result (see ModalResult).
+    // What the user does in it are actions of their own (UserAction::Apart).
     // A QDialog runs exec(); its done(0)/reject() counts as ModalCancel.
     // Another widget is shown application-modal until it closes; it sets its
     // result with closeModal().

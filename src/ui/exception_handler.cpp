@@ -1,4 +1,5 @@
 #include "ui/exception_handler.h"
+#include "data/database.h"
 #include "data/errors.h"
 #include "ui/dialogs.h"
 #include "ui/wait_pointer.h"
@@ -102,6 +103,27 @@ bool notTheInput(std::exception_ptr cause)
     return false;
 }
 
+namespace {
+
+// The action (UserAction::current()) that has told a failure that was not
+// the user's input: the same action's later ones (a list that tried several
+// parts, a step after the one that found the server gone) are logged only.
+quint64 g_toldIn = 0;
+
+// Whether the failure `cause` goes unshown as the action has told one like it.
+bool toldAlready(std::exception_ptr cause)
+{
+    const quint64 action = UserAction::current();
+    if (action == 0 || !notTheInput(cause))
+        return false;
+    if (g_toldIn == action)
+        return true;
+    g_toldIn = action;
+    return false;
+}
+
+} // namespace
+
 QString failureText(const QString& text, std::exception_ptr cause)
 {
     const QString why = exceptionText(cause);
@@ -139,7 +161,7 @@ void showText(const QString& text, const QString& details, const QString& captio
 void showFailure(const QString& text, std::exception_ptr cause, const QString& caption, MessageIcon icon)
 {
     logException(cause);
-    if (cause && isAbort(cause))
+    if (cause && (isAbort(cause) || toldAlready(cause)))
         return;
     showText(failureText(text, cause), exceptionDetails(cause), caption, icon);
 }
@@ -154,7 +176,7 @@ void showException(std::exception_ptr e)
     if (!e)
         return;
     logException(e);
-    if (isAbort(e))
+    if (isAbort(e) || toldAlready(e))
         return;
     showText(exceptionText(e), exceptionDetails(e));
 }
@@ -166,6 +188,8 @@ void showCurrentException()
 
 bool guard(const std::function<void()>& f, Pointer pointer)
 {
+    // The box is part of the action: what runs while it is up belongs to it.
+    const UserAction action;
     std::exception_ptr failure;
     {
         std::optional<WaitPointer> wait;
@@ -187,6 +211,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    // Each event is an action of the user (or part of the one under way,
+    // for the events of a box it shows).
+    const UserAction action;
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {

@@ -81,7 +81,10 @@ enum class Pointer { Wait, Unchanged };
 
 // Runs `f` under the wait pointer; an exception is logged, shown (once the
 // wait pointer is gone) and swallowed. Returns true when `f` finished without
-// one.
+// one. The call, with its box, is one UserAction (or part of the one under
+// way): a failure that is not the user's input (the connection lost, the
+// database busy) is shown once per action, later ones of the same action
+// are only logged. showFailure() and showException() keep to that as well.
 bool guard(const std::function<void()>& f, Pointer pointer = Pointer::Wait);
 
 // Like QObject::connect(sender, signal, context, f), with `f` run through

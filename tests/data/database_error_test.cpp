@@ -5,7 +5,7 @@
 
 #include "data/errors.h"
 
-#include <QThread>
+#include <QScopeGuard>
 #include <functional>
 #include <optional>
 
@@ -202,7 +202,6 @@ TEST_P(DatabaseErrorTest, ListWhoseReadingOnFailedGoesOnFromItsPlace)
     EXPECT_EQ(list.rowCount(), held);
     EXPECT_TRUE(list.canFetchMore());
     lctest::refuseConnections(db(), false);
-    QThread::msleep(1100);   // past the pause before a refused connection is tried again
     EXPECT_EQ(failureOf([&] { list.fetchAll(); }), std::nullopt);
     ASSERT_EQ(list.rowCount(), 300);
     const int f = list.fieldByName(QStringLiteral("ourserial"))->index();
@@ -210,24 +209,69 @@ TEST_P(DatabaseErrorTest, ListWhoseReadingOnFailedGoesOnFromItsPlace)
         EXPECT_EQ(list.textAt(r, f), QStringLiteral("L%1").arg(r, 3, 10, QLatin1Char('0')));
 }
 
-// While the database refuses connections, the actions fail at once, and a
-// failed attempt is not repeated before a short pause: a loop of actions
-// does not knock at the server each time.
-TEST_P(DatabaseErrorTest, ServerThatRefusesIsNotAskedAgainAtOnce)
+// While the database refuses connections, an action whose attempt to
+// connect again was refused fails its later statements at once, without
+// asking the server again (even once the server takes connections again);
+// the next action asks again at once and goes on.
+TEST_P(DatabaseErrorTest, RefusedAttemptIsNotRepeatedWithinTheActionOnly)
 {
     if (sqlite())
         GTEST_SKIP() << "SQLite reads a file";
     auto other = lctest::openSecond(db());
     lctest::refuseConnections(db(), true);
     lctest::endOtherSessions(*other);
-    EXPECT_EQ(failureOf([&] { goodsCount(); }), Kind::ConnectionLost);   // found gone
-    QString refused;
-    EXPECT_EQ(failureOf([&] { goodsCount(); }, nullptr, &refused), Kind::ConnectionLost);   // a new attempt, refused
-    EXPECT_TRUE(refused.contains(QLatin1String("not currently accepting connections"))) << refused.toStdString();
+    {
+        const UserAction action;
+        QString refused;
+        EXPECT_EQ(failureOf([&] { goodsCount(); }, nullptr, &refused), Kind::ConnectionLost);
+        EXPECT_TRUE(refused.contains(QLatin1String("not currently accepting connections"))) << refused.toStdString();
+        lctest::refuseConnections(db(), false);
+        {
+            const UserAction inner;   // a handler called by the action's own
+            EXPECT_EQ(failureOf([&] { goodsCount(); }), Kind::ConnectionLost);
+        }
+        EXPECT_EQ(failureOf([&] { goodsCount(); }), Kind::ConnectionLost);
+    }
+    {
+        const UserAction next;
+        EXPECT_EQ(failureOf([&] { EXPECT_EQ(goodsCount(), 0); }), std::nullopt);
+    }
+    // Outside every action each statement is one: nothing is remembered.
+    lctest::refuseConnections(db(), true);
+    lctest::endOtherSessions(*other);
+    EXPECT_EQ(failureOf([&] { goodsCount(); }), Kind::ConnectionLost);
     lctest::refuseConnections(db(), false);
-    EXPECT_EQ(failureOf([&] { goodsCount(); }), Kind::ConnectionLost);   // still within the pause
-    QThread::msleep(1100);
     EXPECT_EQ(failureOf([&] { EXPECT_EQ(goodsCount(), 0); }), std::nullopt);
+}
+
+// Statements prepared on a connection the server has ended are let go
+// without asking the server to free them: making the connection again, or
+// closing it, says nothing about them.
+TEST_P(DatabaseErrorTest, StatementsOfAConnectionThatIsGoneAreLetGoQuietly)
+{
+    if (sqlite())
+        GTEST_SKIP() << "SQLite reads a file";
+    fillGoods(3);
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+        if (type == QtWarningMsg)
+            warnings << m;
+    });
+    auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    auto other = lctest::openSecond(db());
+    for (const bool closeIt : {false, true}) {
+        SCOPED_TRACE(closeIt);
+        for (int i = 0; i < 3; ++i)   // statements of the layer, prepared and kept
+            db().scalar(QStringLiteral("SELECT COUNT(*) FROM dt_goods WHERE ourserial > ?"),
+                        {QStringLiteral("L%1").arg(i)});
+        lctest::endOtherSessions(*other);
+        if (closeIt)
+            db().close();
+        else
+            EXPECT_EQ(goodsCount(), 3);
+    }
+    EXPECT_TRUE(warnings.filter(QStringLiteral("free statement")).isEmpty()) << warnings.join(" | ").toStdString();
 }
 
 LC_BOTH_BACKENDS(DatabaseErrorTest);

@@ -5,7 +5,6 @@
 #include "business_db_test.h"
 
 #include <QObject>
-#include <QThread>
 #include <functional>
 #include <latch>
 #include <memory>
@@ -255,7 +254,6 @@ TEST_P(DocumentCounterTest, CounterGoesOnAfterTheServerWasDown)
     EXPECT_EQ(other->scalar("SELECT Seri_Num FROM Serial WHERE seri_cata = 'CRK'").toInt(), 1);
 
     lctest::refuseConnections(db(), false);
-    QThread::msleep(1100);   // past the pause before a refused connection is tried again
     EXPECT_EQ(w.counter.newDocument(w.header, "rkgo_no"), "000001");
     EXPECT_EQ(w.counter.takeAndRaise(), "000002");
     w.counter.raiseByOne();

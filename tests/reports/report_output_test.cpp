@@ -1,6 +1,7 @@
 // Output of the pages: PDF files (page count and paper size), pictures with
 // Chinese text, and the modal preview driven as a user would.
 #include "report_fixture.h"
+#include "temporary_home.h"
 #include "reports/report_preview.h"
 #include "reports/report_renderer.h"
 #include "reports/report_window.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
+#include <QDir>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -236,6 +239,34 @@ TEST_F(ReportDbTest, PreviewPrintsAndLaysOutAgainAfterPageSetup)
         EXPECT_NEAR(b.height(), points(297), 1.0);
     }
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Printing to a file proposes a file named after the report in the user's
+// documents folder, or in the home folder where there is none; never in the
+// folder the program was started in.
+TEST_F(ReportDbTest, PrintToFileStartsInTheDocumentsFolder)
+{
+    addGoods(3);
+    auto goods = goodsWindow();
+    ReportWindow rep(QStringLiteral("TfrmRGoodsprint"), goods.get());
+    const lctest::TemporaryHome home;
+    ScriptedDialogs dialogs([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+    for (const bool withDocuments : {false, true}) {
+        SCOPED_TRACE(withDocuments);
+        const QString folder = withDocuments ? home.makeDocuments() : home.path();
+        QString proposed;
+        dialogs.answerModal([&](QWidget* w) {
+            dialogs.answerModal([&](QWidget* d) {
+                if (auto* file = d->findChild<QLineEdit*>(QStringLiteral("filename")))
+                    proposed = file->text();
+                return int(ModalCancel);
+            });
+            w->findChild<QToolButton*>(QStringLiteral("printButton"))->click();
+            return int(ModalCancel);
+        });
+        rep.preview();
+        EXPECT_EQ(proposed, QDir(folder).filePath(QStringLiteral("产品打印.pdf")));
+    }
 }
 
 // The preview opens at page width: its first picture already spans the

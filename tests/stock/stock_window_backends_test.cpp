@@ -9,7 +9,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QThread>
 #include <functional>
 #include <optional>
 
@@ -155,7 +154,6 @@ TEST_P(StockWindowBackendsTest, NewGoesOnInTheSameWindowAfterTheServerWasDown)
     EXPECT_EQ(other->scalar("SELECT Seri_Num FROM Serial WHERE seri_cata = 'CRK'").toInt(), 1);
 
     lctest::refuseConnections(db(), false);
-    QThread::msleep(1100);   // past the pause before a refused connection is tried again
     dialogs->clearShown();
     QTest::mouseClick(in.s_xinjian, Qt::LeftButton);
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join(" | ").toStdString();

@@ -47,8 +47,8 @@ void loseConnectionOn(lc::Database& db, const QString& table, const QString& eve
 void endOtherSessions(lc::Database& other);
 
 // PostgreSQL: the database `db` is open on refuses every new connection (as
-// a server that is down does), or takes them again. A connection whose
-// attempt was refused tries again only after a short pause (about a second).
+// a server that is down does), or takes them again. An attempt to connect
+// again that was refused is not repeated within the same lc::UserAction.
 void refuseConnections(lc::Database& db, bool refuse);
 
 // Fixture for tests that run on both drivers: SetUp opens the process-wide

@@ -1,5 +1,7 @@
 // Dialog services and the exception handler.
 #include "data/errors.h"
+#include "ui/button_keys.h"
+#include "temporary_home.h"
 #include "ui/dialogs.h"
 #include "ui/exception_handler.h"
 #include "ui_test_util.h"
@@ -7,10 +9,14 @@
 #include <QCursor>
 #include <QMap>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -283,6 +289,69 @@ TEST(UiQtDialogs, OpenedDetailsAreWideEnoughToRead)
     });
     qt.message(QStringLiteral("保存成功"), QStringLiteral("岚川企业管理系统"), MessageIcon::None);
     EXPECT_LT(boxWidth, needed);
+}
+
+// The save dialog starts in the user's documents folder, or in the home
+// folder where there is none.
+TEST(UiQtDialogs, SaveDialogStartsInTheDocumentsFolder)
+{
+    const lctest::TemporaryHome home;
+    lc::QtDialogs qt;
+    for (const bool withDocuments : {false, true}) {
+        SCOPED_TRACE(withDocuments);
+        const QString folder = withDocuments ? home.makeDocuments() : home.path();
+        QString shownFolder;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            shownFolder = dlg->directory().absolutePath();
+            dlg->reject();
+        });
+        EXPECT_EQ(qt.saveFileName(QStringLiteral("另存为"), QStringLiteral("Excel 文件 (*.xlsx)"), QStringLiteral("a.xlsx")),
+                  QString());
+        EXPECT_EQ(shownFolder, QDir(folder).absolutePath());
+    }
+}
+
+// After 显示详情… is clicked (and again after 隐藏详情…), Enter closes the
+// box with 确定: the details button does not take the default, also with
+// the program's Enter-presses-the-focused-button keys installed.
+TEST(UiQtDialogs, EnterClosesTheBoxAfterTheDetailsWereOpened)
+{
+    lc::installButtonKeys();
+    auto uninstall = qScopeGuard([] { delete qApp->findChild<QObject*>(QStringLiteral("lcButtonKeys")); });
+    lc::QtDialogs qt;
+    for (const int toggles : {1, 2}) {
+        SCOPED_TRACE(toggles);
+        bool detailsShown = false, closedByEnter = false;
+        QAbstractButton* ok = nullptr;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            ok = box->button(QMessageBox::Ok);
+            QAbstractButton* details = nullptr;
+            for (QAbstractButton* b : box->buttons())
+                if (box->buttonRole(b) == QMessageBox::ActionRole)
+                    details = b;
+            ASSERT_NE(details, nullptr);
+            box->activateWindow();
+            for (int i = 0; i < toggles; ++i)
+                QTest::mouseClick(details, Qt::LeftButton);
+            QApplication::processEvents();
+            auto* edit = box->findChild<QTextEdit*>();
+            detailsShown = edit && edit->isVisible();
+            EXPECT_EQ(box->defaultButton(), ok);
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && box->isAncestorOf(focus) ? focus : box, Qt::Key_Return);
+            closedByEnter = !box->isVisible();
+            if (box->isVisible())
+                ok->click();
+        });
+        qt.message(QStringLiteral("数据库操作没有完成。"), QStringLiteral("岚川企业管理系统"), MessageIcon::Error,
+                   QStringLiteral("ERROR:  something the engine said"));
+        EXPECT_EQ(detailsShown, toggles == 1);
+        EXPECT_TRUE(closedByEnter);
+    }
 }
 
 // The box a failure makes: the window's own text stays first for a refusal of
