@@ -564,6 +564,12 @@ void DocumentWindow::s_xinjianClick()
     // desk's New never refuses this one. On any failure neither is stored
     // and the refused header is not left on show.
     QString number;   // the number New tried ("" when it got no number)
+    // The new header is added at the end of the header dataset, which reads
+    // a header list read only in part to its end first. Only the document on
+    // show is needed there (a refused New goes back to it): held alone, New
+    // costs the same among any number of documents.
+    if (m_header->isActive() && m_header->canFetchMore())
+        openHeader(numberOnShow());
     try {
         m_counter->newDocument(*m_header, m_desc.tables.numberColumn, [this, &number] {
             number = m_header->fieldByName(m_desc.tables.numberColumn)->asString();
