@@ -49,6 +49,42 @@ private:
     std::unique_ptr<char[]> m_block;
 };
 
+// The identities of the rows a list holds (see sqltext::ListOrder): a
+// table's own ids, which start at 1 and mostly follow one another, as bits;
+// larger values (the ids of a join's tables packed together) in a hash.
+class IdentitySet {
+public:
+    // False when `v` was held already.
+    bool insert(quint64 v)
+    {
+        if (v >= kDense) {
+            if (m_other.contains(v))
+                return false;
+            m_other.insert(v);
+            return true;
+        }
+        const size_t word = size_t(v >> 6);
+        if (word >= m_bits.size())
+            m_bits.resize(std::max(word + 1, m_bits.size() * 2));
+        const quint64 bit = quint64(1) << (v & 63);
+        if (m_bits[word] & bit)
+            return false;
+        m_bits[word] |= bit;
+        return true;
+    }
+    void clear()
+    {
+        m_bits.clear();
+        m_bits.shrink_to_fit();
+        m_other.clear();
+    }
+
+private:
+    static constexpr quint64 kDense = quint64(1) << 27;   // 16 MB of bits at the most
+    std::vector<quint64> m_bits;
+    QSet<quint64> m_other;
+};
+
 struct RowData {
     qint64 serial = 0;
     bool calcValid = false;
@@ -110,7 +146,7 @@ struct Dataset::Impl {
     // their ids (see sqltext::ListOrder).
     std::shared_ptr<const sqltext::ListOrder> order;
     QVariantList position;
-    QSet<quint64> held;
+    IdentitySet held;
     bool moreRows = false;
     int lastRead = 0;                    // rows the last read on gave
     QElapsedTimer readEnded;             // since it ended
@@ -220,8 +256,10 @@ struct Dataset::Impl {
     // the statement gave, those left out included.
     int readStatement(const QString& sql, const QVariantList& params, int limit, bool first, int& added);
     // A row of the statement (its extra columns after the dataset's own):
-    // notes the place, and keeps it unless it is held already or filtered.
+    // kept unless it is held already or filtered.
     void storeRead(const std::vector<QVariant>& values, int& added);
+    // After a statement gave `got` rows: the place is its last row.
+    void notePlace(int got);
     // The list's statement with its extra columns (see sqltext::keyedStatement),
     // its keys read in the form this engine gives back exactly.
     QString keyed(const sqltext::ListOrder& o, const QString& condition, int limit) const

@@ -356,26 +356,34 @@ int Dataset::Impl::readStatement(const QString& sql, const QVariantList& params,
             storeRead(scratch, added);
         }
     } catch (...) {
+        notePlace(got);
         query->finish();
         throw;
     }
+    notePlace(got);
     query->finish();
     return got;
+}
+
+void Dataset::Impl::notePlace(int got)
+{
+    // Where reading goes on: right after the last row the statement gave
+    // (still in `scratch`), noted once a statement rather than once a row.
+    if (!order || got == 0)
+        return;
+    position.clear();
+    for (int c : order->keyColumn)
+        position << scratch[size_t(nData + c)];
 }
 
 void Dataset::Impl::storeRead(const std::vector<QVariant>& values, int& added)
 {
     if (order) {
-        // Where reading goes on: right after this row.
-        position.clear();
-        for (int c : order->keyColumn)
-            position << values[size_t(nData + c)];
         // A row held already (another user changed it so that it sorts
         // after the place, or this dataset added it) comes once only.
         const quint64 identity = identityOf(values);
-        if (held.contains(identity))
+        if (!held.insert(identity))
             return;
-        held.insert(identity);
     }
     if (clientFilter && !passesFilter(values))
         return;
@@ -630,13 +638,13 @@ int Dataset::Impl::fetch(int count)
             emit q->rowsInserted(first, first + added - 1);
     };
     const bool all = count == INT_MAX;
-    // Reading on that runs on reads at least four times what it last read,
+    // Reading on that runs on reads at least eight times what it last read,
     // so that reading far (to the end, a search, a refresh deep down) takes
     // a few statements however long the list, each one sort of the rows
     // after the place at most; what is asked is the least a part reads.
     qint64 want = count;
     if (!all && lastRead > 0 && readEnded.isValid() && readEnded.elapsed() < kRunPauseMs)
-        want = std::max<qint64>(want, 4 * qint64(lastRead));
+        want = std::max<qint64>(want, 8 * qint64(lastRead));
     auto ran = qScopeGuard([&] {
         lastRead = added;
         readEnded.start();
