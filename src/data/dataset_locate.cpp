@@ -25,9 +25,20 @@ bool Dataset::locate(const QStringList& fields, const QVariantList& values, Loca
         wanted.push_back(normalizeValue(v, fs[i]->m_type));
         wantedText.push_back(ci ? displayText(v).toLower() : displayText(v));
     }
+    // Past the rows held the search reads one part more (the row sought is
+    // often near), then the rest of the list in one statement, so that a
+    // search that finds nothing costs about one reading of the list.
+    bool readOnce = false;
     for (int r = 0;; ++r) {
-        if (r >= int(d->rows.size()) && !d->ensureRow(r))
-            break;
+        if (r >= int(d->rows.size())) {
+            if (readOnce)
+                d->fetchAllRows();
+            else if (d->more())
+                d->ensureRow(r);
+            readOnce = true;
+            if (r >= int(d->rows.size()))
+                break;
+        }
         bool match = true;
         for (size_t i = 0; i < fs.size() && match; ++i) {
             const QVariant have = d->cell(fs[i], r);
