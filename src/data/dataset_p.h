@@ -50,39 +50,64 @@ private:
 };
 
 // The identities of the rows a list holds (see sqltext::ListOrder): a
-// table's own ids, which start at 1 and mostly follow one another, as bits;
-// larger values (the ids of a join's tables packed together) in a hash.
+// table's own ids, which start at 1 and mostly follow one another, as bits
+// once they are dense enough for bits to take less room than a hash (a
+// list read in part among a million ids stays small); the others, and
+// larger values (the ids of a join's tables packed together), in a hash.
 class IdentitySet {
 public:
     // False when `v` was held already.
     bool insert(quint64 v)
     {
-        if (v >= kDense) {
-            if (m_other.contains(v))
-                return false;
-            m_other.insert(v);
+        const quint64 bit = quint64(1) << (v & 63);
+        const size_t word = size_t(v >> 6);
+        if (word < m_bits.size() && (m_bits[word] & bit))
+            return false;
+        if (!m_hash.isEmpty() && m_hash.contains(v))
+            return false;
+        ++m_count;
+        if (word < m_bits.size()) {
+            m_bits[word] |= bit;
             return true;
         }
-        const size_t word = size_t(v >> 6);
-        if (word >= m_bits.size())
-            m_bits.resize(std::max(word + 1, m_bits.size() * 2));
-        const quint64 bit = quint64(1) << (v & 63);
-        if (m_bits[word] & bit)
-            return false;
-        m_bits[word] |= bit;
+        if (v < kDense && worthBits(v)) {
+            m_bits.resize(std::max(word + 1, std::min(m_bits.size() * 2, size_t(m_count) * 2)));
+            m_bits[word] |= bit;
+            return true;
+        }
+        m_hash.insert(v);
+        if (v < kDense)
+            m_largest = std::max(m_largest, v);
+        if (m_count >= m_nextCheck) {
+            m_nextCheck = m_count * 2;
+            if (m_largest >= m_bits.size() * 64 && worthBits(m_largest))
+                moveToBits();
+        }
         return true;
     }
-    void clear()
-    {
-        m_bits.clear();
-        m_bits.shrink_to_fit();
-        m_other.clear();
-    }
+    void clear() { *this = IdentitySet(); }
 
 private:
+    // Bits up to `v` take at most the room a hash of the values held takes.
+    bool worthBits(quint64 v) const { return v / 8 + 64 <= quint64(m_count) * 16; }
+    void moveToBits()
+    {
+        m_bits.resize(size_t(m_largest >> 6) + 1);
+        for (auto it = m_hash.begin(); it != m_hash.end();) {
+            if (*it < kDense) {
+                m_bits[size_t(*it >> 6)] |= quint64(1) << (*it & 63);
+                it = m_hash.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     static constexpr quint64 kDense = quint64(1) << 27;   // 16 MB of bits at the most
     std::vector<quint64> m_bits;
-    QSet<quint64> m_other;
+    QSet<quint64> m_hash;
+    qint64 m_count = 0;
+    qint64 m_nextCheck = 1024;
+    quint64 m_largest = 0;   // the largest value below kDense in the hash
 };
 
 struct RowData {

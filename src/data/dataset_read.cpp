@@ -254,17 +254,21 @@ bool sameOrder(const sqltext::ListOrder& a, const sqltext::ListOrder& b)
 // asked for after a pause reads what is asked.
 constexpr qint64 kRunPauseMs = 500;
 
-// Rows a statement reads when `wanted` more are asked for: a few fixed sizes
-// (what a grid shows at once, then powers of two), so that the statements
-// of a list stay the same few and are prepared once.
+// Rows a statement reads when `wanted` more are asked for: up to a few
+// thousand, a few fixed sizes (what a grid shows at once, then powers of
+// two), so that the statements of a list stay the same few and are
+// prepared once; beyond, what is wanted (preparing costs nothing beside
+// reading so many rows, and a part read to a place stops there).
 int pageLimit(qint64 wanted)
 {
     if (wanted <= kFirstBatch)
         return kFirstBatch;
-    qint64 limit = 64;
-    while (limit < wanted && limit < INT_MAX / 2)
+    if (wanted > 8192)
+        return int(std::min<qint64>(wanted, INT_MAX / 2));
+    int limit = 64;
+    while (limit < wanted)
         limit *= 2;
-    return int(limit);
+    return limit;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // no untouched row is lost).
 #include "fixtures.h"
 
+#include "data/dataset_p.h"
 #include "data/sql_text.h"
 
 #include <QScopeGuard>
@@ -13,6 +14,7 @@
 #include <ctime>
 #include <functional>
 #include <random>
+#include <set>
 
 using namespace lc;
 using datatest::DataTest;
@@ -95,6 +97,38 @@ TEST(SqlTextTest, TotalOrderAddsTheIdOfEveryTableAndReadsWholeWhatItCannotPlace)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(sqltext::totalOrder(QString::fromUtf8(c.sql), described), QString::fromUtf8(c.total));
+    }
+}
+
+// The rows a list holds are known by their identities: each value is held
+// once, whether the values come in order, backwards, scattered over a wide
+// range, or as the packed ids of a join, however the set keeps them.
+TEST(IdentitySetTest, EachValueIsHeldOnce)
+{
+    std::mt19937_64 random(5);
+    const struct {
+        const char* name;
+        std::function<quint64(int)> value;
+    } patterns[] = {
+        {"ascending", [](int i) { return quint64(i + 1); }},
+        {"descending", [](int i) { return quint64(200000 - i); }},
+        {"scattered", [&](int) { return random() % 5000000 + 1; }},
+        {"packed join ids", [](int i) { return (quint64(i % 977 + 1) << 31) | quint64(i + 1); }},
+        {"mixed", [&](int i) { return i % 3 ? quint64(i + 1) : (random() | (quint64(1) << 63)); }},
+    };
+    for (const auto& p : patterns) {
+        SCOPED_TRACE(p.name);
+        IdentitySet set;
+        std::set<quint64> seen;
+        std::vector<quint64> values;
+        for (int i = 0; i < 60000; ++i)
+            values.push_back(p.value(i));
+        for (const quint64 v : values)
+            ASSERT_EQ(set.insert(v), seen.insert(v).second) << v;
+        for (const quint64 v : values)
+            ASSERT_FALSE(set.insert(v)) << v;
+        set.clear();
+        EXPECT_TRUE(set.insert(values.front()));
     }
 }
 
