@@ -133,11 +133,7 @@ protected:
     // Replaces the text of a line edit as a user types it.
     static void type(QLineEdit* edit, const QString& text)
     {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        for (const QChar ch : text)
-            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        lctest::typeInto(edit, text);
     }
 
     // Queues the goods picker's answer: the rows of `goods` are clicked in

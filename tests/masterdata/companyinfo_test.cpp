@@ -29,11 +29,7 @@ protected:
     // the characters as text, so Chinese text goes in the same way).
     static void type(lc::DbEdit* edit, const QString& text)
     {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        for (const QChar ch : text)
-            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        lctest::typeInto(edit, text);
     }
 };
 

@@ -40,11 +40,7 @@ KindInfo kindInfo(Kind k)
 // Replaces the text of `edit` as a user types it.
 void type(QLineEdit* edit, const QString& text)
 {
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    lctest::typeInto(edit, text);
 }
 
 // What the tests need on either driver: the window-test fixture (data

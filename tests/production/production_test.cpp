@@ -58,11 +58,7 @@ protected:
     // Replaces the text of an edit as a user types it.
     static void type(QLineEdit* edit, const QString& text)
     {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        for (const QChar ch : text)
-            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        lctest::typeInto(edit, text);
     }
     // The windows are driven without being shown: a button is clicked as
     // such (an enabled button emits clicked), not at a place on the screen.

@@ -13,6 +13,16 @@
 
 namespace lctest {
 
+void typeInto(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+
 void failOnUnexpectedDialog(const QString& failure)
 {
     ADD_FAILURE() << failure.toStdString();

@@ -17,6 +17,7 @@
 #include "test_db.h"
 #include "ui/dialogs.h"
 
+#include <QLineEdit>
 #include <QSize>
 #include <QString>
 #include <memory>
@@ -37,6 +38,11 @@ void failOnUnexpectedDialog(const QString& failure);
 // the pending events (layout, paint) are processed; `showFirst` shows a window
 // the test drives without showing it. Does nothing without SHOT_DIR.
 void shot(QWidget& w, const QString& name, bool showFirst = false);
+
+// Replaces the text of `edit` as a user types it: all of it selected and
+// deleted, then key events with the characters as text (so Chinese text
+// goes in the same way).
+void typeInto(QLineEdit* edit, const QString& text);
 
 // Clicks `button` of `owner` and answers the report preview the click opens:
 // the preview must be shown, with `owner` as its parent. Returns the pages it
