@@ -323,15 +323,13 @@ void TfrmGoods::s_baocunClick()
     try {
         postGoods();
     } catch (const lc::DataError&) {
+        lc::showCurrentFailure(kPostRefused);
         // The database busy or the connection lost: the row typed stays,
         // still unsaved, and saving again stores it.
-        if (lc::notTheInput(std::current_exception())) {
-            lc::showCurrentFailure(kPostRefused);
+        if (lc::notTheInput(std::current_exception()))
             return;
-        }
         // A duplicate number or any other refusal: the new or changed row is
         // given up.
-        lc::showCurrentFailure(kPostRefused);
         if (Q_List->isEditing())
             Q_List->cancel();
     }
