@@ -61,96 +61,125 @@ bool fitsLatin1(const QString& s)
     return true;
 }
 
-// One value: its tag, then its bytes; returns the bytes it takes (with
-// `at` null only counting them). `streamed` holds the bytes of a value Qt
-// streams, made while counting.
-size_t packValue(const QVariant& v, char* at, std::vector<QByteArray>& streamed, size_t index, size_t count)
+// What a value is packed as: its tag and the bytes after the tag.
+struct PackedSlot {
+    char tag;
+    quint32 bytes;
+};
+
+// A value's tag and size (a value Qt streams is streamed into `streamed`,
+// made when first needed, at `index`).
+PackedSlot classify(const QVariant& v, std::vector<QByteArray>& streamed, size_t index, size_t count)
 {
-    auto write = [&](char tag, const void* data, size_t n, bool counted) {
-        if (at) {
-            *at = tag;
-            if (counted) {
-                const quint32 len = quint32(n);
-                std::memcpy(at + 1, &len, sizeof len);
-                std::memcpy(at + 1 + sizeof len, data, n);
-            } else {
-                std::memcpy(at + 1, data, n);
-            }
-        }
-        return 1 + n + (counted ? sizeof(quint32) : 0);
-    };
-    if (!v.isValid() || v.isNull())
-        return write(kNull, nullptr, 0, false);
-    switch (v.metaType().id()) {
-    case QMetaType::LongLong: {
-        const qint64 x = *static_cast<const qlonglong*>(v.constData());
-        return write(kInt64, &x, sizeof x, false);
-    }
-    case QMetaType::Int: {
-        const qint32 x = *static_cast<const int*>(v.constData());
-        return write(kInt32, &x, sizeof x, false);
-    }
-    case QMetaType::Double: {
-        const double x = *static_cast<const double*>(v.constData());
-        return write(kDouble, &x, sizeof x, false);
-    }
-    case QMetaType::Bool: {
-        const char x = *static_cast<const bool*>(v.constData()) ? 1 : 0;
-        return write(kBool, &x, 1, false);
-    }
-    case QMetaType::QDate: {
-        const qint64 x = static_cast<const QDate*>(v.constData())->toJulianDay();
-        return write(kDay, &x, sizeof x, false);
-    }
+    // The variant's own null mark and type, read inline: this runs for every
+    // value of every row read.
+    const QVariant::Private& d = v.data_ptr();
+    if (d.is_null || !d.typeInterface())
+        return {kNull, 0};
+    switch (d.typeId()) {
+    case QMetaType::LongLong:
+        return {kInt64, sizeof(qint64)};
+    case QMetaType::Int:
+        return {kInt32, sizeof(qint32)};
+    case QMetaType::Double:
+        return {kDouble, sizeof(double)};
+    case QMetaType::Bool:
+        return {kBool, 1};
+    case QMetaType::QDate:
+        return {kDay, sizeof(qint64)};
     case QMetaType::QString: {
         const QString& s = *static_cast<const QString*>(v.constData());
-        if (fitsLatin1(s)) {
-            const quint32 len = quint32(s.size());
-            if (at) {
-                *at = kLatin1;
-                std::memcpy(at + 1, &len, sizeof len);
-                char* out = at + 1 + sizeof len;
-                for (QChar c : s)
-                    *out++ = char(c.unicode());
-            }
-            return 1 + sizeof len + len;
-        }
-        return write(kUtf16, s.constData(), size_t(s.size()) * sizeof(QChar), true);
+        if (fitsLatin1(s))
+            return {kLatin1, quint32(sizeof(quint32) + size_t(s.size()))};
+        return {kUtf16, quint32(sizeof(quint32) + size_t(s.size()) * sizeof(QChar))};
     }
     default: {
-        if (!at) {
-            if (streamed.empty())
-                streamed.resize(count);
-            QDataStream out(&streamed[index], QIODevice::WriteOnly);
-            out << v;
-        }
+        if (streamed.empty())
+            streamed.resize(count);
+        QDataStream out(&streamed[index], QIODevice::WriteOnly);
+        out << v;
+        return {kStreamed, quint32(sizeof(quint32) + size_t(streamed[index].size()))};
+    }
+    }
+}
+
+// Writes the value classified as `slot` at `at` (its tag, then its bytes).
+void packValue(const QVariant& v, PackedSlot slot, char* at, const std::vector<QByteArray>& streamed, size_t index)
+{
+    *at++ = slot.tag;
+    const void* data = v.constData();
+    switch (slot.tag) {
+    case kNull:
+        return;
+    case kInt64:
+        put(at, qint64(*static_cast<const qlonglong*>(data)));
+        return;
+    case kInt32:
+        put(at, qint32(*static_cast<const int*>(data)));
+        return;
+    case kDouble:
+        put(at, *static_cast<const double*>(data));
+        return;
+    case kBool:
+        *at = *static_cast<const bool*>(data) ? 1 : 0;
+        return;
+    case kDay:
+        put(at, qint64(static_cast<const QDate*>(data)->toJulianDay()));
+        return;
+    case kLatin1: {
+        const QString& s = *static_cast<const QString*>(data);
+        put(at, quint32(s.size()));
+        const QChar* in = s.constData();
+        for (qsizetype i = 0, n = s.size(); i < n; ++i)
+            at[i] = char(in[i].unicode());
+        return;
+    }
+    case kUtf16: {
+        const QString& s = *static_cast<const QString*>(data);
+        put(at, quint32(size_t(s.size()) * sizeof(QChar)));
+        std::memcpy(at, s.constData(), size_t(s.size()) * sizeof(QChar));
+        return;
+    }
+    default: {
         const QByteArray& bytes = streamed[index];
-        return write(kStreamed, bytes.constData(), size_t(bytes.size()), true);
+        put(at, quint32(bytes.size()));
+        std::memcpy(at, bytes.constData(), size_t(bytes.size()));
+        return;
     }
     }
 }
 
 } // namespace
 
-// Block: the count, the offset of each value, the values.
+// Block: the count, the offset of each value, the values. Each value is
+// looked at once: what it is packed as is noted on the stack, then the
+// block is allocated and written.
 PackedRow::PackedRow(const std::vector<QVariant>& values, size_t count)
 {
     count = std::min(count, values.size());
+    constexpr size_t kOnStack = 64;
+    PackedSlot onStack[kOnStack];
+    std::vector<PackedSlot> onHeap;
+    PackedSlot* kinds = onStack;
+    if (count > kOnStack) {
+        onHeap.resize(count);
+        kinds = onHeap.data();
+    }
+    std::vector<QByteArray> streamed;   // only when a value needs it
     const size_t head = sizeof(quint32) * (count + 1);
     size_t total = head;
-    std::vector<QByteArray> streamed;   // only when a value needs it
-    for (size_t i = 0; i < count; ++i)
-        total += packValue(values[i], nullptr, streamed, i, count);
+    for (size_t i = 0; i < count; ++i) {
+        kinds[i] = classify(values[i], streamed, i, count);
+        total += 1 + kinds[i].bytes;
+    }
     m_block.reset(new char[total]);
     char* at = m_block.get();
     put(at, quint32(count));
     size_t offset = head;
-    char* data = m_block.get() + head;
     for (size_t i = 0; i < count; ++i) {
         put(at, quint32(offset));
-        const size_t n = packValue(values[i], data, streamed, i, count);
-        data += n;
-        offset += n;
+        packValue(values[i], kinds[i], m_block.get() + offset, streamed, i);
+        offset += 1 + kinds[i].bytes;
     }
 }
 
@@ -273,6 +302,27 @@ int pageLimit(qint64 wanted)
 
 } // namespace
 
+namespace {
+
+// An id read from the database as a whole number (0 for NULL: ids start
+// at 1), without a conversion where it came as one.
+qint64 idValue(const QVariant& v)
+{
+    const QVariant::Private& d = v.data_ptr();
+    if (d.is_null || !d.typeInterface())
+        return 0;
+    switch (d.typeId()) {
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong*>(v.constData());
+    case QMetaType::Int:
+        return *static_cast<const int*>(v.constData());
+    default:
+        return v.toLongLong();
+    }
+}
+
+} // namespace
+
 quint64 Dataset::Impl::identityOf(const std::vector<QVariant>& values) const
 {
     // The id of every table, packed side by side into one number, each in
@@ -287,8 +337,7 @@ quint64 Dataset::Impl::identityOf(const std::vector<QVariant>& values) const
     quint64 packed = 0;
     bool fits = true;
     for (int k = 0; k < n && fits; ++k) {
-        const QVariant v = values[size_t(nData + ids[k])];
-        const qint64 id = v.isNull() ? 0 : v.toLongLong();
+        const qint64 id = idValue(values[size_t(nData + ids[k])]);
         fits = id >= 0 && (bits >= 63 || id < (qint64(1) << bits));
         packed = (packed << bits) | quint64(id);
     }
@@ -296,8 +345,8 @@ quint64 Dataset::Impl::identityOf(const std::vector<QVariant>& values) const
         return packed;
     quint64 h = 0xcbf29ce484222325ULL;
     for (int k = 0; k < n; ++k) {
-        const QVariant v = values[size_t(nData + ids[k])];
-        const quint64 x = v.isNull() ? 0x9e3779b97f4a7c15ULL : quint64(v.toLongLong()) * 0xff51afd7ed558ccdULL + quint64(k);
+        const QVariant& v = values[size_t(nData + ids[k])];
+        const quint64 x = v.isNull() ? 0x9e3779b97f4a7c15ULL : quint64(idValue(v)) * 0xff51afd7ed558ccdULL + quint64(k);
         h = (h ^ x) * 0x100000001b3ULL;
         h ^= h >> 29;
     }

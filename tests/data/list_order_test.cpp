@@ -132,6 +132,50 @@ TEST(IdentitySetTest, EachValueIsHeldOnce)
     }
 }
 
+// A row held by a list gives back each value as it was read: its type and
+// value, NULLs as NULL (of any type), text in one byte a character and
+// beyond, and the values Qt streams; more values than are kept read as NULL.
+TEST(PackedRowTest, EveryKindOfValueComesBackAsRead)
+{
+    const QDateTime at(QDate(2024, 3, 31), QTime(2, 30, 15, 250));
+    const std::vector<QVariant> values{
+        QVariant(qlonglong(-9007199254740993LL)), QVariant(int(-7)), QVariant(0.1), QVariant(-0.0), QVariant(true),
+        QVariant(false), QVariant(QDate(1899, 12, 30)), QVariant(QString()), QVariant(QStringLiteral("abc\u00e9\u00ff")),
+        QVariant(QStringLiteral("销售出库")), QVariant(QStringLiteral("a\U0001F600")), QVariant(at),
+        QVariant(QByteArray("\0x", 2)), QVariant(), QVariant(QMetaType::fromType<qlonglong>()),
+        QVariant(QMetaType::fromType<QString>()), QVariant(QMetaType::fromType<QDateTime>())};
+    // Each alone, and all in one row (a block of many values).
+    std::vector<std::vector<QVariant>> rows;
+    for (const QVariant& v : values)
+        rows.push_back({v});
+    rows.push_back(values);
+    std::vector<QVariant> wide;
+    for (int i = 0; i < 100; ++i)
+        wide.push_back(values[size_t(i) % values.size()]);
+    rows.push_back(wide);
+    for (const auto& row : rows) {
+        const PackedRow packed(row, row.size());
+        ASSERT_EQ(packed.size(), row.size());
+        for (size_t i = 0; i < row.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "value " << i << " of " << row.size() << ": " << row[i].typeName());
+            const QVariant back = packed[i];
+            if (row[i].isNull()) {
+                EXPECT_TRUE(back.isNull());
+                continue;
+            }
+            EXPECT_EQ(back.metaType(), row[i].metaType());
+            EXPECT_EQ(back, row[i]);
+        }
+        EXPECT_FALSE(packed[row.size()].isValid());
+        const std::vector<QVariant> unpacked = packed.unpack(row.size() + 2);
+        EXPECT_EQ(unpacked.size(), row.size() + 2);
+    }
+    // Fewer kept than given: the rest are not packed.
+    const PackedRow firstTwo(values, 2);
+    EXPECT_EQ(firstTwo.size(), 2u);
+    EXPECT_EQ(firstTwo[1], QVariant(int(-7)));
+}
+
 class ListOrderTest : public DataTest {
 protected:
     // `count` lines, twelve to a document number (D0000, D0001, ...), a
