@@ -27,6 +27,8 @@ namespace {
 // result costs little more than its first page.
 constexpr int kFirstBatch = 40;
 constexpr int kBatch = 50;
+// The largest part read by a statement prepared once and kept.
+constexpr int kPreparedLimit = 8192;
 
 } // namespace
 
@@ -292,7 +294,7 @@ int pageLimit(qint64 wanted)
 {
     if (wanted <= kFirstBatch)
         return kFirstBatch;
-    if (wanted > 8192)
+    if (wanted > kPreparedLimit)
         return int(std::min<qint64>(wanted, INT_MAX / 2));
     int limit = 64;
     while (limit < wanted)
@@ -369,11 +371,12 @@ int Dataset::Impl::readStatement(const QString& sql, const QVariantList& params,
 {
     Database& db = *q->m_db;
     // A part of a list: a few rows, its statement prepared once. The whole
-    // rest: one statement read to its end at once, row by row, so that the
-    // client holds no second copy of a large result.
+    // rest, or a large part: one statement read to its end at once, row by
+    // row as the engine sends them, so that the client holds no second copy
+    // of a large result and reads while the engine still works.
     QSqlQuery* query = nullptr;
     std::unique_ptr<QSqlQuery> whole;
-    if (limit > 0) {
+    if (limit > 0 && limit <= kPreparedLimit) {
         query = &runPrepared(db, sql, params);
     } else {
         db.ensureConnected();
@@ -710,7 +713,7 @@ int Dataset::Impl::fetch(int count)
     int part = 0;
     try {
         while (moreRows && (all || added < want)) {
-            const QList<sqltext::Seek> seeks = sqltext::seekAfter(*order, position, sqlite);
+            const QList<sqltext::Seek> seeks = sqltext::seekAfter(*order, position, sqlite, true);
             if (part >= seeks.size()) {
                 moreRows = false;
                 break;

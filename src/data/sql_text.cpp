@@ -857,7 +857,7 @@ QString keyedStatement(const ListOrder& o, const QString& condition, int limit, 
     return sql;
 }
 
-QList<Seek> seekAfter(const ListOrder& o, const QVariantList& position, bool nullsFirstAscending)
+QList<Seek> seekAfter(const ListOrder& o, const QVariantList& position, bool nullsFirstAscending, bool rowValues)
 {
     const int n = int(o.keys.size());
     if (position.isEmpty() || position.size() != n)
@@ -925,7 +925,26 @@ QList<Seek> seekAfter(const ListOrder& o, const QVariantList& position, bool nul
 
     const Seek none{QString(), {}, true};
     QList<Seek> out{none, none, none};
-    if (n == 1) {
+    bool asRow = rowValues && n > 1;
+    for (int i = 0; i < n && asRow; ++i)
+        asRow = !isNull(i) && o.keys[i].desc == o.keys[0].desc && (i == 0 || !o.keys[i].nullable);
+    if (asRow) {
+        // The first key is also bounded on its own, so that an index on it
+        // starts at the place when the keys come from several tables (the
+        // row of them is then compared only after the join). Rows whose
+        // first key is NULL compare as NULL: they are left to the last part,
+        // as they are below.
+        QStringList keys, marks;
+        for (int i = 0; i < n; ++i) {
+            keys << expr(i);
+            marks << QStringLiteral("?");
+        }
+        const bool desc = o.keys[0].desc;
+        out[1] = Seek{expr(0) + (desc ? QStringLiteral(" <= ? AND (") : QStringLiteral(" >= ? AND ("))
+                          + keys.join(QStringLiteral(", ")) + (desc ? QStringLiteral(") < (") : QStringLiteral(") > ("))
+                          + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                      QVariantList{position[0]} + position};
+    } else if (n == 1) {
         if (auto a = after(0))
             out[0] = *a;
     } else {

@@ -100,6 +100,55 @@ TEST(SqlTextTest, TotalOrderAddsTheIdOfEveryTableAndReadsWholeWhatItCannotPlace)
     }
 }
 
+// The rows after a place: where every key goes one way, the place holds no
+// NULL and no key after the first can be NULL, one comparison of the keys as
+// a row (the first key bounded on its own too, for an index on it when the
+// keys come from several tables), then the first key's NULLs where they
+// come last; otherwise the rest of the tie, the rows after it and the NULLs
+// as parts of their own. PostgreSQL's NULLs here: last when ascending.
+TEST(SqlTextTest, KeysGoingOneWayAreComparedAsOneRow)
+{
+    auto described = [](const QString& table, const QString&) {
+        return table == QLatin1String("t") || table == QLatin1String("a") || table == QLatin1String("b");
+    };
+    const QVariant null;
+    const struct {
+        const char* sql;
+        QVariantList place;
+        const char* asRow;   // the row part's condition, "" when there is none
+        int parts;           // parts that can give rows
+    } cases[] = {
+        {"select * from t order by k desc", {5, 9}, "(k) <= ? AND ((k), (t.id)) < (?, ?)", 1},
+        {"select * from t order by k", {5, 9}, "(k) >= ? AND ((k), (t.id)) > (?, ?)", 2},
+        {"select * from a join b on b.u = a.x order by a.k desc", {5, 9, 4},
+         "(a.k) <= ? AND ((a.k), (a.id), (b.id)) < (?, ?, ?)", 1},
+        {"select * from t order by k desc, n", {5, 1, 9}, "", 2},
+        {"select * from t order by k desc, n desc", {5, 1, 9}, "", 2},
+        {"select * from t order by k desc", {null, 9}, "", 2},
+        {"select * from a left join b on b.u = a.x order by a.k desc", {5, 9, 4}, "", 2},
+        {"select * from t order by k desc", {}, "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const sqltext::ListOrder order = sqltext::listOrder(QString::fromUtf8(c.sql), described);
+        ASSERT_TRUE(order.total);
+        const QList<sqltext::Seek> seeks = sqltext::seekAfter(order, c.place, false, true);
+        int parts = 0;
+        QString rowPart;
+        for (const sqltext::Seek& s : seeks) {
+            if (s.nothing)
+                continue;
+            ++parts;
+            if (s.condition.contains(QLatin1String(") < (")) || s.condition.contains(QLatin1String(") > ("))) {
+                rowPart = s.condition;
+                EXPECT_EQ(s.params, QVariantList{c.place.first()} + c.place);
+            }
+        }
+        EXPECT_EQ(rowPart, QString::fromUtf8(c.asRow));
+        EXPECT_EQ(parts, c.parts);
+    }
+}
+
 // The rows a list holds are known by their identities: each value is held
 // once, whether the values come in order, backwards, scattered over a wide
 // range, or as the packed ids of a join, however the set keeps them.
