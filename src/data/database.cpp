@@ -8,14 +8,18 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QLocale>
 #include <QFileInfo>
 #include <QSettings>
 #include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QScopeGuard>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <libpq-fe.h>
 #include <poll.h>
 
@@ -239,6 +243,261 @@ QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& par
     return *q;
 }
 
+// ---------------------------------------------------------------- rows as sent
+
+namespace {
+
+// How a column's text is read, by the driver's rule for its type.
+enum class SentKind { Bool, Int, LongLong, Double, Date, Text, Other };
+
+SentKind sentKind(Oid type)
+{
+    switch (type) {
+    case 16:   // bool
+        return SentKind::Bool;
+    case 20:   // int8
+        return SentKind::LongLong;
+    case 21:   // int2
+    case 23:   // int4
+        return SentKind::Int;
+    case 700:  // float4
+    case 701:  // float8
+    case 1700: // numeric
+        return SentKind::Double;
+    case 1082: // date
+        return SentKind::Date;
+    case 24: case 28: case 29:              // regproc, xid, cid: numbers to the driver
+    case 702: case 703:                     // abstime, reltime
+    case 1083: case 1266: case 1114: case 1184: // times and time stamps
+    case 17:                                // bytea
+        return SentKind::Other;
+    default:
+        return SentKind::Text;              // the driver gives the text as it is
+    }
+}
+
+QMetaType metaTypeOf(SentKind k)
+{
+    switch (k) {
+    case SentKind::Bool:
+        return QMetaType::fromType<bool>();
+    case SentKind::Int:
+        return QMetaType::fromType<int>();
+    case SentKind::LongLong:
+        return QMetaType::fromType<qlonglong>();
+    case SentKind::Double:
+        return QMetaType::fromType<double>();
+    case SentKind::Date:
+        return QMetaType::fromType<QDate>();
+    default:
+        return QMetaType::fromType<QString>();
+    }
+}
+
+// A value as the driver reads it from the server's text.
+QVariant sentValue(SentKind k, const char* text, int length)
+{
+    const QByteArray bytes = QByteArray::fromRawData(text, length);
+    switch (k) {
+    case SentKind::Bool:
+        return QVariant(text[0] == 't');
+    case SentKind::Int:
+        return QVariant(bytes.toInt());
+    case SentKind::LongLong:
+        // The driver gives a number that is not negative as unsigned.
+        if (text[0] == '-')
+            return QVariant(bytes.toLongLong());
+        return QVariant(bytes.toULongLong());
+    case SentKind::Double: {
+        bool ok = false;
+        const double d = bytes.toDouble(&ok);
+        if (ok)
+            return QVariant(d);
+        if (qstricmp(text, "NaN") == 0)
+            return QVariant(qQNaN());
+        if (qstricmp(text, "Infinity") == 0)
+            return QVariant(qInf());
+        if (qstricmp(text, "-Infinity") == 0)
+            return QVariant(-qInf());
+        return QVariant();
+    }
+    case SentKind::Date:
+        return QVariant(QDate::fromString(QString::fromLatin1(bytes), Qt::ISODate));
+    default:
+        return QVariant(QString::fromUtf8(bytes));
+    }
+}
+
+// The statement with its '?' placeholders numbered as the server wants
+// them ($1, $2, ...); quoted text, quoted names and comments left alone.
+QByteArray numberedPlaceholders(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int n = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype end = sql.indexOf(c, i + 1);
+            const qsizetype to = end < 0 ? sql.size() : end + 1;
+            out += QStringView(sql).mid(i, to - i);
+            i = to - 1;
+        } else if (c == QLatin1Char('-') && sql.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
+            const qsizetype to = end < 0 ? sql.size() : end;
+            out += QStringView(sql).mid(i, to - i);
+            i = to - 1;
+        } else if (c == QLatin1Char('/') && sql.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype to = end < 0 ? sql.size() : end + 2;
+            out += QStringView(sql).mid(i, to - i);
+            i = to - 1;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+        } else {
+            out += c;
+        }
+    }
+    return out.toUtf8();
+}
+
+// A parameter as text the server reads it from (null for NULL).
+std::optional<QByteArray> parameterText(const QVariant& raw)
+{
+    const QVariant v = toStorage(raw);
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+        return QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Float:
+        return QByteArray::number(double(v.toFloat()), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QByteArray:
+        return std::nullopt;   // not sent so (see readRowsAsSent)
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+QSqlError sentError(PGconn* pg, const PGresult* r)
+{
+    const QString message = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(pg)).trimmed();
+    const QString code = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
+    return QSqlError(QStringLiteral("Unable to create query"), message, QSqlError::StatementError, code);
+}
+
+} // namespace
+
+bool rowsCanBeSent(const QSqlRecord& record)
+{
+    for (int i = 0; i < record.count(); ++i) {
+        switch (record.field(i).metaType().id()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Double:
+        case QMetaType::QDate:
+        case QMetaType::QString:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+bool readRowsAsSent(Database& db, const QString& sql, const QVariantList& params, std::vector<QVariant>& values,
+                    const std::function<void()>& row)
+{
+    if (db.driver() != Driver::PostgreSQL)
+        return false;
+    for (const QVariant& p : params) {
+        const int type = p.metaType().id();
+        if (type == QMetaType::QByteArray || type == QMetaType::QDateTime || type == QMetaType::QTime)
+            return false;   // bound as the driver binds them instead
+    }
+    db.ensureConnected();
+    const QSqlDatabase conn = db.connection();
+    const QVariant handle = conn.driver() ? conn.driver()->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        return false;
+    PGconn* pg = *static_cast<PGconn* const*>(handle.data());
+    if (!pg || PQstatus(pg) != CONNECTION_OK)
+        return false;
+
+    const QByteArray text = numberedPlaceholders(sql);
+    std::vector<std::optional<QByteArray>> bound;
+    std::vector<const char*> pointers;
+    bound.reserve(size_t(params.size()));
+    for (const QVariant& p : params)
+        bound.push_back(parameterText(p));
+    for (const auto& b : bound)
+        pointers.push_back(b ? b->constData() : nullptr);
+
+    // Ends the statement on the server and reads what it still sends, so
+    // that the connection is free for the next one.
+    auto drain = [pg](bool cancel) {
+        if (cancel) {
+            if (PGcancel* c = PQgetCancel(pg)) {
+                char why[256];
+                PQcancel(c, why, int(sizeof why));
+                PQfreeCancel(c);
+            }
+        }
+        while (PGresult* r = PQgetResult(pg))
+            PQclear(r);
+    };
+
+    bool used = true;
+    guardedStatement(db, [&] {
+        if (!PQsendQueryParams(pg, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0)
+            || !PQsetSingleRowMode(pg)) {
+            const QSqlError e = sentError(pg, nullptr);
+            drain(false);
+            throw statementFailure(conn, e, sql);
+        }
+        std::vector<SentKind> kinds;
+        std::optional<QSqlError> failed;
+        try {
+            while (PGresult* r = PQgetResult(pg)) {
+                const auto clear = qScopeGuard([r] { PQclear(r); });
+                const ExecStatusType status = PQresultStatus(r);
+                if (status == PGRES_SINGLE_TUPLE) {
+                    const int width = PQnfields(r);
+                    if (kinds.empty()) {
+                        for (int c = 0; c < width; ++c)
+                            kinds.push_back(sentKind(PQftype(r, c)));
+                        if (std::find(kinds.begin(), kinds.end(), SentKind::Other) != kinds.end()) {
+                            used = false;
+                            drain(true);
+                            return;
+                        }
+                    }
+                    values.clear();
+                    for (int c = 0; c < width; ++c) {
+                        if (PQgetisnull(r, 0, c))
+                            values.emplace_back(metaTypeOf(kinds[size_t(c)]));
+                        else
+                            values.push_back(sentValue(kinds[size_t(c)], PQgetvalue(r, 0, c), PQgetlength(r, 0, c)));
+                    }
+                    row();
+                } else if (status != PGRES_TUPLES_OK && !failed) {
+                    failed = sentError(pg, r);
+                }
+            }
+        } catch (...) {
+            drain(true);
+            throw;
+        }
+        if (failed)
+            throw statementFailure(conn, *failed, sql);
+        if (PQstatus(pg) != CONNECTION_OK)
+            throw statementFailure(conn, sentError(pg, nullptr), sql);
+    });
+    return used;
+}
+
+// ---------------------------------------------------------------- settings
 // ---------------------------------------------------------------- settings
 
 ConnectionSettings ConnectionSettings::fromAlias(const QString& alias)

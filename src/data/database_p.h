@@ -7,8 +7,10 @@
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 namespace lc {
 
@@ -79,5 +81,21 @@ void guardedStatement(Database& db, const std::function<void()>& f);
 // Prepares (once, cached) and runs a statement of the layer itself with
 // positional parameters. The caller reads it and calls finish().
 QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& params);
+
+// Whether rows of these column types (as the driver types a result's
+// columns) can be read by readRowsAsSent.
+bool rowsCanBeSent(const QSqlRecord& record);
+
+// Runs a reading statement (positional parameters, bound as toStorage binds
+// them) on PostgreSQL through the client library itself, and calls `row` for
+// each row as the server sends it, its values in `values` as the driver
+// gives them for these column types (see rowsCanBeSent). The driver's own
+// prepared statements make the server keep the whole result before it sends
+// its first row; here the engine's reading and the client's go on together.
+// False, having called `row` for no row, when the connection is not
+// PostgreSQL's or a column is of another type. A failure throws as a
+// statement's does; the rows given before it stay given.
+bool readRowsAsSent(Database& db, const QString& sql, const QVariantList& params, std::vector<QVariant>& values,
+                    const std::function<void()>& row);
 
 } // namespace lc

@@ -176,6 +176,7 @@ struct Dataset::Impl {
     int lastRead = 0;                    // rows the last read on gave
     QElapsedTimer readEnded;             // since it ended
     int hiddenCount = 0;                 // extra columns of the statement after its own
+    bool rowsAsSent = false;             // its columns can be read by readRowsAsSent
     std::vector<RowData> rows;
     qint64 nextSerial = 0;
     int nData = 0;

@@ -284,6 +284,13 @@ bool sameOrder(const sqltext::ListOrder& a, const sqltext::ListOrder& b)
 // grid scrolled on, a search, a cursor running through the list); a part
 // asked for after a pause reads what is asked.
 constexpr qint64 kRunPauseMs = 500;
+// Each part of a run reads at least this many times what the last read.
+constexpr qint64 kRunGrowth = 8;
+// A run that would read more than this many rows at once reads the rest of
+// the list instead: a sort of the rows after the place costs about the same
+// however many of them are read, and a sort limited to a great many rows
+// costs the engine more than a whole one.
+constexpr qint64 kRunToEnd = 65536;
 
 // Rows a statement reads when `wanted` more are asked for: up to a few
 // thousand, a few fixed sizes (what a grid shows at once, then powers of
@@ -364,6 +371,7 @@ void Dataset::Impl::finishReading()
     lastRead = 0;
     readEnded.invalidate();
     hiddenCount = 0;
+    rowsAsSent = false;
     reuseSerials.clear();
 }
 
@@ -376,7 +384,27 @@ int Dataset::Impl::readStatement(const QString& sql, const QVariantList& params,
     // of a large result and reads while the engine still works.
     QSqlQuery* query = nullptr;
     std::unique_ptr<QSqlQuery> whole;
-    if (limit > 0 && limit <= kPreparedLimit) {
+    const bool large = limit <= 0 || limit > kPreparedLimit;
+    if (large && !first && rowsAsSent) {
+        // Columns of the types the client library's own reading gives as the
+        // driver does: read as the engine sends them (see readRowsAsSent).
+        int got = 0;
+        bool read = false;
+        try {
+            read = readRowsAsSent(db, sql, params, scratch, [&] {
+                ++got;
+                storeRead(scratch, added);
+            });
+        } catch (...) {
+            notePlace(got);
+            throw;
+        }
+        if (read) {
+            notePlace(got);
+            return got;
+        }
+    }
+    if (!large) {
         query = &runPrepared(db, sql, params);
     } else {
         db.ensureConnected();
@@ -398,6 +426,7 @@ int Dataset::Impl::readStatement(const QString& sql, const QVariantList& params,
     try {
         if (first) {
             QSqlRecord rec = query->record();
+            rowsAsSent = rowsCanBeSent(rec);
             hiddenCount = order ? int(order->hidden.size()) : 0;
             for (int i = 0; i < hiddenCount; ++i)
                 rec.remove(rec.count() - 1);
@@ -693,14 +722,17 @@ int Dataset::Impl::fetch(int count)
         if (added > 0 && !loading && !quiet())
             emit q->rowsInserted(first, first + added - 1);
     };
-    const bool all = count == INT_MAX;
-    // Reading on that runs on reads at least eight times what it last read,
-    // so that reading far (to the end, a search, a refresh deep down) takes
-    // a few statements however long the list, each one sort of the rows
-    // after the place at most; what is asked is the least a part reads.
+    // Reading on that runs on reads many times what it last read, and once
+    // that is a great many rows, the rest of the list: so that reading far
+    // (to the end, a search, a refresh deep down) takes a few statements
+    // however long the list, each one sort of the rows after the place at
+    // most. What is asked is the least a part reads.
+    bool all = count == INT_MAX;
     qint64 want = count;
-    if (!all && lastRead > 0 && readEnded.isValid() && readEnded.elapsed() < kRunPauseMs)
-        want = std::max<qint64>(want, 8 * qint64(lastRead));
+    if (!all && lastRead > 0 && readEnded.isValid() && readEnded.elapsed() < kRunPauseMs) {
+        want = std::max<qint64>(want, kRunGrowth * qint64(lastRead));
+        all = want > kRunToEnd;
+    }
     auto ran = qScopeGuard([&] {
         lastRead = added;
         readEnded.start();

@@ -1,0 +1,168 @@
+// Large reads on PostgreSQL go through the client library itself, row by row
+// as the server sends them: their values must be what the driver gives for
+// the same columns, their parameters bound as the driver binds them, and a
+// failure midway must fail as a statement does and leave the connection
+// usable.
+#include "fixtures.h"
+
+#include "data/database_p.h"
+#include "data/errors.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+
+using namespace lc;
+using datatest::DataTest;
+
+namespace {
+
+class RowsAsSentTest : public DataTest {
+protected:
+    bool sqlite() const { return GetParam() == lctest::Backend::SQLite; }
+
+    // Every row `sql` gives, read by readRowsAsSent.
+    std::vector<std::vector<QVariant>> sent(const QString& sql, const QVariantList& params, bool* used = nullptr)
+    {
+        std::vector<std::vector<QVariant>> rows;
+        std::vector<QVariant> values;
+        const bool read = readRowsAsSent(db(), sql, params, values, [&] { rows.push_back(values); });
+        if (used)
+            *used = read;
+        return rows;
+    }
+
+    // The same rows read by the driver.
+    std::vector<std::vector<QVariant>> byDriver(const QString& sql, const QVariantList& params, QSqlRecord* record)
+    {
+        QSqlQuery q(db().connection());
+        q.setForwardOnly(true);
+        EXPECT_TRUE(q.prepare(sql));
+        for (const QVariant& p : params)
+            q.addBindValue(toStorage(p));
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        *record = q.record();
+        std::vector<std::vector<QVariant>> rows;
+        while (q.next()) {
+            rows.emplace_back();
+            for (int c = 0; c < q.record().count(); ++c)
+                rows.back().push_back(q.value(c));
+        }
+        return rows;
+    }
+
+    void makeTable()
+    {
+        db().execute(QStringLiteral("DROP TABLE IF EXISTS dt_sent"));
+        db().execute(QStringLiteral(
+            "CREATE TABLE dt_sent (id integer PRIMARY KEY, s smallint, i integer, b bigint, r real, d double precision, "
+            "n numeric(14,3), t boolean, day date, x text, v varchar(10), c char(3), u uuid)"));
+        db().execute(QStringLiteral(
+            "INSERT INTO dt_sent VALUES "
+            "(1, -3, 2147483647, 9007199254740993, 0.1, 0.1, 12345678901.125, true, DATE '2024-02-29', 'O''Neil ?', "
+            "'销售出库', 'ab', '00000000-0000-0000-0000-00000000000a'), "
+            "(2, 0, -2147483648, -9007199254740993, 'NaN', 'Infinity', -0.5, false, DATE '1899-12-30', E'a\\tb', '', 'x', NULL), "
+            "(3, NULL, NULL, NULL, NULL, '-Infinity', NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+            "(4, 7, 8, 0, -0.0, 1e300, 0, true, DATE 'infinity', '😀', '?', '?x?', NULL)"));
+    }
+};
+
+TEST_P(RowsAsSentTest, ValuesAndParametersComeAsTheDriverGivesThem)
+{
+    if (sqlite()) {
+        bool used = true;
+        sent(QStringLiteral("SELECT 1"), {}, &used);
+        EXPECT_FALSE(used) << "SQLite is read by its driver";
+        return;
+    }
+    makeTable();
+    const struct {
+        const char* sql;
+        QVariantList params;
+        int rows;
+    } cases[] = {
+        {"SELECT * FROM dt_sent ORDER BY id", {}, 4},
+        // A '?' in quoted text is no parameter.
+        {"SELECT *, '?' AS q FROM dt_sent WHERE x <> ? AND id > ? ORDER BY id DESC",
+         {QStringLiteral("it's"), 0}, 3},
+        {"SELECT * FROM dt_sent WHERE x = ? OR day = ? OR n > ? ORDER BY id",
+         {QStringLiteral("O'Neil ?"), QDate(1899, 12, 30), 0.25}, 2},
+        {"SELECT * FROM dt_sent WHERE v IS NOT DISTINCT FROM ? ORDER BY id", {QVariant()}, 1},
+        {"SELECT CAST(d AS text) AS k, id FROM dt_sent WHERE CAST(d AS text) < ? ORDER BY 1", {QStringLiteral("I")}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        QSqlRecord record;
+        const auto expected = byDriver(QString::fromUtf8(c.sql), c.params, &record);
+        ASSERT_TRUE(rowsCanBeSent(record));
+        bool used = false;
+        const auto got = sent(QString::fromUtf8(c.sql), c.params, &used);
+        ASSERT_TRUE(used);
+        ASSERT_EQ(got.size(), size_t(c.rows));
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t r = 0; r < got.size(); ++r) {
+            ASSERT_EQ(got[r].size(), expected[r].size());
+            for (size_t k = 0; k < got[r].size(); ++k) {
+                SCOPED_TRACE(testing::Message() << "row " << r << " column " << record.fieldName(int(k)).toStdString());
+                const QVariant& a = got[r][k];
+                const QVariant& e = expected[r][k];
+                EXPECT_EQ(a.metaType(), e.metaType());
+                EXPECT_EQ(a.isNull(), e.isNull());
+                if (e.metaType().id() == QMetaType::Double && std::isnan(e.toDouble()))
+                    EXPECT_TRUE(std::isnan(a.toDouble()));
+                else
+                    EXPECT_EQ(a, e);
+            }
+        }
+    }
+    // Columns the driver reads otherwise (times, bytes) are left to it.
+    QSqlRecord record;
+    byDriver(QStringLiteral("SELECT now() AS at, id FROM dt_sent"), {}, &record);
+    EXPECT_FALSE(rowsCanBeSent(record));
+    bool used = true;
+    EXPECT_TRUE(sent(QStringLiteral("SELECT now() AS at, id FROM dt_sent"), {}, &used).empty());
+    EXPECT_FALSE(used);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM dt_sent")).toInt(), 4);
+}
+
+// A statement that fails midway keeps the rows it gave and fails as a
+// statement; a connection the server ends midway is a lost connection, made
+// again at the next statement.
+TEST_P(RowsAsSentTest, AFailureMidwayFailsAsAStatementAndTheConnectionGoesOn)
+{
+    if (sqlite())
+        GTEST_SKIP() << "SQLite is read by its driver";
+    makeTable();
+    std::vector<std::vector<QVariant>> rows;
+    std::vector<QVariant> values;
+    try {
+        readRowsAsSent(db(), QStringLiteral("SELECT id, 6 / (3 - id) FROM dt_sent"), {}, values,
+                       [&] { rows.push_back(values); });
+        ADD_FAILURE() << "division by zero read as rows";
+    } catch (const DatabaseError& e) {
+        EXPECT_NE(e.kind(), DatabaseError::Kind::ConnectionLost);
+    }
+    EXPECT_LE(rows.size(), 2u);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM dt_sent")).toInt(), 4);
+
+    db().execute(QStringLiteral("INSERT INTO dt_sent (id) SELECT g FROM generate_series(5, 20000) g"));
+    auto other = lctest::openSecond(db());
+    rows.clear();
+    try {
+        readRowsAsSent(db(), QStringLiteral("SELECT id FROM dt_sent ORDER BY id"), {}, values, [&] {
+            rows.push_back(values);
+            if (rows.size() == 10)
+                lctest::endOtherSessions(*other);
+        });
+        ADD_FAILURE() << "the rest of the rows came from an ended session";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.kind(), DatabaseError::Kind::ConnectionLost);
+    }
+    EXPECT_GE(rows.size(), 10u);
+    EXPECT_LT(rows.size(), 20000u);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM dt_sent")).toInt(), 20000);
+}
+
+LC_BOTH_BACKENDS(RowsAsSentTest);
+
+} // namespace
