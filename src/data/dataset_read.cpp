@@ -290,7 +290,7 @@ constexpr qint64 kRunGrowth = 8;
 // the list instead: a sort of the rows after the place costs about the same
 // however many of them are read, and a sort limited to a great many rows
 // costs the engine more than a whole one.
-constexpr qint64 kRunToEnd = 65536;
+constexpr qint64 kRunToEnd = kPreparedLimit;
 
 // Rows a statement reads when `wanted` more are asked for: up to a few
 // thousand, a few fixed sizes (what a grid shows at once, then powers of
