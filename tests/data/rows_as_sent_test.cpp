@@ -145,11 +145,13 @@ TEST_P(RowsAsSentTest, AFailureMidwayFailsAsAStatementAndTheConnectionGoesOn)
     EXPECT_LE(rows.size(), 2u);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM dt_sent")).toInt(), 4);
 
-    db().execute(QStringLiteral("INSERT INTO dt_sent (id) SELECT g FROM generate_series(5, 20000) g"));
+    // Rows of 2 kB: far more than the connection's buffers hold, so the
+    // server is still sending when its session is ended.
+    db().execute(QStringLiteral("INSERT INTO dt_sent (id, x) SELECT g, repeat('x', 2000) FROM generate_series(5, 20000) g"));
     auto other = lctest::openSecond(db());
     rows.clear();
     try {
-        readRowsAsSent(db(), QStringLiteral("SELECT id FROM dt_sent ORDER BY id"), {}, values, [&] {
+        readRowsAsSent(db(), QStringLiteral("SELECT id, x FROM dt_sent ORDER BY id"), {}, values, [&] {
             rows.push_back(values);
             if (rows.size() == 10)
                 lctest::endOtherSessions(*other);
