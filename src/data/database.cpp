@@ -136,12 +136,23 @@ QString Database::Impl::writtenTable(const QString& sql)
     return table;
 }
 
-bool Database::Impl::endedByServer() const
+namespace {
+
+// The client library's connection under a PostgreSQL connection of the
+// driver (null for another driver).
+PGconn* clientConnection(const QSqlDatabase& conn)
 {
     const QVariant handle = conn.driver() ? conn.driver()->handle() : QVariant();
     if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
-        return false;
-    PGconn* pg = *static_cast<PGconn* const*>(handle.data());
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.data());
+}
+
+} // namespace
+
+bool Database::Impl::endedByServer() const
+{
+    PGconn* pg = clientConnection(conn);
     if (!pg)
         return false;
     if (PQstatus(pg) != CONNECTION_OK)
@@ -418,10 +429,7 @@ bool readRowsAsSent(Database& db, const QString& sql, const QVariantList& params
     }
     db.ensureConnected();
     const QSqlDatabase conn = db.connection();
-    const QVariant handle = conn.driver() ? conn.driver()->handle() : QVariant();
-    if (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
-        return false;
-    PGconn* pg = *static_cast<PGconn* const*>(handle.data());
+    PGconn* pg = clientConnection(conn);
     if (!pg || PQstatus(pg) != CONNECTION_OK)
         return false;
 

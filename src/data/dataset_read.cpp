@@ -309,10 +309,6 @@ int pageLimit(qint64 wanted)
     return limit;
 }
 
-} // namespace
-
-namespace {
-
 // An id read from the database as a whole number (0 for NULL: ids start
 // at 1), without a conversion where it came as one.
 qint64 idValue(const QVariant& v)
@@ -745,7 +741,7 @@ int Dataset::Impl::fetch(int count)
     int part = 0;
     try {
         while (moreRows && (all || added < want)) {
-            const QList<sqltext::Seek> seeks = sqltext::seekAfter(*order, position, sqlite, true);
+            const QList<sqltext::Seek> seeks = sqltext::seekAfter(*order, position, sqlite);
             if (part >= seeks.size()) {
                 moreRows = false;
                 break;

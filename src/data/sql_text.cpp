@@ -857,7 +857,7 @@ QString keyedStatement(const ListOrder& o, const QString& condition, int limit, 
     return sql;
 }
 
-QList<Seek> seekAfter(const ListOrder& o, const QVariantList& position, bool nullsFirstAscending, bool rowValues)
+QList<Seek> seekAfter(const ListOrder& o, const QVariantList& position, bool nullsFirstAscending)
 {
     const int n = int(o.keys.size());
     if (position.isEmpty() || position.size() != n)
@@ -925,7 +925,7 @@ QList<Seek> seekAfter(const ListOrder& o, const QVariantList& position, bool nul
 
     const Seek none{QString(), {}, true};
     QList<Seek> out{none, none, none};
-    bool asRow = rowValues && n > 1;
+    bool asRow = n > 1;
     for (int i = 0; i < n && asRow; ++i)
         asRow = !isNull(i) && o.keys[i].desc == o.keys[0].desc && (i == 0 || !o.keys[i].nullable);
     if (asRow) {

@@ -101,13 +101,12 @@ struct Seek {
 // written holds either way. An empty position gives one part: the whole
 // statement.
 //
-// With `rowValues` (PostgreSQL, whose comparison of rows of values is the
-// order its ORDER BY sorts in), when every key goes the same way, the place
-// holds no NULL and no key after the first can be NULL, the first two parts
-// are one: the keys compared as a row with the place's, which an index on
-// the leading keys starts right at, so that a page is one statement.
-QList<Seek> seekAfter(const ListOrder& order, const QVariantList& position, bool nullsFirstAscending,
-                      bool rowValues = false);
+// When every key goes the same way, the place holds no NULL and no key
+// after the first can be NULL, the first two parts are one: the keys
+// compared as a row with the place's (both engines compare rows of values
+// key by key, as their ORDER BY sorts), which an index on the leading keys
+// starts right at, so that a page is one statement.
+QList<Seek> seekAfter(const ListOrder& order, const QVariantList& position, bool nullsFirstAscending);
 
 // The statement without the owner prefix "dbo." before table names (the
 // program's SQL names its tables so; neither engine here has that schema).

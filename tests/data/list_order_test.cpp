@@ -132,7 +132,7 @@ TEST(SqlTextTest, KeysGoingOneWayAreComparedAsOneRow)
         SCOPED_TRACE(c.sql);
         const sqltext::ListOrder order = sqltext::listOrder(QString::fromUtf8(c.sql), described);
         ASSERT_TRUE(order.total);
-        const QList<sqltext::Seek> seeks = sqltext::seekAfter(order, c.place, false, true);
+        const QList<sqltext::Seek> seeks = sqltext::seekAfter(order, c.place, false);
         int parts = 0;
         QString rowPart;
         for (const sqltext::Seek& s : seeks) {
