@@ -383,8 +383,6 @@ std::optional<QByteArray> parameterText(const QVariant& raw)
         return QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     case QMetaType::Float:
         return QByteArray::number(double(v.toFloat()), 'g', QLocale::FloatingPointShortest);
-    case QMetaType::QByteArray:
-        return std::nullopt;   // not sent so (see readRowsAsSent)
     default:
         return v.toString().toUtf8();
     }
