@@ -226,6 +226,30 @@ void guardedStatement(Database& db, const std::function<void()>& f)
     }
 }
 
+namespace {
+
+// Prepares `q` for `sql`; throws the failure.
+void prepare(const QSqlDatabase& conn, QSqlQuery& q, const QString& sql)
+{
+    if (!q.prepare(sqltext::portable(sql)))
+        throw statementFailure(conn, q.lastError(), sql);
+}
+
+// Binds the parameters by position (as toStorage binds them) and runs the
+// prepared statement; throws its failure.
+void bindAndRun(const QSqlDatabase& conn, QSqlQuery& q, const QString& sql, const QVariantList& params)
+{
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, toStorage(params.at(i)));
+    if (!q.exec()) {
+        const DatabaseError e = statementFailure(conn, q.lastError(), sql);
+        q.finish();
+        throw e;
+    }
+}
+
+} // namespace
+
 QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& params)
 {
     db.ensureConnected();
@@ -238,20 +262,33 @@ QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& par
                 d.cache.clear();
             auto nq = std::make_unique<QSqlQuery>(d.conn);
             nq->setForwardOnly(db.driver() == Driver::SQLite);
-            if (!nq->prepare(sqltext::portable(sql)))
-                throw statementFailure(d.conn, nq->lastError(), sql);
+            prepare(d.conn, *nq, sql);
             it = d.cache.emplace(sql, std::move(nq)).first;
         }
         q = it->second.get();
-        for (int i = 0; i < params.size(); ++i)
-            q->bindValue(i, toStorage(params.at(i)));
-        if (!q->exec()) {
-            const DatabaseError e = statementFailure(d.conn, q->lastError(), sql);
-            q->finish();
-            throw e;
-        }
+        bindAndRun(d.conn, *q, sql, params);
     });
     return *q;
+}
+
+std::unique_ptr<QSqlQuery> runOnce(Database& db, const QString& sql, const QVariantList& params)
+{
+    db.ensureConnected();
+    auto q = std::make_unique<QSqlQuery>(db.d->conn);
+    q->setForwardOnly(true);
+    guardedStatement(db, [&] {
+        prepare(db.d->conn, *q, sql);
+        bindAndRun(db.d->conn, *q, sql, params);
+    });
+    return q;
+}
+
+void finishRows(QSqlQuery& q, const QSqlDatabase& conn, const QString& sql)
+{
+    const QSqlError e = q.lastError();
+    q.finish();
+    if (e.isValid())
+        throw statementFailure(conn, e, sql);
 }
 
 // ---------------------------------------------------------------- rows as sent
@@ -801,7 +838,7 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params)
     QVariant v;
     if (q.next())
         v = q.value(0);
-    q.finish();
+    finishRows(q, d->conn, sql);
     if (v.isNull())
         v = QVariant(); // a NULL value reads like no row: invalid
     const QString table = d->writtenTable(sql);
@@ -858,6 +895,7 @@ void Database::ensureSchema()
             throw statementFailure(d->conn, q.lastError(), sql);
         while (q.next())
             catalog[q.value(0).toString()].insert(q.value(1).toString());
+        finishRows(q, d->conn, sql);
         return catalog;
     };
     // The database's index names, lower case, each with whether it can be
@@ -877,6 +915,7 @@ void Database::ensureSchema()
             throw statementFailure(d->conn, q.lastError(), q.lastQuery());
         while (q.next())
             names.insert(q.value(0).toString(), q.value(1).toBool());
+        finishRows(q, d->conn, q.lastQuery());
         return names;
     };
     auto tablesIncomplete = [&](const QHash<QString, QSet<QString>>& catalog) {

@@ -67,6 +67,7 @@ void guardedStatement(Database& db, const std::function<void()>& f);
 // Internal: runs one of the data layer's own statements through a cached
 // prepared query (read it, then call finish()).
 QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& params);
+std::unique_ptr<QSqlQuery> runOnce(Database& db, const QString& sql, const QVariantList& params);
 
 class Database : public QObject {
     Q_OBJECT
@@ -140,6 +141,7 @@ signals:
 private:
     friend class Dataset;
     friend QSqlQuery& runPrepared(Database&, const QString&, const QVariantList&);
+    friend std::unique_ptr<QSqlQuery> runOnce(Database&, const QString&, const QVariantList&);
     friend void guardedStatement(Database&, const std::function<void()>&);
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -82,6 +82,12 @@ void guardedStatement(Database& db, const std::function<void()>& f);
 // positional parameters. The caller reads it and calls finish().
 QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& params);
 
+// After a statement's rows were read (next() gave false, or the rows wanted
+// were read): lets the statement go and throws, as the statement's failure,
+// an error the engine met while giving its rows (an overflow or malformed
+// text in a row far down), which next() tells only by ending the rows early.
+void finishRows(QSqlQuery& q, const QSqlDatabase& conn, const QString& sql);
+
 // Whether rows of these column types (as the driver types a result's
 // columns) can be read by readRowsAsSent.
 bool rowsCanBeSent(const QSqlRecord& record);

@@ -340,7 +340,7 @@ int Dataset::Impl::lookupRow(LookupCache::Index& ix, const QVariantList& keyValu
         lookup.rows.push_back(std::move(vals));
         found = int(lookup.rows.size()) - 1;
     }
-    qq.finish();
+    finishRows(qq, q->m_db->connection(), sql);
     ix.map.insert(key, found);
     return found;
 }
@@ -433,7 +433,7 @@ void Dataset::Impl::lookupRows(LookupCache::Index& ix, const QStringList& keys)
         lookup.rows.push_back(std::move(vals));
         ix.map.insert(k, int(lookup.rows.size()) - 1);
     }
-    qq.finish();
+    finishRows(qq, q->m_db->connection(), sql);
 }
 
 // The keys of a lookup are known once it has been read.

@@ -403,19 +403,7 @@ int Dataset::Impl::readStatement(const QString& sql, const QVariantList& params,
     if (!large) {
         query = &runPrepared(db, sql, params);
     } else {
-        db.ensureConnected();
-        whole = std::make_unique<QSqlQuery>(db.connection());
-        whole->setForwardOnly(true);
-        guardedStatement(db, [&] {
-            bool ok = whole->prepare(sql);
-            if (ok) {
-                for (const QVariant& v : params)
-                    whole->addBindValue(toStorage(v));
-                ok = whole->exec();
-            }
-            if (!ok)
-                throw statementFailure(db.connection(), whole->lastError(), sql);
-        });
+        whole = runOnce(db, sql, params);
         query = whole.get();
     }
     int got = 0;
@@ -436,13 +424,14 @@ int Dataset::Impl::readStatement(const QString& sql, const QVariantList& params,
                 scratch.emplace_back(query->value(i));
             storeRead(scratch, added);
         }
+        // The rows end early when the engine fails on one of them.
+        finishRows(*query, db.connection(), sql);
     } catch (...) {
         notePlace(got);
         query->finish();
         throw;
     }
     notePlace(got);
-    query->finish();
     return got;
 }
 
