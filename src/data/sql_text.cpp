@@ -1,6 +1,7 @@
 #include "data/sql_text.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <optional>
 #include <vector>
@@ -525,13 +526,45 @@ struct FromItem {
     bool nullable = false;   // an outer join may give its columns as NULL
 };
 
+// Functions that give one value for one row in every statement, on both
+// engines: of the row's values alone, not of the clock, chance, a sequence,
+// the other rows or the settings of the session. MIN and MAX count only with
+// several arguments (with one they sum rows up).
+bool givesOneValuePerRow(const QString& function)
+{
+    static const QSet<QString> known = {
+        QStringLiteral("abs"),     QStringLiteral("cast"),      QStringLiteral("coalesce"),  QStringLiteral("nullif"),
+        QStringLiteral("ifnull"),  QStringLiteral("iif"),       QStringLiteral("greatest"),  QStringLiteral("least"),
+        QStringLiteral("min"),     QStringLiteral("max"),       QStringLiteral("lower"),     QStringLiteral("upper"),
+        QStringLiteral("length"),  QStringLiteral("char_length"), QStringLiteral("octet_length"),
+        QStringLiteral("substr"),  QStringLiteral("substring"), QStringLiteral("trim"),      QStringLiteral("ltrim"),
+        QStringLiteral("rtrim"),   QStringLiteral("btrim"),     QStringLiteral("replace"),   QStringLiteral("instr"),
+        QStringLiteral("strpos"),  QStringLiteral("lpad"),      QStringLiteral("rpad"),      QStringLiteral("round"),
+        QStringLiteral("trunc"),   QStringLiteral("floor"),     QStringLiteral("ceil"),      QStringLiteral("ceiling"),
+        QStringLiteral("sign"),    QStringLiteral("mod"),       QStringLiteral("hex"),       QStringLiteral("unicode"),
+        QStringLiteral("typeof")};
+    return known.contains(function);
+}
+
+// Text that PostgreSQL reads as a moment of the clock when it is read as a
+// date or a time ('now', 'today', ...): a different value in each statement.
+bool readsTheClock(const QString& literal)
+{
+    static const QRegularExpression clock(QStringLiteral("^\\s*(now|today|tomorrow|yesterday)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return clock.match(literal).hasMatch();
+}
+
 // Whether a key is built only from columns of the tables in FROM (by a
-// name the engine reads as that column), literals, operators and plain
-// functions: then each row's value is a value of that row alone, which the
-// engine gives back and compares again exactly. Parameters, sub-queries,
-// window functions and aggregates, names the tables do not describe (an
-// output name inside an expression, which the engines read differently)
-// and keys without any column (a position written "(1)") are not.
+// name the engine reads as that column), literals, operators and functions
+// that give one value for one row (givesOneValuePerRow): then each row's
+// value is a value of that row alone, the same in every statement, which
+// the engine gives back and compares again exactly. Anything else is not:
+// other functions (the clock, chance, aggregates, window functions),
+// parameters, sub-queries, a row of values written "(a, b)", names the
+// tables do not describe (an output name inside an expression, which the
+// engines read differently) and keys without any column (a position written
+// "(1)").
 bool plainKey(const QString& expr, const std::vector<FromItem>& items, const QHash<QString, QString>& names,
               const Described& described)
 {
@@ -542,29 +575,23 @@ bool plainKey(const QString& expr, const std::vector<FromItem>& items, const QHa
         QStringLiteral("ilike"),   QStringLiteral("glob"),   QStringLiteral("between"), QStringLiteral("escape"),
         QStringLiteral("true"),    QStringLiteral("false"),  QStringLiteral("distinct"), QStringLiteral("from"),
         QStringLiteral("isnull"),  QStringLiteral("notnull"), QStringLiteral("date"),   QStringLiteral("timestamp")};
-    static const QStringList refusedCalls = {
-        QStringLiteral("count"),      QStringLiteral("sum"),         QStringLiteral("avg"),
-        QStringLiteral("total"),      QStringLiteral("group_concat"), QStringLiteral("string_agg"),
-        QStringLiteral("array_agg"),  QStringLiteral("bool_and"),    QStringLiteral("bool_or"),
-        QStringLiteral("every"),      QStringLiteral("stddev"),      QStringLiteral("variance"),
-        QStringLiteral("json_agg"),   QStringLiteral("json_group_array"), QStringLiteral("row_number"),
-        QStringLiteral("rank"),       QStringLiteral("dense_rank"),  QStringLiteral("lag"),
-        QStringLiteral("lead"),       QStringLiteral("ntile"),       QStringLiteral("first_value"),
-        QStringLiteral("last_value"), QStringLiteral("nth_value"),   QStringLiteral("percent_rank"),
-        QStringLiteral("cume_dist"),  QStringLiteral("random"),      QStringLiteral("randomblob"),
-        QStringLiteral("now"),        QStringLiteral("clock_timestamp"), QStringLiteral("nextval"),
-        QStringLiteral("exists")};
     const int n = int(expr.size());
     int columns = 0;
     bool typeName = false;   // words after CAST's AS, "::" or COLLATE name a type or collation
+    // Per open parenthesis: whether it holds a list (a call's arguments, a
+    // type's size, IN's values) rather than grouping one value.
+    std::vector<bool> lists;
+    bool listNext = false;
     for (int i = 0; i < n;) {
         const QChar c = expr.at(i);
         if (c.isSpace()) {
             ++i;
         } else if (c == QLatin1Char('\'')) {
-            ++i;
+            const int start = ++i;
             while (i < n && !(expr.at(i) == QLatin1Char('\'') && !(i + 1 < n && expr.at(i + 1) == QLatin1Char('\''))))
                 i += expr.at(i) == QLatin1Char('\'') ? 2 : 1;
+            if (readsTheClock(expr.mid(start, i - start)))
+                return false;
             ++i;
         } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && expr.at(i + 1).isDigit())) {
             while (i < n && (expr.at(i).isLetterOrNumber() || expr.at(i) == QLatin1Char('.')
@@ -578,6 +605,22 @@ bool plainKey(const QString& expr, const std::vector<FromItem>& items, const QHa
                    || c == QLatin1Char('"') || c == QLatin1Char('[') || c == QLatin1Char('`')) {
             // Parameters, and quoted names (compared otherwise by each engine).
             return false;
+        } else if (c == QLatin1Char('(')) {
+            lists.push_back(listNext);
+            listNext = false;
+            typeName = false;
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            if (!lists.empty())
+                lists.pop_back();
+            typeName = false;
+            ++i;
+        } else if (c == QLatin1Char(',')) {
+            // Values side by side in parentheses of their own: a row of
+            // values, which neither engine can take back as a place.
+            if (lists.empty() || !lists.back())
+                return false;
+            ++i;
         } else if (c.isLetter() || c == QLatin1Char('_')) {
             const int start = i;
             while (i < n && (expr.at(i).isLetterOrNumber() || expr.at(i) == QLatin1Char('_') || expr.at(i) == QLatin1Char('.')))
@@ -587,26 +630,29 @@ bool plainKey(const QString& expr, const std::vector<FromItem>& items, const QHa
             while (next < n && expr.at(next).isSpace())
                 ++next;
             const bool call = next < n && expr.at(next) == QLatin1Char('(');
-            if (word == QLatin1String("select") || word == QLatin1String("over") || word == QLatin1String("filter"))
-                return false;
             if (word == QLatin1String("as") || word == QLatin1String("collate")) {
                 typeName = true;
                 continue;
             }
             if (typeName) {
                 // A type may be two words ("double precision") or take a size.
+                listNext = call;
                 typeName = !call && next < n && (expr.at(next).isLetter());
                 continue;
             }
+            // A keyword (but DATE and TIMESTAMP before "(", which are calls).
+            if (keywords.contains(word) && !(call && (word == QLatin1String("date") || word == QLatin1String("timestamp")))) {
+                listNext = call && word == QLatin1String("in");
+                continue;
+            }
             if (call) {
-                if (refusedCalls.contains(word))
+                if (!givesOneValuePerRow(word))
                     return false;
                 if ((word == QLatin1String("min") || word == QLatin1String("max")) && !severalArguments(expr, next))
                     return false;   // one argument: an aggregate; several: the smaller or larger of them
+                listNext = true;
                 continue;
             }
-            if (keywords.contains(word))
-                continue;
             // A column: "name.column" of a table in FROM, or a column one of
             // them has, which no output column is named like.
             const int dot = int(word.lastIndexOf(QLatin1Char('.')));

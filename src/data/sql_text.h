@@ -50,9 +50,10 @@ struct OrderKey {
 // Not total (read whole instead): grouped, DISTINCT, compounds, window
 // functions, a sub-query in FROM, a statement that limits itself, a table
 // not described, and a key that is not built from described columns of the
-// tables in FROM (or an output name that stands for such an expression):
-// a position, a parameter, a sub-query, an aggregate, a name the tables do
-// not describe.
+// tables in FROM and functions known to give one value for one row in every
+// statement (or an output name that stands for such an expression): a
+// position, a parameter, a sub-query, an aggregate, the clock or chance, a
+// row of values, a name the tables do not describe.
 struct ListOrder {
     bool total = false;
     QString ordered;           // the statement in its total order

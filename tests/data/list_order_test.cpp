@@ -73,6 +73,11 @@ TEST(SqlTextTest, TotalOrderAddsTheIdOfEveryTableAndReadsWholeWhatItCannotPlace)
         {"select * from t order by k collate nocase, cast(n as double precision) desc",
          "select * from t order by k collate nocase, cast(n as double precision) desc\n, t.id desc"},
         {"select * from t order by (t.n % 3) / 3.0, t.id", "select * from t order by (t.n % 3) / 3.0, t.id"},
+        // Functions of the row's values alone; lists in parentheses that are no row.
+        {"select * from t order by coalesce(nullif(k, ''), substr(n, 1, 3)), case when j in (1, 2) then 0 end",
+         "select * from t order by coalesce(nullif(k, ''), substr(n, 1, 3)), case when j in (1, 2) then 0 end\n, t.id"},
+        {"select * from t order by cast(n as numeric(14, 3)), n::varchar(10) desc",
+         "select * from t order by cast(n as numeric(14, 3)), n::varchar(10) desc\n, t.id desc"},
         // Read whole.
         {"select * from t order by k limit 5", ""},
         {"select distinct k from t order by k", ""},
@@ -92,6 +97,19 @@ TEST(SqlTextTest, TotalOrderAddsTheIdOfEveryTableAndReadsWholeWhatItCannotPlace)
         {"select * from t order by (select k from a where a.i = t.i)", ""},
         {"select * from t order by count(*)", ""},
         {"select * from t order by \"k\"", ""},
+        // Keys that follow the clock or chance, and a row of values.
+        {"select * from t order by julianday('now') - julianday(k) desc", ""},
+        {"select * from t order by strftime('%s', 'now') - k", ""},
+        {"select * from t order by datetime('now'), k", ""},
+        {"select * from t order by k - date(k)", ""},
+        {"select * from t order by statement_timestamp() - k", ""},
+        {"select * from t order by transaction_timestamp() - k", ""},
+        {"select * from t order by timeofday() || k", ""},
+        {"select * from t order by k - date 'today'", ""},
+        {"select * from t order by k - 'now'::timestamp", ""},
+        {"select * from t order by k * random()", ""},
+        {"select * from t order by (k, n)", ""},
+        {"select * from t order by (k, n) desc, j", ""},
         {"update t set k = 1", ""},
     };
     for (const auto& c : cases) {
@@ -337,6 +355,58 @@ TEST_P(ListOrderTest, TiedSortKeysShowEachRowOnce)
             EXPECT_EQ(list.rowCount(), 1200);
             expectOnceInOrder(list, l, all);
         }
+    }
+}
+
+// Keys that follow the clock give another value in every statement, and a
+// row of columns is no value the engine takes back as a place: 2,000 lines
+// on five dates read 100 at a time, ordered by such keys each way round,
+// show every line once, and the list ends.
+TEST_P(ListOrderTest, KeysThatFollowTheClockOrAreRowsShowEveryRowOnceAndEnd)
+{
+    fillLines(2000, 400);
+    const bool sqlite = GetParam() == lctest::Backend::SQLite;
+    const QStringList keys = sqlite
+        ? QStringList{QStringLiteral("julianday('now') - julianday(goin_riqi)"),
+                      QStringLiteral("strftime('%s', 'now') - strftime('%s', goin_riqi)"),
+                      QStringLiteral("datetime('now') || goin_riqi"), QStringLiteral("random()")}
+        : QStringList{QStringLiteral("statement_timestamp() - goin_riqi"), QStringLiteral("transaction_timestamp() - goin_riqi"),
+                      QStringLiteral("clock_timestamp() - goin_riqi"), QStringLiteral("timeofday() || goin_riqi"),
+                      QStringLiteral("goin_riqi - date 'now'"), QStringLiteral("random()"),
+                      QStringLiteral("(goin_riqi, goin_no)")};
+    for (const QString& key : keys) {
+        for (const char* direction : {"", " DESC"}) {
+            const QString sql = QStringLiteral("SELECT goin_goodsnum, goin_riqi FROM dt_lines ORDER BY ") + key
+                + QString::fromLatin1(direction);
+            SCOPED_TRACE(sql.toStdString());
+            QueryDataset list;
+            list.setSql(sql);
+            list.open();
+            for (int parts = 0; list.canFetchMore() && parts < 100; ++parts)
+                list.fetchMore(100);
+            EXPECT_FALSE(list.canFetchMore());
+            QSet<int> seen;
+            for (int r = 0; r < list.rowCount(); ++r)
+                seen.insert(list.valueAt(r, 0).toInt());
+            EXPECT_EQ(list.rowCount(), 2000);
+            EXPECT_EQ(seen.size(), 2000);
+        }
+    }
+    // The row of columns in the order plain SQL gives (lines of one
+    // document tie on both keys).
+    if (!sqlite) {
+        QueryDataset list;
+        list.setSql(QStringLiteral("SELECT goin_no, goin_riqi FROM dt_lines ORDER BY (goin_riqi, goin_no) DESC"));
+        list.open();
+        while (list.canFetchMore())
+            list.fetchMore(100);
+        QStringList read, plain;
+        for (int r = 0; r < list.rowCount(); ++r)
+            read << list.valueAt(r, 0).toString() + list.valueAt(r, 1).toString();
+        QSqlQuery q = db().exec(QStringLiteral("SELECT goin_no, goin_riqi FROM dt_lines ORDER BY goin_riqi DESC, goin_no DESC"));
+        while (q.next())
+            plain << q.value(0).toString() + q.value(1).toString();
+        EXPECT_EQ(read, plain);
     }
 }
 
