@@ -1108,6 +1108,115 @@ void summary()
     }
 }
 
+// ---- a page at depth in mixed directions -----------------------------------
+//
+//   MixedDirections/Plain..       the first page by plain SQL of 60,000 other
+//                                 stock-out lines joined to their goods, newest
+//                                 date first and then by number ascending (the
+//                                 windows' own order), ten lines a date
+//   MixedDirections/FirstPage..   that list's dataset opened, its first 40 rows
+//   MixedDirections/PageAtDepth.. the next page after 59,000 rows read in one
+//                                 read (the list left alone for 0.6 s before
+//                                 it): with the table fresh from its load (no
+//                                 statistics), then analysed
+
+const QString kMixedLines = QStringLiteral("cchukugoodsinfo");
+const QString kMixedList = QStringLiteral(
+    "select * from cchukugoodsinfo join goodsdetail on cchukugoodsinfo.goin_ourserial = goodsdetail.ourserial "
+    "where catavalue <> -1 order by goin_riqi desc, goin_no");
+const QString kMixedPlain = kMixedList + QStringLiteral(", cchukugoodsinfo.id, goodsdetail.id");
+std::map<int, TenState> g_mixedState;   // by engine
+
+// The table in the state `want`, as tenADay() keeps its own: ten lines a
+// date, a number a date, the goods scattered.
+void mixedLines(TenState want)
+{
+    const bool pg = lc::Database::instance().driver() == lc::Driver::PostgreSQL;
+    TenState& now = g_mixedState[g_open];
+    if (now == TenState::None || (want == TenState::Fresh && now != TenState::Fresh)) {
+        run(QStringLiteral("DROP TABLE IF EXISTS ") + kMixedLines);
+        for (const QString& ddl : lc::Dialect(lc::Database::instance().driver()).createTable(*lc::Schema::global().table(kMixedLines)))
+            run(ddl);
+        if (pg)
+            run(QStringLiteral("ALTER TABLE %1 SET (autovacuum_enabled = false, toast.autovacuum_enabled = false)").arg(kMixedLines));
+        const QString padded = pg ? QStringLiteral("lpad((%1)::text, 6, '0')") : QStringLiteral("printf('%06d', %1)");
+        run(QStringLiteral("INSERT INTO %1 (goin_no, goin_ourserial, goin_goodsnum, goin_riqi, goin_chukufangshi) ").arg(kMixedLines)
+            + (pg ? QString()
+                  : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < %1) ").arg(kTenLines - 1))
+            + QStringLiteral("SELECT %1, 'G' || %2, 1 + i % 50, %3, '销售出库'")
+                  .arg(padded.arg(QStringLiteral("i / 10 + 1")), padded.arg(QStringLiteral("(i * 7919) % 100000")),
+                       pg ? QStringLiteral("DATE '2010-01-01' + (i / 10)::int")
+                          : QStringLiteral("date('2010-01-01', '+' || (i / 10) || ' days')"))
+            + (pg ? QStringLiteral(" FROM generate_series(0, %1) AS s(i)").arg(kTenLines - 1) : QStringLiteral(" FROM s")));
+        now = TenState::Fresh;
+    }
+    if (want == TenState::Analyzed && now != TenState::Analyzed) {
+        run(QStringLiteral("ANALYZE ") + kMixedLines);
+        now = TenState::Analyzed;
+    }
+}
+
+// Each iteration opens the list, reads 59,000 rows in one read and lets it
+// rest for 0.6 s (not timed), then reads the next page, timed.
+void mixedPageAtDepth(benchmark::State& state, TenState want)
+{
+    mixedLines(want);
+    std::unique_ptr<lc::QueryDataset> list;
+    int held = 0;
+    timedAfter(
+        state,
+        [&](benchmark::State& s) {
+            list = std::make_unique<lc::QueryDataset>();
+            list->setSql(kMixedList);
+            list->open();
+            list->fetchMore(kTenDepth - list->rowCount());
+            held = list->rowCount();
+            if (held < kTenDepth)
+                s.SkipWithError("the list is not read to the depth");
+            QEventLoop pause;
+            QTimer::singleShot(600, &pause, &QEventLoop::quit);
+            pause.exec();
+        },
+        [&](benchmark::State& s) {
+            list->fetchMore(lcbench::kPage);
+            if (list->rowCount() < std::min(held + lcbench::kPage, kTenLines))
+                s.SkipWithError("no page after the depth");
+        });
+    state.counters["rows_held"] = held;
+}
+
+void registerMixedDirections()
+{
+    for (int e = 0; e < int(g_engines.size()); ++e) {
+        const std::string engine = "/" + g_engines[size_t(e)].name.toStdString();
+        for (const TenState want : {TenState::Fresh, TenState::Analyzed}) {
+            const std::string state = want == TenState::Fresh ? "Fresh" : "Analyzed";
+            const std::string plain = "MixedDirections/Plain" + state + engine;
+            const std::string first = "MixedDirections/FirstPage" + state + engine;
+            const std::string deep = "MixedDirections/PageAtDepth" + state + engine;
+            const std::pair<std::string, std::function<void(benchmark::State&)>> cases[] = {
+                {plain, [want](benchmark::State& s) { mixedLines(want); plainFirstPage(s, kMixedPlain); }},
+                {first, [want](benchmark::State& s) { mixedLines(want); datasetFirstPage(s, kMixedList); }},
+                {deep, [want](benchmark::State& s) { mixedPageAtDepth(s, want); }},
+            };
+            for (const auto& c : cases) {
+                g_order.push_back(c.first);
+                auto* b = benchmark::RegisterBenchmark(c.first.c_str(), [f = c.second, name = c.first, e](benchmark::State& s) {
+                    useEngine(e);
+                    g_current = name;
+                    f(s);
+                });
+                b->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+                if (c.first == deep)
+                    b->Iterations(5);
+            }
+            g_plainOf[first] = plain;
+            g_plainOf[deep] = plain;
+            g_besides[deep] = {first, "  (x its first page)"};
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1149,6 +1258,7 @@ int main(int argc, char** argv)
     }
 
     registerAll();
+    registerMixedDirections();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

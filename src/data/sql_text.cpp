@@ -10,44 +10,73 @@ namespace lc::sqltext {
 
 namespace {
 
+// What a piece of statement text is.
+enum class Piece { Text, Name, Comment, Other };
+
+// Calls `piece(kind, start, end)` for each piece of `sql` in turn: quoted
+// text ('...', a quote doubled inside), a quoted name ("..."), a comment
+// (-- to the end of the line, or /* ... */), or one other character. The
+// one reader of statement text: what stands in quotes or comments is never
+// taken for a keyword, a mark or a name. False when a quote or comment does
+// not end (its piece then runs to the end).
+template <typename F>
+bool scanPieces(const QString& sql, F&& piece)
+{
+    const int n = int(sql.size());
+    bool ended = true;
+    for (int i = 0; i < n;) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < n ? sql.at(i + 1) : QChar();
+        int end = i + 1;
+        Piece kind = Piece::Other;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            kind = c == QLatin1Char('\'') ? Piece::Text : Piece::Name;
+            for (end = i + 1;; ++end) {
+                if (end >= n) {
+                    ended = false;
+                    break;
+                }
+                if (sql.at(end) == c) {
+                    if (end + 1 < n && sql.at(end + 1) == c) {
+                        ++end;
+                        continue;
+                    }
+                    ++end;
+                    break;
+                }
+            }
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            kind = Piece::Comment;
+            const int line = int(sql.indexOf(QLatin1Char('\n'), i));
+            end = line < 0 ? n : line;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            kind = Piece::Comment;
+            const int close = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            ended = ended && close >= 0;
+            end = close < 0 ? n : close + 2;
+        }
+        piece(kind, i, end);
+        i = end;
+    }
+    return ended;
+}
+
 // Replaces string literals by '' and comments by a space, and folds the text
 // to lower case, so that keywords can be searched without false hits.
 QString simplify(const QString& sql)
 {
     QString out;
     out.reserve(sql.size());
-    const int n = int(sql.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'')) {
+    scanPieces(sql, [&](Piece kind, int start, int end) {
+        if (kind == Piece::Text)
             out += QLatin1String("''");
-            ++i;
-            while (i < n) {
-                if (sql.at(i) == QLatin1Char('\'')) {
-                    if (i + 1 < n && sql.at(i + 1) == QLatin1Char('\'')) {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && sql.at(i) != QLatin1Char('\n'))
-                ++i;
+        else if (kind == Piece::Comment)
             out += QLatin1Char(' ');
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            i += 2;
-            while (i + 1 < n && !(sql.at(i) == QLatin1Char('*') && sql.at(i + 1) == QLatin1Char('/')))
-                ++i;
-            ++i;
-            out += QLatin1Char(' ');
-        } else if (c.isSpace()) {
-            out += QLatin1Char(' ');
-        } else {
-            out += c.toLower();
-        }
-    }
+        else if (end - start == 1)
+            out += sql.at(start).toLower();
+        else
+            out += sql.mid(start, end - start).toLower();
+    });
     return out.simplified();
 }
 
@@ -113,22 +142,35 @@ QString portable(const QString& sql)
         return sql;
     QString out;
     out.reserve(sql.size());
-    const int n = int(sql.size());
-    bool quoted = false;
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'')) {
-            quoted = !quoted;
-        } else if (!quoted && (c == QLatin1Char('d') || c == QLatin1Char('D')) && i + 4 <= n
-                   && QStringView(sql).mid(i, 4).compare(QLatin1String("dbo."), Qt::CaseInsensitive) == 0) {
-            const QChar before = i > 0 ? sql.at(i - 1) : QLatin1Char(' ');
+    int skip = 0;
+    scanPieces(sql, [&](Piece kind, int start, int end) {
+        if (kind == Piece::Other && skip > 0) {
+            --skip;
+            return;
+        }
+        if (kind == Piece::Other && QStringView(sql).mid(start, 4).compare(QLatin1String("dbo."), Qt::CaseInsensitive) == 0) {
+            const QChar before = start > 0 ? sql.at(start - 1) : QLatin1Char(' ');
             if (!before.isLetterOrNumber() && before != QLatin1Char('_') && before != QLatin1Char('.')) {
-                i += 3;
-                continue;
+                skip = 3;
+                return;
             }
         }
-        out += c;
-    }
+        out += QStringView(sql).mid(start, end - start);
+    });
+    return out;
+}
+
+QString numberedPlaceholders(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int number = 0;
+    scanPieces(sql, [&](Piece kind, int start, int end) {
+        if (kind == Piece::Other && sql.at(start) == QLatin1Char('?'))
+            out += QLatin1Char('$') + QString::number(++number);
+        else
+            out += QStringView(sql).mid(start, end - start);
+    });
     return out;
 }
 
@@ -142,27 +184,12 @@ QString withoutComments(const QString& sql)
 {
     QString out;
     out.reserve(sql.size());
-    const int n = int(sql.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            int j = i + 1;
-            while (j < n && !(sql.at(j) == c && !(j + 1 < n && sql.at(j + 1) == c)))
-                j += sql.at(j) == c ? 2 : 1;
-            out += sql.mid(i, j - i + 1);
-            i = j;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            while (i + 1 < n && sql.at(i + 1) != QLatin1Char('\n'))
-                ++i;
+    scanPieces(sql, [&](Piece kind, int start, int end) {
+        if (kind == Piece::Comment)
             out += QLatin1Char(' ');
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            const int close = int(sql.indexOf(QLatin1String("*/"), i + 2));
-            i = close < 0 ? n : close + 1;
-            out += QLatin1Char(' ');
-        } else {
-            out += c;
-        }
-    }
+        else
+            out += QStringView(sql).mid(start, end - start);
+    });
     return out.trimmed();
 }
 
@@ -272,55 +299,34 @@ struct TopWord {
 // the word ","). False when a quote or comment does not end.
 bool topWords(const QString& sql, std::vector<TopWord>& out)
 {
-    const int n = int(sql.size());
     int depth = 0;
-    int i = 0;
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const QChar quote = c;
-            ++i;
-            for (;;) {
-                if (i >= n)
-                    return false;
-                if (sql.at(i) == quote) {
-                    if (i + 1 < n && sql.at(i + 1) == quote) {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            ++i;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && sql.at(i) != QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            const int close = int(sql.indexOf(QLatin1String("*/"), i + 2));
-            if (close < 0)
-                return false;
-            i = close + 2;
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-            ++i;
-        } else if (c == QLatin1Char(')')) {
-            if (depth > 0)
-                --depth;
-            ++i;
-        } else if (depth == 0 && c == QLatin1Char(',')) {
-            out.push_back({QStringLiteral(","), i, i + 1});
-            ++i;
-        } else if (depth == 0 && (c.isLetterOrNumber() || c == QLatin1Char('_'))) {
-            const int start = i;
-            while (i < n && (sql.at(i).isLetterOrNumber() || sql.at(i) == QLatin1Char('_') || sql.at(i) == QLatin1Char('.')))
-                ++i;
-            out.push_back({sql.mid(start, i - start).toLower(), start, i});
-        } else {
-            ++i;
+    int word = -1;   // where the word being read starts
+    auto endWord = [&](int at) {
+        if (word >= 0)
+            out.push_back({sql.mid(word, at - word).toLower(), word, at});
+        word = -1;
+    };
+    const bool ended = scanPieces(sql, [&](Piece kind, int start, int) {
+        const QChar c = sql.at(start);
+        const bool inWord = kind == Piece::Other && depth == 0
+            && (c.isLetterOrNumber() || c == QLatin1Char('_') || (word >= 0 && c == QLatin1Char('.')));
+        if (inWord) {
+            if (word < 0)
+                word = start;
+            return;
         }
-    }
-    return true;
+        endWord(start);
+        if (kind != Piece::Other)
+            return;
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && depth > 0)
+            --depth;
+        else if (depth == 0 && c == QLatin1Char(','))
+            out.push_back({QStringLiteral(","), start, start + 1});
+    });
+    endWord(int(sql.size()));
+    return ended;
 }
 
 // `text` cut at its top-level commas.
@@ -903,49 +909,67 @@ QString keyedStatement(const ListOrder& o, const QString& condition, int limit, 
     return sql;
 }
 
-QList<Seek> seekAfter(const ListOrder& o, const QVariantList& position, bool nullsFirstAscending)
-{
-    const int n = int(o.keys.size());
-    if (position.isEmpty() || position.size() != n)
-        return {Seek{}};
-    auto isNull = [&](int i) { return !position[i].isValid() || position[i].isNull(); };
+namespace {
+
+// A place in a list's order (the key values of the row read last) and the
+// conditions on the rows after it.
+class Place {
+public:
+    Place(const ListOrder& o, const QVariantList& position, bool nullsFirstAscending)
+        : m_o(o), m_position(position), m_nullsFirstAscending(nullsFirstAscending)
+    {
+    }
+
+    // The rows after the place on the same side of the first key's NULLs.
+    std::optional<Seek> thisSide() const { return sameWay() ? std::optional<Seek>(asRow()) : keyByKey(); }
+
+    // Key i's NULLs or other values beyond the place's side of them.
+    std::optional<Seek> otherSide(int i) const
+    {
+        if (isNull(i)) {
+            if (nullsBefore(i))
+                return Seek{expr(i) + QStringLiteral(" IS NOT NULL"), {}};
+        } else if (m_o.keys[i].nullable && !nullsBefore(i)) {
+            return Seek{expr(i) + QStringLiteral(" IS NULL"), {}};
+        }
+        return std::nullopt;
+    }
+
+private:
+    int count() const { return int(m_o.keys.size()); }
+    bool isNull(int i) const { return !m_position[i].isValid() || m_position[i].isNull(); }
     // Whether the key's NULLs come before its other values.
-    auto nullsBefore = [&](int i) {
-        const OrderKey& k = o.keys[i];
+    bool nullsBefore(int i) const
+    {
+        const OrderKey& k = m_o.keys[i];
         if (k.nulls != OrderKey::Nulls::Default)
             return k.nulls == OrderKey::Nulls::First;
-        return nullsFirstAscending ? !k.desc : k.desc;
-    };
-    auto expr = [&](int i) { return QLatin1Char('(') + o.keys[i].expr + QLatin1Char(')'); };
-    auto equal = [&](int i, Seek& s) {
+        return m_nullsFirstAscending ? !k.desc : k.desc;
+    }
+    QString expr(int i) const { return QLatin1Char('(') + m_o.keys[i].expr + QLatin1Char(')'); }
+    void equal(int i, Seek& s) const
+    {
         if (isNull(i)) {
             s.condition += expr(i) + QStringLiteral(" IS NULL");
         } else {
             s.condition += expr(i) + QStringLiteral(" = ?");
-            s.params << position[i];
+            s.params << m_position[i];
         }
-    };
-    auto beyond = [&](int i) {
-        return Seek{expr(i) + (o.keys[i].desc ? QStringLiteral(" < ?") : QStringLiteral(" > ?")), {position[i]}};
-    };
-    // Key i's values after the position's, on the same side of its NULLs.
-    auto after = [&](int i) -> std::optional<Seek> {
+    }
+    Seek beyond(int i) const
+    {
+        return Seek{expr(i) + (m_o.keys[i].desc ? QStringLiteral(" < ?") : QStringLiteral(" > ?")), {m_position[i]}};
+    }
+    // Key i's values after the place's, on the same side of its NULLs.
+    std::optional<Seek> after(int i) const
+    {
         if (isNull(i))
             return std::nullopt;
         return beyond(i);
-    };
-    // Key i's NULLs or other values beyond the position's side of them.
-    auto otherSide = [&](int i) -> std::optional<Seek> {
-        if (isNull(i)) {
-            if (nullsBefore(i))
-                return Seek{expr(i) + QStringLiteral(" IS NOT NULL"), {}};
-        } else if (o.keys[i].nullable && !nullsBefore(i)) {
-            return Seek{expr(i) + QStringLiteral(" IS NULL"), {}};
-        }
-        return std::nullopt;
-    };
-    // The rows whose keys before i are the position's and key i comes after.
-    auto tie = [&](int i) -> std::optional<Seek> {
+    }
+    // The rows whose keys before i are the place's and key i comes after.
+    std::optional<Seek> tie(int i) const
+    {
         QList<Seek> alternatives;
         if (auto a = after(i))
             alternatives << *a;
@@ -967,70 +991,83 @@ QList<Seek> seekAfter(const ListOrder& o, const QVariantList& position, bool nul
             s.params << alternatives[0].params << alternatives[1].params;
         }
         return s;
-    };
-
-    const Seek none{QString(), {}, true};
-    QList<Seek> out{none, none, none};
-    bool asRow = n > 1;
-    for (int i = 0; i < n && asRow; ++i)
-        asRow = !isNull(i) && o.keys[i].desc == o.keys[0].desc && (i == 0 || !o.keys[i].nullable);
-    if (asRow) {
-        // The first key is also bounded on its own, so that an index on it
-        // starts at the place when the keys come from several tables (the
-        // row of them is then compared only after the join). Rows whose
-        // first key is NULL compare as NULL: they are left to the last part,
-        // as they are below.
+    }
+    // Every key goes the way of the first, the place holds no NULL and no
+    // key after the first can be NULL.
+    bool sameWay() const
+    {
+        bool same = count() > 1;
+        for (int i = 0; i < count() && same; ++i)
+            same = !isNull(i) && m_o.keys[i].desc == m_o.keys[0].desc && (i == 0 || !m_o.keys[i].nullable);
+        return same;
+    }
+    // The keys compared as a row with the place's. The first key is also
+    // bounded on its own, so that an index on it starts at the place when the
+    // keys come from several tables (the row of them is then compared only
+    // after the join). Rows whose first key is NULL compare as NULL: they are
+    // left to the other side, as they are below.
+    Seek asRow() const
+    {
         QStringList keys, marks;
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < count(); ++i) {
             keys << expr(i);
             marks << QStringLiteral("?");
         }
-        const bool desc = o.keys[0].desc;
-        out[1] = Seek{expr(0) + (desc ? QStringLiteral(" <= ? AND (") : QStringLiteral(" >= ? AND ("))
-                          + keys.join(QStringLiteral(", ")) + (desc ? QStringLiteral(") < (") : QStringLiteral(") > ("))
-                          + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                      QVariantList{position[0]} + position};
-    } else if (n == 1) {
-        if (auto a = after(0))
-            out[0] = *a;
-    } else {
-        // The rest of the last row's tie.
-        if (auto a = tie(n - 1))
-            out[0] = *a;
-        // The rows after that tie on this side of the first key's NULLs: the
-        // first key bounded where the place is, so that an index on it
-        // starts there.
+        const bool desc = m_o.keys[0].desc;
+        return Seek{expr(0) + (desc ? QStringLiteral(" <= ? AND (") : QStringLiteral(" >= ? AND ("))
+                        + keys.join(QStringLiteral(", ")) + (desc ? QStringLiteral(") < (") : QStringLiteral(") > ("))
+                        + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                    QVariantList{m_position[0]} + m_position};
+    }
+    // Key by key: the rest of the last row's tie, the rest of each shorter
+    // tie, then the first key beyond the place, as alternatives of one
+    // condition (the rows they give are next to each other in the order),
+    // the first key bounded where the place is, so that an index on it
+    // starts there.
+    std::optional<Seek> keyByKey() const
+    {
         QList<Seek> rest;
-        for (int i = n - 2; i >= 1; --i) {
+        for (int i = count() - 1; i >= 1; --i) {
             if (auto t = tie(i))
                 rest << *t;
         }
         if (auto a = after(0))
             rest << *a;
-        if (rest.size() == 1 && !isNull(0) && rest.first().condition == beyond(0).condition) {
-            out[1] = rest.first();
-        } else if (!rest.isEmpty()) {
-            Seek s;
-            if (isNull(0)) {
-                s.condition = expr(0) + QStringLiteral(" IS NULL AND (");
-            } else {
-                s.condition = expr(0) + (o.keys[0].desc ? QStringLiteral(" <= ? AND (") : QStringLiteral(" >= ? AND ("));
-                s.params << position[0];
-            }
-            for (int i = 0; i < rest.size(); ++i) {
-                if (i > 0)
-                    s.condition += QStringLiteral(" OR ");
-                s.condition += QLatin1Char('(') + rest[i].condition + QLatin1Char(')');
-                s.params << rest[i].params;
-            }
-            s.condition += QLatin1Char(')');
-            out[1] = s;
+        if (rest.isEmpty())
+            return std::nullopt;
+        if (rest.size() == 1 && !isNull(0) && rest.first().condition == beyond(0).condition)
+            return rest.first();
+        Seek s;
+        if (isNull(0)) {
+            s.condition = expr(0) + QStringLiteral(" IS NULL AND (");
+        } else {
+            s.condition = expr(0) + (m_o.keys[0].desc ? QStringLiteral(" <= ? AND (") : QStringLiteral(" >= ? AND ("));
+            s.params << m_position[0];
         }
+        for (int i = 0; i < rest.size(); ++i) {
+            if (i > 0)
+                s.condition += QStringLiteral(" OR ");
+            s.condition += QLatin1Char('(') + rest[i].condition + QLatin1Char(')');
+            s.params << rest[i].params;
+        }
+        s.condition += QLatin1Char(')');
+        return s;
     }
-    // The first key's NULLs, or the values beyond them.
-    if (auto c = otherSide(0))
-        out[2] = *c;
-    return out;
+
+    const ListOrder& m_o;
+    const QVariantList& m_position;
+    bool m_nullsFirstAscending;
+};
+
+} // namespace
+
+QList<Seek> seekAfter(const ListOrder& o, const QVariantList& position, bool nullsFirstAscending)
+{
+    if (position.isEmpty() || position.size() != o.keys.size())
+        return {Seek{}};
+    const Place place(o, position, nullsFirstAscending);
+    const Seek none{QString(), {}, true};
+    return {place.thisSide().value_or(none), place.otherSide(0).value_or(none)};
 }
 
 } // namespace lc::sqltext

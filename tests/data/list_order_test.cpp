@@ -118,12 +118,51 @@ TEST(SqlTextTest, TotalOrderAddsTheIdOfEveryTableAndReadsWholeWhatItCannotPlace)
     }
 }
 
+// Statement text is read piece by piece: what stands in quotes (a quote
+// doubled inside), in quoted names or in comments is never taken for a mark,
+// an owner prefix or a keyword.
+TEST(SqlTextTest, QuotesAndCommentsAreLeftAlone)
+{
+    const struct {
+        const char* sql;
+        const char* numbered;
+        const char* portable;
+        const char* withoutComments;
+    } cases[] = {
+        {"select * from dbo.t where a = ? and b = 'it''s ?' -- why?\n and c = ?",
+         "select * from dbo.t where a = $1 and b = 'it''s ?' -- why?\n and c = $2",
+         "select * from t where a = ? and b = 'it''s ?' -- why?\n and c = ?",
+         "select * from dbo.t where a = ? and b = 'it''s ?'  \n and c = ?"},
+        {"select \"a?\" /* ? dbo.x */ from DBO.t, xdbo.u where d = 'dbo.v'",
+         "select \"a?\" /* ? dbo.x */ from DBO.t, xdbo.u where d = 'dbo.v'",
+         "select \"a?\" /* ? dbo.x */ from t, xdbo.u where d = 'dbo.v'",
+         "select \"a?\"   from DBO.t, xdbo.u where d = 'dbo.v'"},
+        {"select ? from t where x = 'open", "select $1 from t where x = 'open", "select ? from t where x = 'open",
+         "select ? from t where x = 'open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(sqltext::numberedPlaceholders(sql), QString::fromUtf8(c.numbered));
+        EXPECT_EQ(sqltext::portable(sql), QString::fromUtf8(c.portable));
+        EXPECT_EQ(sqltext::withoutComments(sql), QString::fromUtf8(c.withoutComments));
+    }
+    // A comment's words are no clause; an unended quote makes no list.
+    EXPECT_EQ(sqltext::totalOrder(QStringLiteral("select * from t /* order by k */ where n = 'group by'"),
+                                  [](const QString& t, const QString&) { return t == QLatin1String("t"); }),
+              QStringLiteral("select * from t   where n = 'group by'\nORDER BY t.id"));
+    EXPECT_EQ(sqltext::totalOrder(QStringLiteral("select * from t where n = 'x order by k"),
+                                  [](const QString& t, const QString&) { return t == QLatin1String("t"); }),
+              QString());
+}
+
 // The rows after a place: where every key goes one way, the place holds no
 // NULL and no key after the first can be NULL, one comparison of the keys as
 // a row (the first key bounded on its own too, for an index on it when the
 // keys come from several tables), then the first key's NULLs where they
-// come last; otherwise the rest of the tie, the rows after it and the NULLs
-// as parts of their own. PostgreSQL's NULLs here: last when ascending.
+// come last; otherwise the rest of the ties and the rows after them in one
+// part, and the NULLs in another. PostgreSQL's NULLs here: last when
+// ascending.
 TEST(SqlTextTest, KeysGoingOneWayAreComparedAsOneRow)
 {
     auto described = [](const QString& table, const QString&) {
@@ -140,10 +179,11 @@ TEST(SqlTextTest, KeysGoingOneWayAreComparedAsOneRow)
         {"select * from t order by k", {5, 9}, "(k) >= ? AND ((k), (t.id)) > (?, ?)", 2},
         {"select * from a join b on b.u = a.x order by a.k desc", {5, 9, 4},
          "(a.k) <= ? AND ((a.k), (a.id), (b.id)) < (?, ?, ?)", 1},
-        {"select * from t order by k desc, n", {5, 1, 9}, "", 2},
-        {"select * from t order by k desc, n desc", {5, 1, 9}, "", 2},
+        {"select * from t order by k desc, n", {5, 1, 9}, "", 1},
+        {"select * from t order by k desc, n desc", {5, 1, 9}, "", 1},
+        {"select * from t order by k, n desc", {5, 1, 9}, "", 2},
         {"select * from t order by k desc", {null, 9}, "", 2},
-        {"select * from a left join b on b.u = a.x order by a.k desc", {5, 9, 4}, "", 2},
+        {"select * from a left join b on b.u = a.x order by a.k desc", {5, 9, 4}, "", 1},
         {"select * from t order by k desc", {}, "", 1},
     };
     for (const auto& c : cases) {
