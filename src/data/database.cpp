@@ -8,18 +8,13 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
-#include <QLocale>
 #include <QFileInfo>
 #include <QSettings>
 #include <QSqlDriver>
-#include <QSqlField>
-#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QScopeGuard>
 #include <QThread>
-#include <algorithm>
 #include <atomic>
-#include <optional>
 #include <libpq-fe.h>
 #include <poll.h>
 

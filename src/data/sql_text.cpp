@@ -688,19 +688,23 @@ bool plainKey(const QString& expr, const std::vector<FromItem>& items, const QHa
     return columns > 0;
 }
 
-} // namespace
+// A SELECT cut at its clauses (original text, without comments).
+struct Clauses {
+    QString body;         // the statement without a closing ';'
+    QString selectList;   // between SELECT and FROM
+    QString keysText;     // after ORDER BY, "" when none
+    bool ordered = false;
+};
 
-ListOrder listOrder(const QString& statement, const Described& described)
+// Cuts a SELECT that can be read in a total order at its clauses into `o`'s
+// parts; false for anything that cannot (see ListOrder).
+bool parseClauses(const QString& sql, ListOrder& o, Clauses& c)
 {
-    ListOrder o;
-    // The statement is taken apart without its comments: the parts are put
-    // together again in other ways, and a mark in a comment is no parameter.
-    const QString sql = withoutComments(statement);
     std::vector<TopWord> words;
     if (!topWords(sql, words) || words.size() < 3 || words.front().word != QLatin1String("select"))
-        return o;
+        return false;
     if (words[1].word == QLatin1String("distinct") || words[1].word == QLatin1String("top"))
-        return o;
+        return false;
     static const QStringList refused = {QStringLiteral("group"), QStringLiteral("having"),
                                         QStringLiteral("union"), QStringLiteral("except"),
                                         QStringLiteral("intersect"), QStringLiteral("limit"),
@@ -711,7 +715,7 @@ ListOrder listOrder(const QString& statement, const Described& described)
     for (int i = 0; i < int(words.size()); ++i) {
         const QString& w = words[size_t(i)].word;
         if (refused.contains(w))
-            return o;
+            return false;
         if (w == QLatin1String("from") && fromAt < 0)
             fromAt = i;
         else if (w == QLatin1String("where") && fromAt >= 0 && whereAt < 0 && orderAt < 0)
@@ -723,107 +727,131 @@ ListOrder listOrder(const QString& statement, const Described& described)
     // A window function's values depend on which rows the statement reads.
     static const QRegularExpression window(QStringLiteral("\\bover\\b"));
     if (window.match(simplify(sql)).hasMatch())
-        return o;
-    if (fromAt < 0 || aggregates(sql.mid(words.front().end, words[size_t(fromAt)].start - words.front().end)))
-        return o;
-    QString body = sql;
-    int end = int(body.size());
-    while (end > 0 && (body.at(end - 1).isSpace() || body.at(end - 1) == QLatin1Char(';')))
+        return false;
+    if (fromAt < 0)
+        return false;
+    c.selectList = sql.mid(words.front().end, words[size_t(fromAt)].start - words.front().end);
+    if (aggregates(c.selectList))
+        return false;
+    c.body = sql;
+    int end = int(c.body.size());
+    while (end > 0 && (c.body.at(end - 1).isSpace() || c.body.at(end - 1) == QLatin1Char(';')))
         --end;
-    body.truncate(end);
+    c.body.truncate(end);
     const int fromStart = words[size_t(fromAt)].start;
     const int fromEnd = whereAt >= 0 ? words[size_t(whereAt)].start
-                                     : (orderAt >= 0 ? words[size_t(orderAt)].start : int(body.size()));
-    o.select = body.left(fromStart);
-    o.from = body.mid(fromStart, fromEnd - fromStart);
+                                     : (orderAt >= 0 ? words[size_t(orderAt)].start : int(c.body.size()));
+    o.select = c.body.left(fromStart);
+    o.from = c.body.mid(fromStart, fromEnd - fromStart);
     if (whereAt >= 0) {
-        const int condEnd = orderAt >= 0 ? words[size_t(orderAt)].start : int(body.size());
-        o.where = body.mid(words[size_t(whereAt)].end, condEnd - words[size_t(whereAt)].end);
+        const int condEnd = orderAt >= 0 ? words[size_t(orderAt)].start : int(c.body.size());
+        o.where = c.body.mid(words[size_t(whereAt)].end, condEnd - words[size_t(whereAt)].end);
     }
-    const QString keysText = orderAt >= 0 ? body.mid(words[size_t(orderAt) + 1].end) : QString();
+    c.ordered = orderAt >= 0;
+    if (c.ordered)
+        c.keysText = c.body.mid(words[size_t(orderAt) + 1].end);
+    return true;
+}
 
-    // The keys written; a name of an output column stands for its expression.
-    const QHash<QString, QString> names = outputNames(o.select.mid(words.front().end));
-    QList<OrderKey> written;
-    if (orderAt >= 0) {
-        for (const QString& part : splitAtCommas(keysText)) {
-            OrderKey k = parseKey(part);
-            if (k.expr.isEmpty())
-                return o;
-            const auto alias = names.constFind(nameKey(k.expr));
-            if (alias != names.constEnd())
-                k.expr = alias.value();
-            written << k;
-        }
-    }
-
-    // The FROM clause's items: table, the name it goes by, how it is joined.
-    const QString text = simplify(o.from).mid(5);   // without "from "
+// The tables of a FROM clause, each with the name it goes by and how it is
+// joined; false when an item is not a described table.
+bool fromItems(const QString& from, const Described& described, std::vector<FromItem>& items)
+{
+    const QString text = simplify(from).mid(5);   // without "from "
     const QString mask = masked(text);
-    std::vector<FromItem> items;
-    {
-        auto add = [&](int at, int to, JoinKind join) {
-            const QString m = mask.mid(at, to - at).trimmed();
-            const QStringList parts = m.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            FromItem it;
-            it.join = join;
-            if (parts.isEmpty() || parts.first().startsWith(QLatin1Char('(')))
-                return false;
-            it.table = cleanName(parts.first());
-            if (!isIdentifier(it.table) || !described(it.table, QStringLiteral("id")))
-                return false;
-            it.name = parts.first();
-            int next = 1;
-            if (next < parts.size() && parts.at(next) == QLatin1String("as"))
-                ++next;
-            static const QStringList notAliases = {QStringLiteral("on"), QStringLiteral("using"), QStringLiteral("natural"),
-                                                   QStringLiteral("left"), QStringLiteral("right"), QStringLiteral("full"),
-                                                   QStringLiteral("inner"), QStringLiteral("cross"), QStringLiteral("join")};
-            if (next < parts.size() && !notAliases.contains(parts.at(next)))
-                it.name = parts.at(next);
-            it.name.remove(QLatin1Char('"'));
-            items.push_back(it);
-            return true;
-        };
-        int at = 0;
-        JoinKind join = JoinKind::First;
-        QRegularExpressionMatchIterator it = fromItemSeparator().globalMatch(mask);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            if (!add(at, int(m.capturedStart()), join))
-                return o;
-            join = joinKind(m.captured(0));
-            at = int(m.capturedEnd());
-        }
-        if (!add(at, int(mask.size()), join))
-            return o;
+    auto add = [&](int at, int to, JoinKind join) {
+        const QString m = mask.mid(at, to - at).trimmed();
+        const QStringList parts = m.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        FromItem it;
+        it.join = join;
+        if (parts.isEmpty() || parts.first().startsWith(QLatin1Char('(')))
+            return false;
+        it.table = cleanName(parts.first());
+        if (!isIdentifier(it.table) || !described(it.table, QStringLiteral("id")))
+            return false;
+        it.name = parts.first();
+        int next = 1;
+        if (next < parts.size() && parts.at(next) == QLatin1String("as"))
+            ++next;
+        static const QStringList notAliases = {QStringLiteral("on"), QStringLiteral("using"), QStringLiteral("natural"),
+                                               QStringLiteral("left"), QStringLiteral("right"), QStringLiteral("full"),
+                                               QStringLiteral("inner"), QStringLiteral("cross"), QStringLiteral("join")};
+        if (next < parts.size() && !notAliases.contains(parts.at(next)))
+            it.name = parts.at(next);
+        it.name.remove(QLatin1Char('"'));
+        items.push_back(it);
+        return true;
+    };
+    int at = 0;
+    JoinKind join = JoinKind::First;
+    QRegularExpressionMatchIterator it = fromItemSeparator().globalMatch(mask);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (!add(at, int(m.capturedStart()), join))
+            return false;
+        join = joinKind(m.captured(0));
+        at = int(m.capturedEnd());
     }
+    if (!add(at, int(mask.size()), join))
+        return false;
+    // An outer join may give a table's columns as NULL.
     for (size_t i = 0; i < items.size(); ++i) {
-        FromItem& it = items[i];
-        if (it.join == JoinKind::Left || it.join == JoinKind::Full)
-            it.nullable = true;
-        if (it.join == JoinKind::Right || it.join == JoinKind::Full) {
+        FromItem& item = items[i];
+        if (item.join == JoinKind::Left || item.join == JoinKind::Full)
+            item.nullable = true;
+        if (item.join == JoinKind::Right || item.join == JoinKind::Full) {
             for (size_t j = 0; j < i; ++j)
                 items[j].nullable = true;
         }
     }
-    // Only keys the engine compares as plain values of the rows can say
-    // where a row stands: anything else is read whole.
-    for (const OrderKey& k : written) {
-        if (!plainKey(k.expr, items, names, described))
-            return o;
-    }
+    return true;
+}
 
-    // Every table's id closes the order, in the direction of the last key
-    // (a key that is a table's id already is not written twice).
-    auto idOf = [&](const FromItem& it) { return it.name + QStringLiteral(".id"); };
-    auto sameExpr = [&](const QString& a, const QString& b) {
-        auto norm = [&](const QString& e) {
-            const QString x = bare(e);
-            return items.size() == 1 && x == QLatin1String("id") ? bare(idOf(items.front())) : x;
-        };
-        return norm(a) == norm(b);
+// The keys written after ORDER BY (a name of an output column stands for
+// its expression), when each is a plain value of the rows (plainKey).
+std::optional<QList<OrderKey>> writtenKeys(const Clauses& c, const std::vector<FromItem>& items, const Described& described)
+{
+    const QHash<QString, QString> names = outputNames(c.selectList);
+    QList<OrderKey> written;
+    if (!c.ordered)
+        return written;
+    for (const QString& part : splitAtCommas(c.keysText)) {
+        OrderKey k = parseKey(part);
+        if (k.expr.isEmpty())
+            return std::nullopt;
+        const auto alias = names.constFind(nameKey(k.expr));
+        if (alias != names.constEnd())
+            k.expr = alias.value();
+        // Only keys the engine compares as plain values of the rows can say
+        // where a row stands: anything else is read whole.
+        if (!plainKey(k.expr, items, names, described))
+            return std::nullopt;
+        written << k;
+    }
+    return written;
+}
+
+QString idOf(const FromItem& item)
+{
+    return item.name + QStringLiteral(".id");
+}
+
+// Whether two expressions name the same value ("id" alone is the one
+// table's id).
+bool sameExpr(const QString& a, const QString& b, const std::vector<FromItem>& items)
+{
+    auto norm = [&](const QString& e) {
+        const QString x = bare(e);
+        return items.size() == 1 && x == QLatin1String("id") ? bare(idOf(items.front())) : x;
     };
+    return norm(a) == norm(b);
+}
+
+// Closes the order with every table's id, in the direction of the last key
+// (a key that is a table's id already is not written twice): o.keys,
+// o.orderBy and o.ordered.
+void closeWithIds(ListOrder& o, const Clauses& c, const QList<OrderKey>& written, const std::vector<FromItem>& items)
+{
     const bool desc = !written.isEmpty() && written.last().desc;
     QStringList added;
     o.keys = written;
@@ -831,7 +859,7 @@ ListOrder listOrder(const QString& statement, const Described& described)
         const QString id = idOf(it);
         bool known = false;
         for (OrderKey& k : o.keys) {
-            if (sameExpr(k.expr, id)) {
+            if (sameExpr(k.expr, id, items)) {
                 k.nullable = it.nullable;
                 known = true;
             }
@@ -846,20 +874,23 @@ ListOrder listOrder(const QString& statement, const Described& described)
         o.keys << k;
     }
     const QString direction = desc ? QStringLiteral(" desc") : QString();
-    o.orderBy = keysText;
+    const QString ids = added.join(direction + QStringLiteral(", ")) + direction;
+    o.orderBy = c.keysText;
     if (!added.isEmpty()) {
-        const QString ids = added.join(direction + QStringLiteral(", ")) + direction;
         // The line break keeps a trailing "--" comment from swallowing the keys.
-        o.orderBy = keysText.isEmpty() ? ids : keysText + QStringLiteral("\n, ") + ids;
+        o.orderBy = c.keysText.isEmpty() ? ids : c.keysText + QStringLiteral("\n, ") + ids;
     }
-    o.ordered = orderAt >= 0 ? (added.isEmpty() ? body : body + QStringLiteral("\n, ") + added.join(direction + QStringLiteral(", ")) + direction)
-                             : body + QStringLiteral("\nORDER BY ") + o.orderBy;
+    o.ordered = c.ordered ? (added.isEmpty() ? c.body : c.body + QStringLiteral("\n, ") + ids)
+                          : c.body + QStringLiteral("\nORDER BY ") + o.orderBy;
+}
 
-    // The extra columns: each key's value, then the id of each table, which
-    // together name a row.
+// The extra columns: each key's value, then the id of each table, which
+// together name a row.
+void extraColumns(ListOrder& o, const std::vector<FromItem>& items)
+{
     auto column = [&](const QString& expr) {
         for (int i = 0; i < o.hidden.size(); ++i) {
-            if (sameExpr(o.hidden[i], expr))
+            if (sameExpr(o.hidden[i], expr, items))
                 return i;
         }
         o.hidden << expr;
@@ -875,9 +906,27 @@ ListOrder listOrder(const QString& statement, const Described& described)
     for (const QString& h : o.hidden) {
         bool id = false;
         for (const FromItem& it : items)
-            id = id || sameExpr(h, idOf(it));
+            id = id || sameExpr(h, idOf(it), items);
         o.hiddenIsId << id;
     }
+}
+
+} // namespace
+
+ListOrder listOrder(const QString& statement, const Described& described)
+{
+    // The statement is taken apart without its comments: the parts are put
+    // together again in other ways, and a mark in a comment is no parameter.
+    ListOrder o;
+    Clauses c;
+    std::vector<FromItem> items;
+    if (!parseClauses(withoutComments(statement), o, c) || !fromItems(o.from, described, items))
+        return ListOrder{};
+    const std::optional<QList<OrderKey>> written = writtenKeys(c, items, described);
+    if (!written)
+        return ListOrder{};
+    closeWithIds(o, c, *written, items);
+    extraColumns(o, items);
     o.total = true;
     return o;
 }
