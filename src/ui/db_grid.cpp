@@ -8,10 +8,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <utility>
 
 namespace lc {
 
@@ -217,11 +219,24 @@ public:
             });
     }
 
-    // The user acts on the grid: reading on may be tried again.
-    void userActs() { m_readFailed = false; }
+    // The user acts on the grid: reading on may be tried again, and a
+    // connection a paint found lost is made again (a failure told as any
+    // action's), so that the values it could not show are shown.
+    void userActs()
+    {
+        m_readFailed = false;
+        if (std::exchange(m_paintWantsConnection, false) && active()
+            && guard([this] { m_ds->database().ensureConnected(); }))
+            m_grid->viewport()->update();
+    }
 
+    // What a paint asks: the values held, or empty where a lookup would
+    // first have to make a lost connection again (the user's next action
+    // does; the paint after it shows the value).
     QVariant data(const QModelIndex& index, int role) const override
     {
+        const NoConnecting held;
+        const auto wanted = qScopeGuard([&] { m_paintWantsConnection = m_paintWantsConnection || held.refused(); });
         if (!index.isValid() || !active() || index.row() >= m_ds->rowCount())
             return {};
         Field* f = fieldOf(index.column());
@@ -369,6 +384,8 @@ private:
     int m_lastCurrent = -1;
     DatasetState m_state = DatasetState::Inactive;   // as last told by the dataset
     bool m_readFailed = false;   // reading on failed, and the user has not acted since
+    // A paint left values unshown for want of the connection.
+    mutable bool m_paintWantsConnection = false;
     QList<QMetaObject::Connection> m_connections;
 };
 
