@@ -75,10 +75,11 @@
 // Each save lets the event loop run once, as the program does between a
 // user's actions. rss_MB is what the process holds more after opening (or
 // reading) than before. At the end the medians and their ratio to the plain
-// figure are printed (reading far: to the plain statement reading the whole
-// list in the same order; New among 100,000: to New among 1,000; a page at
-// depth: to its first page too). The slow cases run three repetitions, and
-// one that takes over a minute runs once. --benchmark_filter chooses cases,
+// figure are printed (reading far: to the plain statement and to the native
+// client reading the whole list in the same order; New among 100,000: to New
+// among 1,000; a page at depth: to its first page too). The slow cases run
+// three repetitions (reading far five, each once), and one that takes over a
+// minute runs once. --benchmark_filter chooses cases,
 // e.g. --benchmark_filter='FarRead|NewDocument|TenADay'.
 #include "datamodule/Datamodal.h"
 #include "bench_support.h"
@@ -285,6 +286,11 @@ int readPlain(const QString& sql, int page)
     if (!q.exec(sql))
         fail(q.lastError().text());
     return lcbench::readPage(q, page);
+}
+
+int readAllPlain(const QString& sql)
+{
+    return readPlain(sql, INT_MAX);
 }
 
 // Reads every field of the first `page` rows of `d` (lookups included).
@@ -626,21 +632,6 @@ struct Held {
     }
 };
 
-void farPlain(benchmark::State& state, const QString& sql)
-{
-    Held held;
-    timed(state, [&](benchmark::State& s) {
-        s.PauseTiming();
-        const PeakMemory peak;
-        s.ResumeTiming();
-        const int n = readPlain(sql, INT_MAX);
-        held.note(n, peak);
-        if (n != kLines)
-            s.SkipWithError("not every line was read");
-    });
-    held.report(state);
-}
-
 // ---- the engines' own client libraries
 
 // A connection of the engine's client library to the database open, made
@@ -730,14 +721,15 @@ int readNative(const QString& sql)
     return rows;
 }
 
-void farNative(benchmark::State& state, const QString& sql)
+// The whole list read by `read` (plain SQL or the native client).
+void farWhole(benchmark::State& state, const QString& sql, int (*read)(const QString&))
 {
     Held held;
     timed(state, [&](benchmark::State& s) {
         s.PauseTiming();
         const PeakMemory peak;
         s.ResumeTiming();
-        const int n = readNative(sql);
+        const int n = read(sql);
         held.note(n, peak);
         if (n != kLines)
             s.SkipWithError("not every line was read");
@@ -1200,7 +1192,7 @@ void registerAll()
         add("DeepList/PageByPage", deepPageByPage)->Unit(benchmark::kMillisecond)->Iterations(1);
         add("DeepList/WholeAtOnce", deepWholeAtOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
         add("HalfRead/Twenty", halfReadTwenty)->Unit(benchmark::kMillisecond)->Iterations(1);
-        // Reading far: few repetitions, the slow ones once per repetition.
+        // Reading far: each once per repetition.
         std::string engine = "/";
         engine += g_engines[size_t(e)].name.toStdString();
         auto relate = [&engine](const std::string& name, const std::string& plain) {
@@ -1210,12 +1202,12 @@ void registerAll()
             g_besides[name + engine] = {other + engine, label};
         };
         auto once = [&add](const char* name, std::function<void(benchmark::State&)> f) {
-            add(name, std::move(f))->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+            add(name, std::move(f))->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
         };
-        once("FarRead/PlainIndexed", [](benchmark::State& s) { farPlain(s, kFarIndexedTotal); });
-        once("FarRead/PlainUnindexed", [](benchmark::State& s) { farPlain(s, kFarUnindexedTotal); });
-        once("FarRead/NativeIndexed", [](benchmark::State& s) { farNative(s, kFarIndexedTotal); });
-        once("FarRead/NativeUnindexed", [](benchmark::State& s) { farNative(s, kFarUnindexedTotal); });
+        once("FarRead/PlainIndexed", [](benchmark::State& s) { farWhole(s, kFarIndexedTotal, readAllPlain); });
+        once("FarRead/PlainUnindexed", [](benchmark::State& s) { farWhole(s, kFarUnindexedTotal, readAllPlain); });
+        once("FarRead/NativeIndexed", [](benchmark::State& s) { farWhole(s, kFarIndexedTotal, readNative); });
+        once("FarRead/NativeUnindexed", [](benchmark::State& s) { farWhole(s, kFarUnindexedTotal, readNative); });
         once("FarRead/CtrlEndIndexed", [](benchmark::State& s) { farCtrlEnd(s, kFarIndexed); });
         once("FarRead/CtrlEndUnindexed", [](benchmark::State& s) { farCtrlEnd(s, kFarUnindexed); });
         once("FarRead/ScreensIndexed", [](benchmark::State& s) { farScreens(s, kFarIndexed); });
