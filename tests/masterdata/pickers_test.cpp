@@ -303,6 +303,9 @@ TEST_F(PickerTest, FindDialog)
     EXPECT_EQ(f->fieldIndex(), 1);
     EXPECT_EQ(f->searchText(), QStringLiteral("A'1"));
     EXPECT_EQ(f->Edit1->text(), QStringLiteral("  A'1 "));
+    // A pasted control character is not searched for, as no field stores it.
+    f->Edit1->setText(QStringLiteral(" A") + QChar(0x01) + QStringLiteral("'1") + QChar(0x1b));
+    EXPECT_EQ(f->searchText(), QStringLiteral("A'1"));
 
     for (const bool closeBox : {false, true}) {
         dialogs->answerModal([&](QWidget* w) {

@@ -457,6 +457,24 @@ TEST_P(StockInWindowTest, ListShowsEveryLineAndOpensItsDocument)
     w.s_tuichuClick();
 }
 
+// A document whose number holds a control character (stored before such
+// characters were dropped) opens from the list with its header and lines:
+// the number taken from the row is looked for as it is stored.
+TEST_P(StockInWindowTest, DocumentWhoseStoredNumberHoldsAControlCharacterOpensFromTheList)
+{
+    addGoods("M1", 0.0);
+    const QString number = QStringLiteral("0000") + QChar(0x01) + QStringLiteral("7");
+    db().execute("INSERT INTO rukugoodsqt (rkgo_no, rkgo_memo) VALUES (?, '旧单')", {number});
+    db().execute("INSERT INTO rukugoodsinfoqt (goin_no, goin_ourserial, goin_goodsnum) VALUES (?, 'M1', 4)", {number});
+    Tfrmqtruku w;
+    ASSERT_TRUE(w.Q_GoodsInfolb->locate("goin_no", number));
+    w.DBGrid1DblClick();
+    EXPECT_EQ(w.T_InStock->fieldByName("rkgo_no")->asString(), number);
+    EXPECT_EQ(w.T_InStock->fieldByName("rkgo_memo")->asString(), "旧单");
+    EXPECT_EQ(w.Q_GoodsInfo->recordCount(), 1);
+    w.s_tuichuClick();
+}
+
 TEST_P(StockInWindowTest, PickerCancelledOrEmptyAddsNothing)
 {
     addGoods("M1", 0.0);
