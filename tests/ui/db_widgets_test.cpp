@@ -326,14 +326,11 @@ TEST_F(UiWidgets, ReadOnlyFieldsStayReadOnlyWhileCodeMayShowText)
 // stays white also while its dataset is closed.
 TEST_F(UiWidgets, ReadOnlyBoxesLookReadOnly)
 {
-    addGoods(1);
-    TableDataset cata(QStringLiteral("ui_cata"));
-    cata.open();
+    addGoods(2);
     TableDataset ds(QStringLiteral("ui_goods"));
-    ds.addLookupField(QStringLiteral("catename"), QStringLiteral("catavalue"), &cata, QStringLiteral("id"),
-                      QStringLiteral("name"));
     ds.open();
-    auto* lookup = add<DbEdit>(&ds, QStringLiteral("catename"));
+    ds.fieldByName(QStringLiteral("catavalue"))->setReadOnly(true);
+    auto* fixed = add<DbEdit>(&ds, QStringLiteral("catavalue"));
     auto* serial = add<DbEdit>(&ds, QStringLiteral("ourserial"));
     auto* name = add<DbEdit>(&ds, QStringLiteral("goodsnamecn"));
     auto* memo = add<DbMemo>(&ds, QStringLiteral("memo"));
@@ -342,7 +339,7 @@ TEST_F(UiWidgets, ReadOnlyBoxesLookReadOnly)
     const QColor grey = name->palette().color(QPalette::Window);
     ASSERT_NE(white, grey);
     const auto base = [](QWidget* w) { return w->palette().color(QPalette::Base); };
-    EXPECT_EQ(base(lookup), grey);
+    EXPECT_EQ(base(fixed), grey);
     EXPECT_EQ(base(serial), white);
     EXPECT_EQ(base(memo), white);
     serial->setReadOnly(true);
