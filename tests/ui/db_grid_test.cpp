@@ -430,6 +430,7 @@ TEST_F(UiGrid, ADeepMoveOrRefreshHoldsTheRowsToThePlaceAndAFewScreens)
         EXPECT_GT(grid->model()->rowCount(), place);
         EXPECT_LT(grid->model()->rowCount(), place + 1000);
         EXPECT_TRUE(ds.canFetchMore());
+        uitest::shot(&window, refresh ? QStringLiteral("grid_deep_refresh") : QStringLiteral("grid_deep_move"));
         // The user scrolling on from there reads on as ever.
         for (int i = 0; i < 40 && grid->model()->rowCount() < total; ++i)
             grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);

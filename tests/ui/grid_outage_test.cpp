@@ -130,8 +130,9 @@ TEST_F(GridOutage, OneKeyOrScrollIsOneBoxAndTheFirstActionAfterTheOutageGoesOn)
 TEST_F(GridOutage, APaintShowsWhatIsHeldAndNeverConnects)
 {
     ds.fetchMore(1000);   // rows held whose names no paint has read yet
-    const int row = grid->model()->rowCount() - 1;
-    ASSERT_GT(row, 1000);
+    QCoreApplication::processEvents();
+    const int row = grid->model()->rowCount() - 100;
+    ASSERT_GT(row, 900);
     const QModelIndex name = grid->model()->index(row, 1);
     const QModelIndex first = grid->model()->index(0, 1);
     EXPECT_EQ(first.data().toString(), QStringLiteral("N1"));
@@ -143,12 +144,15 @@ TEST_F(GridOutage, APaintShowsWhatIsHeldAndNeverConnects)
         EXPECT_EQ(boxesOf([&] {
                       EXPECT_EQ(name.data().toString(), QString());
                       EXPECT_EQ(first.data().toString(), QStringLiteral("N1"));
+                      grid->scrollTo(name);
                       grid->viewport()->repaint();
                   }),
                   QStringList());
     }
+    uitest::shot(&window, QStringLiteral("grid_paint_during_outage"));
     EXPECT_EQ(boxesOf([&] { scrollDown(); }), QStringList());
     EXPECT_EQ(name.data().toString(), QStringLiteral("N%1").arg(row + 1));
+    uitest::shot(&window, QStringLiteral("grid_paint_after_the_users_action"));
 }
 
 } // namespace
