@@ -1016,8 +1016,9 @@ private:
             return std::nullopt;
         return beyond(i);
     }
-    // The rows whose keys before i are the place's and key i comes after.
-    std::optional<Seek> tie(int i) const
+    // The rows whose keys from `from` to i - 1 are the place's and key i
+    // comes after.
+    std::optional<Seek> tie(int i, int from) const
     {
         QList<Seek> alternatives;
         if (auto a = after(i))
@@ -1027,7 +1028,7 @@ private:
         if (alternatives.isEmpty())
             return std::nullopt;
         Seek s;
-        for (int j = 0; j < i; ++j) {
+        for (int j = from; j < i; ++j) {
             equal(j, s);
             s.condition += QStringLiteral(" AND ");
         }
@@ -1072,12 +1073,17 @@ private:
     // tie, then the first key beyond the place, as alternatives of one
     // condition (the rows they give are next to each other in the order),
     // the first key bounded where the place is, so that an index on it
-    // starts there.
+    // starts there. The ties leave the first key's equality to the bound:
+    // a row before the place's first key passes as beyond it anyway. So
+    // the bound is the one condition on the first key, and a planner
+    // estimates the rows it leaves as about those it bounds (with the
+    // equality in each tie too it multiplies the two, takes the rest for a
+    // few rows and reads every row after the place to sort them).
     std::optional<Seek> keyByKey() const
     {
         QList<Seek> rest;
         for (int i = count() - 1; i >= 1; --i) {
-            if (auto t = tie(i))
+            if (auto t = tie(i, 1))
                 rest << *t;
         }
         if (auto a = after(0))
