@@ -205,6 +205,14 @@ TEST(SqlTextTest, KeysGoingOneWayAreComparedAsOneRow)
         EXPECT_EQ(rowPart, QString::fromUtf8(c.asRow));
         EXPECT_EQ(parts, c.parts);
     }
+    // Keys in mixed directions: the first key bounded once, its equality
+    // left out of the ties (a row before the place's first key passes as
+    // beyond it anyway).
+    const sqltext::ListOrder mixed = sqltext::listOrder(QStringLiteral("select * from t order by k desc, n"), described);
+    const sqltext::Seek first = sqltext::seekAfter(mixed, {5, 1, 9}, false).first();
+    EXPECT_EQ(first.condition,
+              QStringLiteral("(k) <= ? AND (((n) = ? AND (t.id) > ?) OR (((n) > ? OR (n) IS NULL)) OR ((k) < ?))"));
+    EXPECT_EQ(first.params, (QVariantList{5, 1, 9, 1, 5}));
 }
 
 // The rows a list holds are known by their identities: each value is held
