@@ -1030,6 +1030,8 @@ void Database::ensureSchema()
 
 void Database::beginTransaction()
 {
+    if (m_txDepth == 0)
+        ++m_txBegun;
     ensureConnected();
     if (m_txDepth == 0) {
         // PostgreSQL: with the savepoint the first statement goes back to

@@ -128,6 +128,10 @@ public:
     void commitTransaction();
     void rollbackTransaction();
     bool inTransaction() const { return m_txDepth > 0; }
+    // How many outermost transactions were begun (or tried) on the
+    // connection so far: the saves. A failure after a save was begun is
+    // that save's failure (see showFailure in ui/exception_handler.h).
+    quint64 transactionsBegun() const { return m_txBegun; }
 
     // Tells every listener that a table was written (lower-case name).
     void notifyTableChanged(const QString& table);
@@ -156,6 +160,7 @@ private:
     Dialect m_dialect{Driver::SQLite};
     int m_txDepth = 0;
     bool m_txFailed = false;
+    quint64 m_txBegun = 0;
 };
 
 // Scoped transaction: commits only when commit() is called, rolls back when
