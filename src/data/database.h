@@ -67,6 +67,8 @@ void guardedStatement(Database& db, const std::function<void()>& f);
 // Internal: runs one of the data layer's own statements through a cached
 // prepared query (read it, then call finish()).
 QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& params);
+// Internal (see database_p.h).
+void retireIfGone(Database& db, const QSqlQuery& query);
 
 class Database : public QObject {
     Q_OBJECT
@@ -145,6 +147,7 @@ private:
     friend class Dataset;
     friend QSqlQuery& runPrepared(Database&, const QString&, const QVariantList&);
     friend void guardedStatement(Database&, const std::function<void()>&);
+    friend void retireIfGone(Database&, const QSqlQuery&);
     struct Impl;
     std::unique_ptr<Impl> d;
     void ensureSchema();
