@@ -61,16 +61,17 @@ TEST_P(WindowOutageTest, WindowOpenedDuringAnOutageGoesOnWithTheFirstNewAfterIt)
         GTEST_SKIP() << "SQLite reads a file";
     auto other = lctest::openSecond(db());
     const struct {
+        const char* id;
         const char* name;
         std::function<Opened()> open;
     } windows[] = {
-        {"材料入库", [] { return documentWindow(std::make_unique<TfrmRuku>()); }},
-        {"材料出库", [] { return documentWindow(std::make_unique<TfrmChuku>()); }},
-        {"客户订单", [] { return documentWindow(std::make_unique<TfrmSaleRecord>()); }},
-        {"采购订单", [] { return documentWindow(std::make_unique<TfrmCaigouRecord>()); }},
-        {"送货单", [] { return documentWindow(std::make_unique<TfrmSale>()); }},
-        {"采购入库单", [] { return documentWindow(std::make_unique<TfrmCaigou>()); }},
-        {"客户基本信息", [] { return customerWindow(); }},
+        {"ruku", "材料入库", [] { return documentWindow(std::make_unique<TfrmRuku>()); }},
+        {"chuku", "材料出库", [] { return documentWindow(std::make_unique<TfrmChuku>()); }},
+        {"salerecord", "客户订单", [] { return documentWindow(std::make_unique<TfrmSaleRecord>()); }},
+        {"caigourecord", "采购订单", [] { return documentWindow(std::make_unique<TfrmCaigouRecord>()); }},
+        {"sale", "送货单", [] { return documentWindow(std::make_unique<TfrmSale>()); }},
+        {"caigou", "采购入库单", [] { return documentWindow(std::make_unique<TfrmCaigou>()); }},
+        {"customer", "客户基本信息", [] { return customerWindow(); }},
     };
     const QStringList lost{lc::DatabaseError::wording(lc::DatabaseError::Kind::ConnectionLost)};
     for (const auto& kind : windows) {
@@ -85,6 +86,7 @@ TEST_P(WindowOutageTest, WindowOpenedDuringAnOutageGoesOnWithTheFirstNewAfterIt)
         }
         EXPECT_EQ(dialogs->messages(), lost);
         EXPECT_FALSE(w.listOpen());
+        lctest::shot(*w.window, QStringLiteral("outage_open_%1").arg(kind.id), true);
         // New while the server is still down: one box, no number spent.
         dialogs->clearShown();
         QTest::mouseClick(w.newButton, Qt::LeftButton);
@@ -98,6 +100,7 @@ TEST_P(WindowOutageTest, WindowOpenedDuringAnOutageGoesOnWithTheFirstNewAfterIt)
         EXPECT_TRUE(w.number().endsWith("00001")) << w.number().toStdString();
         EXPECT_TRUE(w.listOpen());
         EXPECT_TRUE(w.goesOn());
+        lctest::shot(*w.window, QStringLiteral("outage_new_%1").arg(kind.id), true);
         w.window->close();
     }
 }
