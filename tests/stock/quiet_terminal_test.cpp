@@ -12,7 +12,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
-#include <atomic>
 #include <thread>
 
 namespace {
@@ -50,21 +49,14 @@ protected:
         return std::thread([s] {
             const QString name = QStringLiteral("lctest_ender");
             {
-                QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-                c.setHostName(s.host);
-                c.setPort(s.port);
-                c.setDatabaseName(s.database);
-                c.setUserName(s.user);
-                c.setPassword(s.password);
-                if (c.open()) {
-                    for (int i = 0; i < 200; ++i) {
-                        QSqlQuery q(c);
-                        q.exec(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
-                                              "WHERE datname = current_database() AND wait_event_type = 'Lock'"));
-                        if (q.next() && q.value(0).toInt() > 0)
-                            break;
-                        QThread::msleep(20);
-                    }
+                QSqlDatabase ender = lctest::plainConnection(s, name);
+                for (int i = 0; ender.open() && i < 200; ++i) {
+                    QSqlQuery q(ender);
+                    q.exec(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                          "WHERE datname = current_database() AND wait_event_type = 'Lock'"));
+                    if (q.next() && q.value(0).toInt() > 0)
+                        break;
+                    QThread::msleep(20);
                 }
             }
             QSqlDatabase::removeDatabase(name);
