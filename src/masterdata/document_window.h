@@ -5,8 +5,9 @@
 // needs it (stock, trade) links it without linking another family.
 //
 // A list page shows every line of every document of the kind (read once when
-// the window opens); a double click loads that line's document onto the
-// detail page. The detail page shows one document: its number (the header
+// the window opens, or, when the database could not give it then, with the
+// user's next action: see openDatasets()); a double click loads that line's
+// document onto the detail page. The detail page shows one document: its number (the header
 // row), its lines, and below them the editors of the current line, which the
 // window family adds (lineEditorBox()).
 //
