@@ -1,5 +1,6 @@
 #include "reports/report_renderer.h"
 #include "reports/pdf_text.h"
+#include <QRawFont>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -27,14 +28,102 @@ QPen pen(double widthMm, double k)
     return p;
 }
 
-// Draws `text` in `r` as QPainter::drawText(r, flags, text) places it
-// (lines apart by the font's leading, each on a whole dot, aligned in the
-// box), each character with its font's own glyph for it. A run of Latin
-// text may be shaped with other glyphs for some characters (the Chinese
-// fonts give digits next to Latin letters glyphs of their own); a PDF tells
-// the characters of a page by its glyphs, and such a glyph would read back
-// as nothing. The shaped positions are kept, so the text is as wide.
-void drawText(QPainter& painter, const QRectF& r, int flags, const QString& text)
+// The characters of a cluster that have a glyph: format characters (a soft
+// hyphen, a zero-width space) and line ends show nothing.
+QString shownCharacters(QString chars)
+{
+    chars.removeIf([](QChar c) { return c == QChar::LineSeparator || c.category() == QChar::Other_Format; });
+    return chars;
+}
+
+// Draws one laid-out line of `text` at `origin`: the line's glyph runs as
+// the shaper made them. The characters are taken cluster by cluster (the
+// characters the shaper drew with the same glyphs at the same places: one
+// character mostly, "fi" where the font joins them) to know what each glyph
+// of the runs stands for; where that cannot be followed, the runs are drawn
+// as they are and nothing is noted.
+void drawLine(QPainter& painter, const QPointF& origin, const QTextLine& line, const QString& text,
+              PdfGlyphTexts* printed)
+{
+    QList<QGlyphRun> runs = line.glyphRuns();
+    QList<QList<quint32>> ids;
+    QList<QStringList> texts;   // of each glyph of each run
+    for (const QGlyphRun& run : std::as_const(runs)) {
+        ids << run.glyphIndexes();
+        texts << QStringList(run.glyphIndexes().size());
+    }
+    int run = 0;
+    qsizetype at = 0;
+    bool followed = true;
+    auto take = [&](const QList<QGlyphRun>& cluster, const QString& chars) {
+        const QString shown = shownCharacters(chars);
+        qsizetype count = 0;
+        for (const QGlyphRun& r : cluster)
+            count += r.glyphIndexes().size();
+        const bool one = count == 1 && (shown.size() == 1 || (shown.size() == 2 && shown.at(0).isHighSurrogate()));
+        bool first = true;
+        for (const QGlyphRun& r : cluster) {
+            for (const quint32 glyph : r.glyphIndexes()) {
+                while (run < runs.size() && at == ids[run].size()) {
+                    ++run;
+                    at = 0;
+                }
+                if (run == runs.size() || ids[run][at] != glyph) {
+                    followed = false;
+                    return;
+                }
+                if (one) {
+                    quint32 own = 0;
+                    int n = 1;
+                    if (runs[run].rawFont().glyphIndexesForChars(shown.constData(), int(shown.size()), &own, &n)
+                        && n == 1 && own != 0)
+                        ids[run][at] = own;
+                }
+                // Characters drawn with several glyphs read back from the first.
+                texts[run][at] = first ? shown : QString();
+                first = false;
+                ++at;
+            }
+        }
+    };
+    const int end = line.textStart() + line.textLength();
+    QList<QGlyphRun> cluster;
+    int from = line.textStart();
+    for (int i = line.textStart(); i < end && followed;) {
+        const int n = text.at(i).isHighSurrogate() && i + 1 < end ? 2 : 1;
+        QList<QGlyphRun> own = line.glyphRuns(i, n);
+        if (i > from && own != cluster) {
+            take(cluster, text.mid(from, i - from));
+            from = i;
+        }
+        cluster = std::move(own);
+        i += n;
+    }
+    if (followed && end > from)
+        take(cluster, text.mid(from, end - from));
+    for (int r = 0; r < runs.size(); ++r) {
+        if (followed) {
+            runs[r].setGlyphIndexes(ids[r]);
+            if (printed) {
+                PdfGlyphTexts::Glyphs& noted = printed->glyphsOf(runs[r].rawFont());
+                for (qsizetype g = 0; g < ids[r].size(); ++g)
+                    PdfGlyphTexts::note(noted, ids[r][g], texts[r][g]);
+            }
+        }
+        painter.drawGlyphRun(origin, runs[r]);
+    }
+}
+
+// Draws `text` in `r` as QPainter::drawText(r, flags, text) draws it: the
+// glyphs the shaper gave, where it placed them (lines apart by the font's
+// leading, each on a whole dot, aligned in the box); where it joined
+// characters into one glyph (fi, "——"), that glyph. One change: a character
+// the shaper drew alone with a glyph other than its font's own for it (the
+// Chinese fonts give digits next to Latin letters glyphs of their own) is
+// drawn with its own glyph at the same place, as a PDF tells the characters
+// of a page by its glyphs and such a glyph would read back as nothing. The
+// glyphs drawn and the text each stands for go to `printed` when given.
+void drawText(QPainter& painter, const QRectF& r, int flags, const QString& text, PdfGlyphTexts* printed)
 {
     QString lines = text;
     lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -44,14 +133,12 @@ void drawText(QPainter& painter, const QRectF& r, int flags, const QString& text
     layout.setTextOption(option);
     const qreal leading = QFontMetricsF(painter.font(), painter.device()).leading();
     qreal height = -leading;
-    qreal width = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(0x01000000);
         height = qCeil(height + leading);
         line.setPosition(QPointF(0, height));
         height += line.height();
-        width = qMax(width, line.naturalTextWidth());
     }
     layout.endLayout();
     qreal yoff = 0;
@@ -66,23 +153,11 @@ void drawText(QPainter& painter, const QRectF& r, int flags, const QString& text
             xoff = r.width() - line.horizontalAdvance();
         else if (flags & Qt::AlignHCenter)
             xoff = (r.width() - line.horizontalAdvance()) / 2;
-        const QPointF origin(r.x() + xoff, r.y() + yoff);
-        const int end = line.textStart() + line.textLength();
-        for (int i = line.textStart(); i < end;) {
-            const int n = lines.at(i).isHighSurrogate() && i + 1 < end ? 2 : 1;
-            const QString ch = lines.mid(i, n);
-            for (QGlyphRun run : line.glyphRuns(i, n)) {
-                const QList<quint32> own = run.rawFont().glyphIndexesForString(ch);
-                if (run.glyphIndexes().size() == 1 && own.size() == 1 && own.first() != 0)
-                    run.setGlyphIndexes(own);
-                painter.drawGlyphRun(origin, run);
-            }
-            i += n;
-        }
+        drawLine(painter, QPointF(r.x() + xoff, r.y() + yoff), line, lines, printed);
     }
 }
 
-void paintItem(QPainter& painter, const PageItem& it, double k)
+void paintItem(QPainter& painter, const PageItem& it, double k, PdfGlyphTexts* printed)
 {
     switch (it.type) {
     case ReportItemType::Line:
@@ -128,7 +203,19 @@ void paintItem(QPainter& painter, const PageItem& it, double k)
     painter.scale(k / grid, k / grid);
     painter.setPen(Qt::black);
     painter.setFont(reportFont(it.font));
-    drawText(painter, toDevice(it.textRect(), grid), flags, it.printed());
+    drawText(painter, toDevice(it.textRect(), grid), flags, it.printed(), printed);
+    painter.restore();
+}
+
+void paintPage(QPainter& painter, const PageModel& model, int page, double dotsPerMm, PdfGlyphTexts* printed)
+{
+    if (page < 0 || page >= model.pageCount())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const PageItem& it : model.pages.at(page).items)
+        paintItem(painter, it, dotsPerMm, printed);
     painter.restore();
 }
 
@@ -156,14 +243,7 @@ QFont reportFont(const ReportFont& f)
 
 void paintReportPage(QPainter& painter, const PageModel& model, int page, double dotsPerMm)
 {
-    if (page < 0 || page >= model.pageCount())
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    for (const PageItem& it : model.pages.at(page).items)
-        paintItem(painter, it, dotsPerMm);
-    painter.restore();
+    paintPage(painter, model, page, dotsPerMm, nullptr);
 }
 
 QImage renderReportPage(const PageModel& model, int page, double dpi)
@@ -197,23 +277,28 @@ bool writeReportPdf(const PageModel& model, const QString& path, QString* error)
         return false;
     }
     const double k = writer.resolution() / 25.4;
+    PdfGlyphTexts printed;
     for (int i = 0; i < model.pageCount(); ++i) {
         if (i > 0)
             writer.newPage();
-        paintReportPage(painter, model, i, k);
+        paintPage(painter, model, i, k, &printed);
     }
     if (!painter.end()) {
         if (error)
             *error = QStringLiteral("写入文件 %1 失败").arg(QDir::toNativeSeparators(path));
         return false;
     }
-    return mendPdfCharacters(path, model, error);
+    return mendPdfCharacters(path, printed, error);
 }
 
 bool printReport(const PageModel& model, QPrinter* printer, QString* error)
 {
-    printer->setFullPage(true);
-    printer->setPageLayout(model.pageLayout);
+    // The painter's origin at the paper's corner, as on every other device.
+    // A page layout brings its own mode to the printer, so the full page is
+    // the layout's mode.
+    QPageLayout page = model.pageLayout;
+    page.setMode(QPageLayout::FullPageMode);
+    printer->setPageLayout(page);
     printer->setDocName(model.caption);
     QPainter painter;
     if (!painter.begin(printer)) {
@@ -228,19 +313,19 @@ bool printReport(const PageModel& model, QPrinter* printer, QString* error)
         to = qMin(to, printer->toPage() > 0 ? printer->toPage() : to);
     }
     const double k = printer->resolution() / 25.4;
+    // Printed to a PDF file: its text reads back as printed too.
+    const bool toPdf = printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty();
+    PdfGlyphTexts printed;
     bool first = true;
     for (int p = from; p <= to; ++p) {
         if (!first)
             printer->newPage();
         first = false;
-        paintReportPage(painter, model, p - 1, k);
+        paintPage(painter, model, p - 1, k, toPdf ? &printed : nullptr);
     }
     if (!painter.end())
         return false;
-    // Printed to a PDF file: its text reads back as printed too.
-    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
-        return mendPdfCharacters(printer->outputFileName(), model, error);
-    return true;
+    return !toPdf || mendPdfCharacters(printer->outputFileName(), printed, error);
 }
 
 QStringList saveReportPages(const PageModel& model, const QString& dir, double dpi)

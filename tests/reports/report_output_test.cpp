@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QLineEdit>
 #include <QDir>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -243,7 +242,8 @@ TEST_F(ReportDbTest, PreviewPrintsAndLaysOutAgainAfterPageSetup)
 
 // Printing to a file proposes a file named after the report in the user's
 // documents folder, or in the home folder where there is none; never in the
-// folder the program was started in.
+// folder the program was started in. (No printer is installed where the
+// tests run, so the printer writes to a file.)
 TEST_F(ReportDbTest, PrintToFileStartsInTheDocumentsFolder)
 {
     addGoods(3);
@@ -257,8 +257,8 @@ TEST_F(ReportDbTest, PrintToFileStartsInTheDocumentsFolder)
         QString proposed;
         dialogs.answerModal([&](QWidget* w) {
             dialogs.answerModal([&](QWidget* d) {
-                if (auto* file = d->findChild<QLineEdit*>(QStringLiteral("filename")))
-                    proposed = file->text();
+                if (auto* print = qobject_cast<QPrintDialog*>(d))
+                    proposed = print->printer()->outputFileName();
                 return int(ModalCancel);
             });
             w->findChild<QToolButton*>(QStringLiteral("printButton"))->click();
