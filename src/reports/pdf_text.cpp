@@ -41,9 +41,9 @@ QByteArray postscriptName(const QRawFont& font)
     return roman;
 }
 
-// Of each glyph in `wanted`, the lowest character the font shows with it
-// (the one the PDF writer puts in the file's map).
-QHash<quint32, ushort> lowestCharacters(const QRawFont& font, const QSet<quint32>& wanted)
+// The glyph of every character of the font, by its code (0 where it has
+// none; surrogates have none).
+std::vector<quint32> glyphsOfCharacters(const QRawFont& font)
 {
     // Surrogates stand in as 0: two of them would make one character and
     // move every glyph after them by one place.
@@ -53,13 +53,11 @@ QHash<quint32, ushort> lowestCharacters(const QRawFont& font, const QSet<quint32
         all.push_back(QChar::isSurrogate(uc) ? QChar() : QChar(char16_t(uc)));
     std::vector<quint32> glyphs(all.size());
     int count = int(all.size());
-    QHash<quint32, ushort> lowest;
     if (!font.glyphIndexesForChars(all.data(), int(all.size()), glyphs.data(), &count) || count != int(all.size()))
-        return lowest;
-    for (uint uc = 1; uc < 0x10000; ++uc)
-        if (glyphs[uc] != 0 && !QChar::isSurrogate(uc) && wanted.contains(glyphs[uc]) && !lowest.contains(glyphs[uc]))
-            lowest.insert(glyphs[uc], ushort(uc));
-    return lowest;
+        return std::vector<quint32>(all.size());
+    for (uint uc = 0xD800; uc < 0xE000; ++uc)
+        glyphs[uc] = 0;
+    return glyphs;
 }
 
 // The corrections of each font of the file, by its PostScript name. The
@@ -69,25 +67,40 @@ QHash<QByteArray, Corrections> fontCorrections(const PdfGlyphTexts& printed)
 {
     struct Face {
         QRawFont font;
-        PdfGlyphTexts::Glyphs glyphs;
+        std::vector<int> characters;
+        QHash<quint32, QHash<QString, int>> glyphs;
     };
     QHash<QByteArray, Face> faces;
     for (auto f = printed.fonts().cbegin(); f != printed.fonts().cend(); ++f) {
         Face& face = faces[postscriptName(f.key())];
         if (!face.font.isValid())
             face.font = f.key();
-        for (auto g = f.value().cbegin(); g != f.value().cend(); ++g)
+        const std::vector<int>& characters = f.value().characters;
+        if (!characters.empty()) {
+            face.characters.resize(0x10000);
+            for (size_t uc = 0; uc < characters.size(); ++uc)
+                face.characters[uc] += characters[uc];
+        }
+        for (auto g = f.value().glyphs.cbegin(); g != f.value().glyphs.cend(); ++g)
             for (auto t = g.value().cbegin(); t != g.value().cend(); ++t)
                 face.glyphs[g.key()][t.key()] += t.value();
     }
     QHash<QByteArray, Corrections> out;
-    for (auto f = faces.cbegin(); f != faces.cend(); ++f) {
-        QSet<quint32> drawn;
-        for (auto g = f.value().glyphs.cbegin(); g != f.value().glyphs.cend(); ++g)
-            drawn.insert(g.key());
-        const QHash<quint32, ushort> lowest = lowestCharacters(f.value().font, drawn);
+    for (auto f = faces.begin(); f != faces.end(); ++f) {
+        Face& face = f.value();
+        const std::vector<quint32> glyphOf = glyphsOfCharacters(face.font);
+        // The characters drawn with their own glyphs join the other glyphs.
+        for (size_t uc = 0; uc < face.characters.size(); ++uc)
+            if (face.characters[uc] > 0 && glyphOf[uc] != 0)
+                face.glyphs[glyphOf[uc]][QString(QChar(char16_t(uc)))] += face.characters[uc];
+        // Of each glyph drawn, the lowest character the font shows with it:
+        // the one the PDF writer puts in the file's map.
+        QHash<quint32, ushort> lowest;
+        for (uint uc = 0; uc < 0x10000; ++uc)
+            if (glyphOf[uc] != 0 && face.glyphs.contains(glyphOf[uc]) && !lowest.contains(glyphOf[uc]))
+                lowest.insert(glyphOf[uc], ushort(uc));
         Corrections corrections;
-        for (auto g = f.value().glyphs.cbegin(); g != f.value().glyphs.cend(); ++g) {
+        for (auto g = face.glyphs.cbegin(); g != face.glyphs.cend(); ++g) {
             const ushort first = lowest.value(g.key());
             // A glyph of no character of the font has no place in the map;
             // one whose own character is printed in this font keeps it.

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QRawFont>
 #include <QString>
+#include <vector>
 
 namespace lc {
 
@@ -11,15 +12,26 @@ namespace lc {
 // font joins into one glyph ("fi", "——").
 class PdfGlyphTexts {
 public:
-    // The glyphs drawn in `font`, to note in with note().
-    using Glyphs = QHash<quint32, QHash<QString, int>>;   // glyph -> text -> times drawn
-    Glyphs& glyphsOf(const QRawFont& font) { return m_fonts[font]; }
-    static void note(Glyphs& glyphs, quint32 glyph, const QString& text) { ++glyphs[glyph][text]; }
+    struct Font {
+        // Times each character was drawn with the font's own glyph for it
+        // (the most of what a page prints), by its code; empty until one is.
+        std::vector<int> characters;
+        // Every other glyph: glyph -> text -> times drawn.
+        QHash<quint32, QHash<QString, int>> glyphs;
+    };
+    Font& fontOf(const QRawFont& font) { return m_fonts[font]; }
+    static void noteCharacter(Font& font, char16_t c)
+    {
+        if (font.characters.empty())
+            font.characters.resize(0x10000);
+        ++font.characters[c];
+    }
+    static void noteGlyph(Font& font, quint32 glyph, const QString& text) { ++font.glyphs[glyph][text]; }
 
-    const QHash<QRawFont, Glyphs>& fonts() const { return m_fonts; }
+    const QHash<QRawFont, Font>& fonts() const { return m_fonts; }
 
 private:
-    QHash<QRawFont, Glyphs> m_fonts;
+    QHash<QRawFont, Font> m_fonts;
 };
 
 // A PDF tells which characters each glyph of a page shows by a map per font

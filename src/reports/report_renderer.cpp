@@ -1,6 +1,8 @@
 #include "reports/report_renderer.h"
 #include "reports/pdf_text.h"
 #include <QRawFont>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -46,6 +48,33 @@ void drawLine(QPainter& painter, const QPointF& origin, const QTextLine& line, c
               PdfGlyphTexts* printed)
 {
     QList<QGlyphRun> runs = line.glyphRuns();
+    // The common line: one run of the font's own glyphs of its characters,
+    // one each and in order. It is drawn as it is, and each glyph stands for
+    // its character whatever the shaper's clusters were.
+    if (runs.size() == 1) {
+        QString chars = text.mid(line.textStart(), line.textLength());
+        chars.remove(QChar::LineSeparator);
+        const QList<quint32> shaped = runs.first().glyphIndexes();
+        QVarLengthArray<quint32, 64> own(chars.size());
+        int count = int(chars.size());
+        if (runs.first().rawFont().glyphIndexesForChars(chars.constData(), int(chars.size()), own.data(), &count)
+            && count == shaped.size() && std::equal(shaped.cbegin(), shaped.cend(), own.cbegin())) {
+            painter.drawGlyphRun(origin, runs.first());
+            if (printed) {
+                PdfGlyphTexts::Font& noted = printed->fontOf(runs.first().rawFont());
+                qsizetype c = 0;
+                for (const quint32 glyph : shaped) {
+                    if (chars.at(c).isHighSurrogate() && c + 1 < chars.size()) {
+                        PdfGlyphTexts::noteGlyph(noted, glyph, chars.mid(c, 2));
+                        c += 2;
+                    } else {
+                        PdfGlyphTexts::noteCharacter(noted, chars.at(c++).unicode());
+                    }
+                }
+            }
+            return;
+        }
+    }
     QList<QList<quint32>> ids;
     QList<QStringList> texts;   // of each glyph of each run
     for (const QGlyphRun& run : std::as_const(runs)) {
@@ -105,9 +134,9 @@ void drawLine(QPainter& painter, const QPointF& origin, const QTextLine& line, c
         if (followed) {
             runs[r].setGlyphIndexes(ids[r]);
             if (printed) {
-                PdfGlyphTexts::Glyphs& noted = printed->glyphsOf(runs[r].rawFont());
+                PdfGlyphTexts::Font& noted = printed->fontOf(runs[r].rawFont());
                 for (qsizetype g = 0; g < ids[r].size(); ++g)
-                    PdfGlyphTexts::note(noted, ids[r][g], texts[r][g]);
+                    PdfGlyphTexts::noteGlyph(noted, ids[r][g], texts[r][g]);
             }
         }
         painter.drawGlyphRun(origin, runs[r]);
@@ -123,22 +152,24 @@ void drawLine(QPainter& painter, const QPointF& origin, const QTextLine& line, c
 // drawn with its own glyph at the same place, as a PDF tells the characters
 // of a page by its glyphs and such a glyph would read back as nothing. The
 // glyphs drawn and the text each stands for go to `printed` when given.
-void drawText(QPainter& painter, const QRectF& r, int flags, const QString& text, PdfGlyphTexts* printed)
+void drawText(QPainter& painter, const QRectF& r, const QRectF& clip, int flags, const QString& text, const QFont& font,
+              qreal leading, PdfGlyphTexts* printed)
 {
     QString lines = text;
     lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(lines, painter.font(), painter.device());
+    QTextLayout layout(lines, font, painter.device());
     QTextOption option(Qt::AlignLeft);
     option.setFlags(QTextOption::IncludeTrailingSpaces);
     layout.setTextOption(option);
-    const qreal leading = QFontMetricsF(painter.font(), painter.device()).leading();
     qreal height = -leading;
+    qreal width = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(0x01000000);
         height = qCeil(height + leading);
         line.setPosition(QPointF(0, height));
         height += line.height();
+        width = qMax(width, line.horizontalAdvance());
     }
     layout.endLayout();
     qreal yoff = 0;
@@ -146,6 +177,11 @@ void drawText(QPainter& painter, const QRectF& r, int flags, const QString& text
         yoff = r.height() - height;
     else if (flags & Qt::AlignVCenter)
         yoff = (r.height() - height) / 2;
+    // A text that stands out of its box is cut at the item's edges. Most
+    // texts fit (the page model fits them), and a clip costs a PDF file a
+    // path and a state of its own for every text.
+    if (yoff < 0 || yoff + height > r.height() || width > r.width())
+        painter.setClipRect(clip);
     for (int l = 0; l < layout.lineCount(); ++l) {
         const QTextLine line = layout.lineAt(l);
         qreal xoff = 0;
@@ -157,8 +193,47 @@ void drawText(QPainter& painter, const QRectF& r, int flags, const QString& text
     }
 }
 
-void paintItem(QPainter& painter, const PageItem& it, double k, PdfGlyphTexts* printed)
+// Paints pages on one device. The fonts of the items are made for the
+// device once: a font made anew for every text is looked up anew each time.
+// On a PDF file the glyphs drawn are noted for its read-back.
+class PagePainter {
+public:
+    PagePainter(QPainter& painter, double dotsPerMm, PdfGlyphTexts* printed = nullptr)
+        : m_painter(painter), m_k(dotsPerMm), m_printed(printed)
+    {
+    }
+    void paint(const PageModel& model, int page);
+
+private:
+    void paintItem(const PageItem& it);
+    struct Font {
+        ReportFont spec;
+        QFont font;       // for the device
+        qreal leading;    // between lines, as QPainter::drawText leaves it
+    };
+    const Font& font(const ReportFont& f);
+
+    QPainter& m_painter;
+    double m_k;
+    PdfGlyphTexts* m_printed;
+    QList<Font> m_fonts;
+};
+
+const PagePainter::Font& PagePainter::font(const ReportFont& f)
 {
+    for (const Font& made : std::as_const(m_fonts))
+        if (made.spec.family == f.family && made.spec.size == f.size && made.spec.bold == f.bold
+            && made.spec.italic == f.italic && made.spec.underline == f.underline)
+            return made;
+    const QFont font(reportFont(f), m_painter.device());
+    m_fonts.append({f, font, QFontMetricsF(font, m_painter.device()).leading()});
+    return m_fonts.last();
+}
+
+void PagePainter::paintItem(const PageItem& it)
+{
+    QPainter& painter = m_painter;
+    const double k = m_k;
     switch (it.type) {
     case ReportItemType::Line:
         painter.setPen(pen(it.lineWidth, k));
@@ -197,26 +272,29 @@ void paintItem(QPainter& painter, const PageItem& it, double k, PdfGlyphTexts* p
         flags |= Qt::AlignTop;
     }
     painter.save();
-    painter.setClipRect(r.adjusted(0, -1, 0, 1));
     // Draw in grid dots, where the font has its size.
     const double grid = kReportFontDpi / 25.4;
     painter.scale(k / grid, k / grid);
     painter.setPen(Qt::black);
-    painter.setFont(reportFont(it.font));
-    drawText(painter, toDevice(it.textRect(), grid), flags, it.printed(), printed);
+    const Font& f = font(it.font);
+    // The clip, when the text needs one: the item's box and a device dot
+    // above and below.
+    const double dot = grid / k;
+    drawText(painter, toDevice(it.textRect(), grid), toDevice(it.rect, grid).adjusted(0, -dot, 0, dot), flags,
+             it.printed(), f.font, f.leading, m_printed);
     painter.restore();
 }
 
-void paintPage(QPainter& painter, const PageModel& model, int page, double dotsPerMm, PdfGlyphTexts* printed)
+void PagePainter::paint(const PageModel& model, int page)
 {
     if (page < 0 || page >= model.pageCount())
         return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
     for (const PageItem& it : model.pages.at(page).items)
-        paintItem(painter, it, dotsPerMm, printed);
-    painter.restore();
+        paintItem(it);
+    m_painter.restore();
 }
 
 } // namespace
@@ -243,7 +321,7 @@ QFont reportFont(const ReportFont& f)
 
 void paintReportPage(QPainter& painter, const PageModel& model, int page, double dotsPerMm)
 {
-    paintPage(painter, model, page, dotsPerMm, nullptr);
+    PagePainter(painter, dotsPerMm).paint(model, page);
 }
 
 QImage renderReportPage(const PageModel& model, int page, double dpi)
@@ -278,10 +356,11 @@ bool writeReportPdf(const PageModel& model, const QString& path, QString* error)
     }
     const double k = writer.resolution() / 25.4;
     PdfGlyphTexts printed;
+    PagePainter pages(painter, k, &printed);
     for (int i = 0; i < model.pageCount(); ++i) {
         if (i > 0)
             writer.newPage();
-        paintPage(painter, model, i, k, &printed);
+        pages.paint(model, i);
     }
     if (!painter.end()) {
         if (error)
@@ -316,12 +395,13 @@ bool printReport(const PageModel& model, QPrinter* printer, QString* error)
     // Printed to a PDF file: its text reads back as printed too.
     const bool toPdf = printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty();
     PdfGlyphTexts printed;
+    PagePainter pages(painter, k, toPdf ? &printed : nullptr);
     bool first = true;
     for (int p = from; p <= to; ++p) {
         if (!first)
             printer->newPage();
         first = false;
-        paintPage(painter, model, p - 1, k, toPdf ? &printed : nullptr);
+        pages.paint(model, p - 1);
     }
     if (!painter.end())
         return false;
