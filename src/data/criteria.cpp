@@ -1,17 +1,16 @@
 #include "data/criteria.h"
 
-#include "data/database_p.h"
+#include "common/plain_text.h"
 
 namespace lc {
 
 namespace {
 
 // Bound as the empty text: a null QString would be bound as NULL, and then
-// "nothing typed" would match nothing at all. Looked for as a field would
-// store it (boundText).
-QString typed(const QString& text)
+// "nothing typed" would match nothing at all.
+QString orEmpty(const QString& text)
 {
-    return text.isNull() ? QStringLiteral("") : boundText(text).toString();
+    return text.isNull() ? QStringLiteral("") : text;
 }
 
 } // namespace
@@ -25,20 +24,23 @@ Criteria& Criteria::matchNothing()
 Criteria& Criteria::exact(const QString& column, const QString& text)
 {
     m_parts << column + QStringLiteral(" = ?");
-    m_params << typed(text);
+    m_params << orEmpty(text);
     return *this;
 }
 
 Criteria& Criteria::contains(const QString& column, const QString& text)
 {
     m_parts << m_dialect.likeInsensitive(column, QStringLiteral("?"));
-    m_params << Dialect::containsPattern(typed(text));
+    m_params << Dialect::containsPattern(orEmpty(text));
     return *this;
 }
 
 Criteria& Criteria::text(const QString& column, const QString& text, bool exactMatch)
 {
-    return exactMatch ? exact(column, text) : contains(column, text);
+    // Typed text is looked for as a field stores what is typed: without its
+    // control characters.
+    const QString typed = withoutControls(text, LineBreaks::Keep);
+    return exactMatch ? exact(column, typed) : contains(column, typed);
 }
 
 Criteria& Criteria::equals(const QString& column, const QVariant& key)
@@ -77,7 +79,7 @@ Criteria& Criteria::anyOf(const QString& column, const QStringList& texts)
     QStringList marks;
     for (const QString& t : texts) {
         marks << QStringLiteral("?");
-        m_params << typed(t);
+        m_params << orEmpty(t);
     }
     m_parts << QStringLiteral("%1 in (%2)").arg(column, marks.join(QStringLiteral(", ")));
     return *this;

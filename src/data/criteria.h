@@ -9,6 +9,13 @@
 //     if (chkDate->isChecked()) c.dateRange("goin_riqi", qi->date(), zhi->date());
 //     q->setSql("select * from crukugoodsinfo" + c.where() + " order by goin_no desc", c.params());
 //
+// Typed text and values taken from rows: text() is the text a user typed in a
+// search box, looked for without its control characters, as a field stores
+// typed text; contains() is typed text too (Dialect::containsPattern). The
+// texts of exact() and anyOf() are looked for as given, so that a value taken
+// from a row (a choice from a list) finds that row, also one stored with a
+// control character before such characters were dropped.
+//
 // Match rules:
 // - exact(): the column equals the text, case and spaces included. Empty text
 //   matches the empty text only; a NULL column never matches.

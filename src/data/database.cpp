@@ -1,7 +1,6 @@
 #include "data/database.h"
 
 #include "data/database_p.h"
-#include "common/plain_text.h"
 #include "data/schema.h"
 #include "data/sql_text.h"
 
@@ -45,24 +44,6 @@ QVariant toStorage(const QVariant& v)
     default:
         return v;
     }
-}
-
-QVariant boundText(const QVariant& v)
-{
-    if (v.metaType().id() != QMetaType::QString)
-        return v;
-    const QString s = v.toString();
-    const QString plain = withoutControls(s, LineBreaks::Keep);
-    // A null text stays null (bound as NULL).
-    return plain.size() == s.size() ? v : QVariant(plain);
-}
-
-QVariantList boundTexts(const QVariantList& params)
-{
-    QVariantList out = params;
-    for (QVariant& v : out)
-        v = boundText(v);
-    return out;
 }
 
 DatabaseError statementFailure(const QSqlDriver* driver, const QSqlError& e, const QString& sql)

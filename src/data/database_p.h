@@ -17,18 +17,6 @@ namespace lc {
 // The value as it is bound: dates as "yyyy-MM-dd" text, date-times as
 // "yyyy-MM-dd hh:mm:ss", booleans as 0/1; everything else unchanged.
 QVariant toStorage(const QVariant& v);
-// Text bound into a search follows the rule of fields (valueForColumn): it
-// loses the control characters, but for tabs and line breaks, and lone
-// surrogates (common/plain_text.h). So a search looks for what a field would
-// store, and a pasted NUL never reaches PostgreSQL, which refuses it. Other
-// values are unchanged. The searches are the parameters of a list's
-// statement (QueryDataset, a table's filter), the criteria builder's and
-// locate's values; not the rows' own keys a list reads on from, which are
-// bound as stored so that it compares with them exactly, nor a statement's
-// parameters, which may write text a field does not (the scrambled
-// passwords of Staff).
-QVariant boundText(const QVariant& v);
-QVariantList boundTexts(const QVariantList& params);
 // The failure `e` of statement `sql` on `conn`, classified for the user (a
 // PostgreSQL connection found closed after it is a lost connection) and
 // written to the log.

@@ -420,7 +420,7 @@ QVariantList TableDataset::selectParams() const
     if (isFiltered()) {
         for (const FilterCondition& c : filter()) {
             if (c.value.isValid() && !c.value.isNull())
-                params << boundText(c.value);
+                params << c.value;
         }
     }
     return params;
@@ -438,7 +438,7 @@ void QueryDataset::setSql(const QString& sql, const QVariantList& params)
     if (isActive())
         throw DataError(QStringLiteral("Cannot perform this operation on an open dataset"));
     m_sql = sql;
-    m_params = boundTexts(params);
+    m_params = params;
     m_firstPage = {};
     m_liveParsed = false;
 }
@@ -447,7 +447,7 @@ void QueryDataset::setParams(const QVariantList& params)
 {
     if (isActive())
         throw DataError(QStringLiteral("Cannot perform this operation on an open dataset"));
-    m_params = boundTexts(params);
+    m_params = params;
     m_firstPage = {};
 }
 
@@ -473,7 +473,6 @@ bool QueryDataset::firstPageSelect(int rows, QString& sql, QVariantList& params)
     if (!m_firstPage)
         return false;
     std::tie(sql, params) = m_firstPage(rows);
-    params = boundTexts(params);
     return !sql.isEmpty();
 }
 

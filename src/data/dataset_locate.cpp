@@ -20,8 +20,8 @@ bool Dataset::locate(const QStringList& fields, const QVariantList& values, Loca
     std::vector<QVariant> wanted;
     std::vector<QString> wantedText;
     for (size_t i = 0; i < fs.size(); ++i) {
-        // Looked for as a field would store it.
-        const QVariant v = boundText(values.at(qsizetype(i)));
+        // Looked for as given: a value taken from a row finds its row.
+        const QVariant& v = values.at(qsizetype(i));
         wanted.push_back(normalizeValue(v, fs[i]->m_type));
         wantedText.push_back(ci ? displayText(v).toLower() : displayText(v));
     }

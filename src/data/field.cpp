@@ -193,15 +193,6 @@ std::optional<double> parseFloat(const QString& text)
     return d;
 }
 
-// A typed number the program can keep exactly: parseFloat, and then the
-// bounds of typedNumberFits.
-std::optional<double> parseTypedFloat(const QString& text)
-{
-    const std::optional<double> d = parseFloat(text);
-    if (d && !typedNumberFits(text.trimmed(), *d))
-        throw NumberTooLarge();
-    return d;
-}
 
 template <typename T>
 QVariant orNull(const std::optional<T>& v)
@@ -464,10 +455,15 @@ QString numberTooLargeText()
     return QStringLiteral("数量或金额太大，超出可以保存的范围");
 }
 
-bool typedNumberFits(const QString& text, double value)
+QString tooManyDigitsText()
+{
+    return QStringLiteral("有效数字太多，最多 15 位");
+}
+
+QString typedNumberRefusal(const QString& text, double value)
 {
     if (!std::isfinite(value) || std::abs(value) >= kTypedNumberLimit)
-        return false;
+        return numberTooLargeText();
     // The digits of the mantissa, without the leading zeros and those that
     // end them ("0.0012300" has three).
     qsizetype first = -1, last = -1, count = 0;
@@ -484,16 +480,28 @@ bool typedNumberFits(const QString& text, double value)
         }
         ++count;
     }
-    return first < 0 || last - first + 1 <= kTypedNumberDigits;
+    if (first >= 0 && last - first + 1 > kTypedNumberDigits)
+        return tooManyDigitsText();
+    return {};
+}
+
+std::optional<double> readTypedNumber(const QString& text)
+{
+    const std::optional<double> d = parseFloat(text);
+    if (d) {
+        const QString refusal = typedNumberRefusal(text.trimmed(), *d);
+        if (!refusal.isEmpty())
+            throw NumberRefused(refusal);
+    }
+    return d;
 }
 
 std::optional<double> parseNumber(const QString& text)
 {
     const QString s = text.trimmed();
-    const std::optional<double> d = readFloat(s);
-    if (d && !typedNumberFits(s, *d))
-        throw NumberTooLarge();
-    return d;
+    if (!readFloat(s))
+        return std::nullopt;
+    return readTypedNumber(s);
 }
 
 QVariant valueForColumn(const QVariant& v, ColumnType type, int size)
@@ -521,7 +529,7 @@ QVariant valueForColumn(const QVariant& v, ColumnType type, int size)
     }
     case ColumnType::Float: {
         if (text)
-            return orNull(parseTypedFloat(v.toString()));
+            return orNull(readTypedNumber(v.toString()));
         // An infinite or NaN number from code is refused like the same text:
         // neither database keeps it as a quantity or an amount.
         if (isNumberType(id) && !std::isfinite(v.toDouble()))

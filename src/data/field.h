@@ -35,30 +35,41 @@ constexpr double kTypedNumberLimit = 1e12;    // excluded
 constexpr int kTypedNumberDigits = 15;
 constexpr double kStoredSumLimit = 1e15;      // excluded
 
-// The refusal of a number beyond those bounds.
+// The refusal of a number beyond those bounds in size, and of one with more
+// significant digits than a double keeps (a calculator's 0.30000000000000004).
 QString numberTooLargeText();
-class NumberTooLarge : public ValueError {
+QString tooManyDigitsText();
+
+// A number a user may not type, refused with its cause.
+class NumberRefused : public ValueError {
 public:
-    NumberTooLarge() : ValueError(numberTooLargeText()) {}
+    using ValueError::ValueError;
 };
 
-// Whether `text`, read as the finite number `value`, is a number a user may
-// type (within kTypedNumberLimit and kTypedNumberDigits). Leading zeros and
-// zeros that end the digits do not count as significant.
-bool typedNumberFits(const QString& text, double value);
+// The one rule for a typed number: `text`, read as the finite number `value`,
+// must be below kTypedNumberLimit in size (else numberTooLargeText()) and have
+// at most kTypedNumberDigits significant digits (else tooManyDigitsText()).
+// Leading zeros and zeros that end the digits do not count as significant.
+// Returns the refusal, empty when the number may be kept.
+QString typedNumberRefusal(const QString& text, double value);
 
-// The one reading of a typed number, for a window that checks a text itself
-// and words its own refusal: blanks around it are ignored; empty text and
-// anything that is not a finite number ("abc", "1,5", "inf", "nan", "1e400")
-// give nullopt. A number too large to keep (typedNumberFits) throws
-// ValueError with numberTooLargeText(): no window stores it.
+// The one reading of a typed number: blanks around it are ignored and empty
+// text gives nullopt. Text that is no finite number ("abc", "1,5", "inf",
+// "nan", "1e400") throws ValueError "“abc”不是有效的数字"; a number the rule
+// above refuses throws NumberRefused with its cause. A float field reads
+// typed text this way.
+std::optional<double> readTypedNumber(const QString& text);
+
+// readTypedNumber for a window that words its own refusal of text that is no
+// number: that gives nullopt here, as empty text does. A number the rule
+// refuses still throws NumberRefused with its cause: no window stores it.
 std::optional<double> parseNumber(const QString& text);
 
 // `v` as a column of `type` (text `width` in GBK bytes, 0 = unlimited) stores
 // it, the way Field::setValue converts: text into a number or date is parsed
 // ("" gives NULL), numbers must be finite and within the column's range
 // (whole numbers: 32 bits, as both databases keep them; text into a float
-// column is a typed number and must fit typedNumberFits), text loses its
+// column is a typed number, read by readTypedNumber), text loses its
 // control characters but for tabs and line breaks (plain_text.h) and is cut
 // to the width without splitting a character. Throws ValueError
 // ("“x”不是有效的数字" / "…整数" / "…超出了整数的范围" / "…日期") for what the

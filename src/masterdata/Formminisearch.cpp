@@ -1,5 +1,6 @@
 #include "masterdata/Formminisearch.h"
 
+#include "common/plain_text.h"
 #include "ui/dialogs.h"
 #include "ui/exception_handler.h"
 #include <QComboBox>
@@ -67,7 +68,9 @@ int TfrmMiniSearch::fieldIndex() const
 
 QString TfrmMiniSearch::searchText() const
 {
-    return Edit1->text().trimmed();
+    // Typed text is looked for as a field stores it: without the control
+    // characters a paste may bring.
+    return lc::withoutControls(Edit1->text(), lc::LineBreaks::Keep).trimmed();
 }
 
 void TfrmMiniSearch::showEvent(QShowEvent* e)

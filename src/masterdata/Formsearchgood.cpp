@@ -1,5 +1,6 @@
 #include "masterdata/Formsearchgood.h"
 
+#include "common/plain_text.h"
 #include "datamodule/Datamodal.h"
 #include "ui/db_widgets.h"
 #include "ui/dialogs.h"
@@ -184,7 +185,7 @@ lc::Criteria goodsSearchCondition(const TfrmSearchGood& d, const lc::Dialect& di
     if (d.chkDuoChaXun->isChecked()) {
         QStringList numbers;
         for (const QLineEdit* e : d.goodsNumberEdits)
-            numbers << e->text();
+            numbers << lc::withoutControls(e->text(), lc::LineBreaks::Keep);   // typed text, cleaned as text() cleans it
         c.anyOf(QStringLiteral("ourserial"), numbers);
     }
     return c;

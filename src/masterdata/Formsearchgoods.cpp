@@ -156,7 +156,12 @@ TfrmSearchGoods::~TfrmSearchGoods() = default;
 
 QList<lc::Bookmark> TfrmSearchGoods::selectedRows() const
 {
-    return DBGrid1->selectedBookmarks();
+    // With no row selected, 确定 takes the row the grid marks as current:
+    // the user sees it marked and expects it taken.
+    const QList<lc::Bookmark> selected = DBGrid1->selectedBookmarks();
+    if (!selected.isEmpty() || !Q_SearchGoods->isActive() || Q_SearchGoods->isEmpty())
+        return selected;
+    return {Q_SearchGoods->bookmark()};
 }
 
 void TfrmSearchGoods::showEvent(QShowEvent* e)

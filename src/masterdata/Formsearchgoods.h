@@ -18,8 +18,9 @@
 //     delete f;
 //
 // The statement must be a "select *" over goodsdetail (the grid and the
-// lookup fields read its columns). Result 1 = "确 定" (possibly with no row
-// selected: then selectedRows() is empty), 2 = "取 消" or the close box.
+// lookup fields read its columns). Result 1 = "确 定" (with no row selected,
+// selectedRows() is the current row, empty only for an empty list), 2 =
+// "取 消" or the close box.
 // The picker's own search ("查 找") replaces the caller's statement, its
 // restriction and its order included. Nothing is written to the database.
 #include "data/data_source.h"
@@ -42,7 +43,8 @@ public:
     ~TfrmSearchGoods() override;
 
     // Bookmarks of Q_SearchGoods for the rows selected in DBGrid1, in grid
-    // order; valid until the picker is deleted.
+    // order, or of the current row (the one the grid marks) when none is
+    // selected; valid until the picker is deleted.
     QList<lc::Bookmark> selectedRows() const;
 
     lc::QueryDataset* Q_SearchGoods;

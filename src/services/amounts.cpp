@@ -12,6 +12,27 @@ QString amountOutOfRangeText()
     return numberTooLargeText();
 }
 
+double typedQuantity(const QVariant& qty)
+{
+    const auto invalid = [&qty] {
+        return StockError(StockError::Reason::InvalidValue,
+                          QStringLiteral("数量“%1”不是有效的数字").arg(qty.toString().trimmed()));
+    };
+    QVariant v;
+    try {
+        v = valueForColumn(qty, ColumnType::Float, 0);
+    } catch (const NumberRefused& e) {
+        throw StockError(StockError::Reason::OutOfRange, e.message());
+    } catch (const DataError&) {
+        throw invalid();
+    }
+    if (v.isNull())
+        throw StockError(StockError::Reason::EmptyQuantity, emptyQuantityText());
+    if (v.metaType().id() != QMetaType::Double)   // a date or the like
+        throw invalid();
+    return v.toDouble();
+}
+
 double checkedAmount(double v)
 {
     if (!std::isfinite(v) || std::abs(v) >= kStoredSumLimit)

@@ -21,6 +21,14 @@ namespace lc {
 
 QString amountOutOfRangeText();
 
+// A quantity handed to a service (a number, or text read as a typed
+// number): empty text and a NULL or invalid value throw
+// StockError::Reason::EmptyQuantity "！数量不能为空"; anything that is no
+// finite number throws InvalidValue "数量“x”不是有效的数字"; a typed number
+// the one rule refuses (data/field.h, typedNumberRefusal) throws OutOfRange
+// with its cause.
+double typedQuantity(const QVariant& qty);
+
 // `v` itself when it is a sum the program stores (finite, below
 // kStoredSumLimit in size); else throws the refusal.
 double checkedAmount(double v);

@@ -17,7 +17,6 @@ const QString kShortfall = QStringLiteral("scod_goodsnum");
 const QString kOrdered = QStringLiteral("scod_dingdannum");
 const QString kGoods = QStringLiteral("scod_ourserial");
 const QString kLineMissing = QStringLiteral("此记录已被其他用户删除，请重新打开单据");
-const QString kInvalidQuantity = QStringLiteral("数量“%1”不是有效的数字");
 
 QString liveTableOf(Dataset& line)
 {
@@ -37,19 +36,19 @@ void moveShortfall(Database& db, const QString& table, qint64 id, double qty)
         throw OrderLineError(OrderLineError::Reason::LineMissing, kLineMissing);
 }
 
+// The services' reading of a quantity; an empty or invalid one is refused as
+// an order line's empty quantity, with the text of its cause.
 double quantityOf(const QVariant& qty)
 {
-    QVariant v;
     try {
-        v = valueForColumn(qty, ColumnType::Float, 0);
-    } catch (const NumberTooLarge&) {
-        throw StockError(StockError::Reason::OutOfRange, amountOutOfRangeText());
-    } catch (const DataError&) {
-        throw OrderLineError(OrderLineError::Reason::EmptyQuantity, kInvalidQuantity.arg(qty.toString().trimmed()));
+        return typedQuantity(qty);
+    } catch (const StockError& e) {
+        if (e.reason() == StockError::Reason::OutOfRange)
+            throw;
+        const bool empty = e.reason() == StockError::Reason::EmptyQuantity;
+        throw OrderLineError(OrderLineError::Reason::EmptyQuantity,
+                             empty ? OrderLines::emptyQuantityText() : e.message());
     }
-    if (v.isNull())
-        throw OrderLineError(OrderLineError::Reason::EmptyQuantity, OrderLines::emptyQuantityText());
-    return v.toDouble();
 }
 
 // What the edit changed, to be put back into the line when the transaction

@@ -165,14 +165,7 @@ void ReceiptBooking::saveLine(Dataset& line)
 qint64 ReceiptBooking::saveLineRow(Database& db, qint64 id, const QVariant& received, const QString& number,
                                    qint64 orderLine)
 {
-    if (!received.isValid() || received.isNull() || received.toString().trimmed().isEmpty())
-        throw StockError(StockError::Reason::EmptyQuantity, emptyQuantityText());
-    bool ok = false;
-    const double qty = received.toString().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(qty))
-        throw StockError(StockError::Reason::InvalidValue, QStringLiteral("数量“%1”不是有效的数字").arg(received.toString()));
-    if (!typedNumberFits(received.toString().trimmed(), qty))
-        throw StockError(StockError::Reason::OutOfRange, amountOutOfRangeText());
+    const double qty = checkedTyped(typedQuantity(received));
     Transaction tx(db);
     if (id > 0) {
         const Stored stored = readStored(db, id);

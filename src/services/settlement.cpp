@@ -46,12 +46,13 @@ Criteria Settlement::criteria(const Database& db, const SettlementSide& s, const
         // column, so it is compared cut as well.
         c.exact(s.orderTable + ".scod_kehuming",
                 Schema::global().storedText(s.orderTable, QStringLiteral("scod_kehuming"), f.party->trimmed()));
+    // Goods number, name and size are typed: exact matches of typed text.
     if (f.goods)
-        c.exact(QStringLiteral("goodsdetail.ourserial"), rightTrimmed(*f.goods));
+        c.text(QStringLiteral("goodsdetail.ourserial"), rightTrimmed(*f.goods), true);
     if (f.name)
-        c.exact(QStringLiteral("goodsdetail.goodsnamecn"), rightTrimmed(*f.name));
+        c.text(QStringLiteral("goodsdetail.goodsnamecn"), rightTrimmed(*f.name), true);
     if (f.spec)
-        c.exact(QStringLiteral("goodsdetail.goodsspec"), rightTrimmed(*f.spec));
+        c.text(QStringLiteral("goodsdetail.goodsspec"), rightTrimmed(*f.spec), true);
     if (f.category)
         c.equals(QStringLiteral("goodsdetail.catavalue"), *f.category);
     if (f.from || f.to)

@@ -25,29 +25,8 @@ namespace {
 
 const QString kMissingGoods = QStringLiteral("数据库中没有此产品号");
 const QString kLineMissing = QStringLiteral("此记录已被其他用户删除，请重新打开单据");
-const QString kInvalidQuantity = QStringLiteral("数量“%1”不是有效的数字");
 const QString kInvalidValue = QStringLiteral("“%1”不是%2的有效值");
 const QString kStockOutOfRange = QStringLiteral("数量太大，库存超出可以保存的范围");
-
-// A quantity handed to the plain-statement path, read as a quantity field
-// reads it: empty is refused as empty, anything that is not a finite number
-// as invalid.
-double quantityOf(const QVariant& qty)
-{
-    QVariant v;
-    try {
-        v = valueForColumn(qty, ColumnType::Float, 0);
-    } catch (const NumberTooLarge&) {
-        throw StockError(StockError::Reason::OutOfRange, amountOutOfRangeText());
-    } catch (const DataError&) {
-        throw StockError(StockError::Reason::InvalidValue, kInvalidQuantity.arg(qty.toString().trimmed()));
-    }
-    if (v.isNull())
-        throw StockError(StockError::Reason::EmptyQuantity, emptyQuantityText());
-    if (v.metaType().id() != QMetaType::Double)   // a date or the like
-        throw StockError(StockError::Reason::InvalidValue, kInvalidQuantity.arg(qty.toString()));
-    return v.toDouble();
-}
 
 // A value for a column of a line table, converted and cut as the column's
 // field would do it. Columns the schema does not describe pass as given.
@@ -337,7 +316,7 @@ qint64 StockMovement::saveLineRow(Database& db, const StockRule& rule, const QSt
                                   const QString& goodsNumber, const QVariant& qty,
                                   const QVariantMap& otherColumns)
 {
-    checkedTyped(quantityOf(qty));
+    checkedTyped(typedQuantity(qty));
     Transaction tx(db);
     id = saveLineRowInTransaction(db, rule, lineTable, id, goodsNumber, qty, otherColumns);
     tx.commit();
@@ -350,7 +329,7 @@ qint64 StockMovement::saveLineRowInTransaction(Database& db, const StockRule& ru
 {
     if (!db.inTransaction())
         throw DataError(QStringLiteral("The line must be saved inside a transaction"));
-    const double quantity = quantityOf(qty);
+    const double quantity = typedQuantity(qty);
     const QString goods = columnValue(lineTable, rule.goodsField, goodsNumber).toString();
     QVariantMap others;
     for (auto it = otherColumns.cbegin(); it != otherColumns.cend(); ++it)

@@ -566,7 +566,7 @@ void OrderDocumentWindow::SpeedButton2Click()
         say(QStringLiteral("请输入整机编号"));
         return;
     }
-    // A number too large to keep is refused with its own text (parseNumber).
+    // A number that cannot be kept is refused with its cause (parseNumber).
     const std::optional<double> typedMachines = parseNumber(t_zjnum->text());
     if (!typedMachines) {
         say(QStringLiteral("请输入整机数量"));

@@ -85,6 +85,14 @@ bool FieldDataLink::isReadOnly() const
     return !f || f->isReadOnly() || m_dataset->isReadOnly();
 }
 
+bool FieldDataLink::looksReadOnly() const
+{
+    if (m_widgetReadOnly)
+        return true;
+    Field* f = field();
+    return f && f->isReadOnly();
+}
+
 bool FieldDataLink::edit()
 {
     if (!isActive() || isReadOnly())

@@ -31,6 +31,10 @@ public:
     // field, a read-only dataset, or the widget's own read-only flag.
     bool isReadOnly() const;
     void setWidgetReadOnly(bool r) { m_widgetReadOnly = r; }
+    // The value can never be changed here, whatever the dataset's state: the
+    // widget's own flag or a read-only field. The widget then looks
+    // read-only (a closed or read-only dataset alone does not grey it).
+    bool looksReadOnly() const;
 
     // Puts the dataset into edit state (insert on an empty dataset) before the
     // user's first change. Errors are shown; returns false when the widget

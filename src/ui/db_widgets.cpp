@@ -111,6 +111,26 @@ void paintCombo(QComboBox* box, const QString& text)
     p.drawControl(QStyle::CE_ComboBoxLabel, opt);
 }
 
+// A box whose value cannot be changed takes the window's colour instead of
+// the white of an input, so that it does not look editable. The white it had
+// is kept to be given back.
+void showReadOnly(QWidget* w, bool readOnly)
+{
+    static const char* const kEditableBase = "lcEditableBase";
+    const QVariant editableBase = w->property(kEditableBase);
+    if (readOnly == editableBase.isValid())
+        return;
+    QPalette p = w->palette();
+    if (readOnly) {
+        w->setProperty(kEditableBase, p.brush(QPalette::Base));
+        p.setBrush(QPalette::Base, p.brush(QPalette::Window));
+    } else {
+        p.setBrush(QPalette::Base, editableBase.value<QBrush>());
+        w->setProperty(kEditableBase, QVariant());
+    }
+    w->setPalette(p);
+}
+
 bool isChangeKey(const QKeyEvent* e)
 {
     switch (e->key()) {
@@ -144,7 +164,7 @@ DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), FieldBinding(this)
     // A pasted tab or line break shows as a blank in a line: it is not
     // stored (the field drops the other control characters itself).
     m_link.onWrite = [this](Field* f) { f->setAsString(withoutControls(text(), LineBreaks::Drop)); };
-    m_link.onReadOnlyChanged = [this](bool ro) { QLineEdit::setReadOnly(ro); };
+    m_link.onReadOnlyChanged = [this](bool) { applyReadOnly(); };
     setValidator(new GbkWidthValidator(this, &m_link, &m_displaying));
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (!m_displaying)
@@ -156,7 +176,13 @@ DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), FieldBinding(this)
 void DbEdit::setReadOnly(bool r)
 {
     m_link.setWidgetReadOnly(r);
+    applyReadOnly();
+}
+
+void DbEdit::applyReadOnly()
+{
     QLineEdit::setReadOnly(m_link.isReadOnly());
+    showReadOnly(this, m_link.looksReadOnly());
 }
 
 void DbEdit::userEdited()
@@ -216,14 +242,20 @@ DbMemo::DbMemo(QWidget* parent) : QPlainTextEdit(parent), FieldBinding(this)
         setPlainText(shown);
     };
     m_link.onWrite = [this](Field* f) { f->setAsString(toPlainText()); };
-    m_link.onReadOnlyChanged = [this](bool ro) { QPlainTextEdit::setReadOnly(ro); };
+    m_link.onReadOnlyChanged = [this](bool) { applyReadOnly(); };
     connect(this, &QPlainTextEdit::textChanged, this, [this] { contentsChanged(); });
 }
 
 void DbMemo::setReadOnly(bool r)
 {
     m_link.setWidgetReadOnly(r);
+    applyReadOnly();
+}
+
+void DbMemo::applyReadOnly()
+{
     QPlainTextEdit::setReadOnly(m_link.isReadOnly());
+    showReadOnly(this, m_link.looksReadOnly());
 }
 
 void DbMemo::contentsChanged()

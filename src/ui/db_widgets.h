@@ -11,7 +11,9 @@
 //    the record refuses it, once (in the window's words where it has them);
 //    other errors of the write are shown, and the text and the edit stay;
 //  - is read-only while the field or the dataset is read-only. Code may still
-//    set the text of a read-only widget; that text is only shown.
+//    set the text of a read-only widget; that text is only shown. An edit or
+//    memo whose field or own flag is read-only looks so (the window's colour
+//    in place of an input's white).
 //  - sets its text again only when the value shown changes (a cursor move
 //    or a reopen that shows the same text costs no layout, and keeps the
 //    text cursor where it is).
@@ -65,6 +67,7 @@ protected:
 
 private:
     void userEdited();
+    void applyReadOnly();
     bool m_displaying = false;
 };
 
@@ -85,6 +88,7 @@ protected:
 
 private:
     void contentsChanged();
+    void applyReadOnly();
     bool m_userInput = false;
     bool m_displaying = false;
 };

@@ -471,7 +471,7 @@ QString ScriptedDialogs::saveFileName(const QString& caption, const QString& fil
                                       const QString& defaultName)
 {
     const WaitPointer::Pause pause;
-    m_shown.push_back({Shown::SaveFile, caption, filter, MessageIcon::None, {}});
+    m_shown.push_back({Shown::SaveFile, caption, filter, MessageIcon::None, {}, defaultName});
     checkShown(m_shown.back());
     if (m_files.empty())
         fail(QStringLiteral("unanswered save dialog \"%1\" (%2, default \"%3\")")

@@ -150,6 +150,7 @@ public:
         QString text;          // the message, question or prompt; a modal window's objectName
         MessageIcon icon = MessageIcon::None;
         QString details;       // a message's details part (the engine's text)
+        QString proposed;      // the file name a save dialog proposed
     };
 
     explicit ScriptedDialogs(FailureHook onFailure = {});

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -76,14 +76,22 @@ void writeGridXlsx(DbGrid* grid, const QString& fileName,
     if (!dir.exists())
         throw DataError(cannotWrite(fileName, QStringLiteral("文件夹不存在。")));
 
-    // Written under a temporary name beside the target, renamed at the end.
+    // Written under a new temporary name beside the target, renamed at the
+    // end. It is made as any new file is (read and write for all, less what
+    // the user's umask takes away), so that the spreadsheet gets the user's
+    // usual permissions, as a PDF does.
     TempFileGuard temp;
-    {
-        QTemporaryFile reserve(dir.filePath(QStringLiteral(".%1.XXXXXX.tmp").arg(target.fileName())));
-        if (!reserve.open())
+    for (int attempt = 0; temp.path.isEmpty(); ++attempt) {
+        const QString name = QStringLiteral(".%1.%2.tmp")
+                                 .arg(target.fileName())
+                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        QFile reserve(dir.filePath(name));
+        constexpr QFile::Permissions anyNewFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+            | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        if (reserve.open(QIODevice::WriteOnly | QIODevice::NewOnly, anyNewFile))
+            temp.path = reserve.fileName();
+        else if (!reserve.exists() || attempt >= 100)
             throw DataError(cannotWrite(fileName, QStringLiteral("没有写入权限或磁盘已满。")));
-        reserve.setAutoRemove(false);
-        temp.path = reserve.fileName();
     }
 
     lxw_workbook_options options = {};
@@ -195,8 +203,11 @@ void DBGrid2Excel(DbGrid* grid)
 {
     if (!grid || !grid->dataset() || !grid->dataset()->isActive())
         return;
-    QString fileName = Dialogs::instance().saveFileName(QStringLiteral("另存为"),
-                                                        QStringLiteral("Excel 文件 (*.xlsx)"), QString());
+    // The window's title is the proposed name, as a report's caption is for
+    // its PDF.
+    const QString title = grid->window()->windowTitle().trimmed();
+    QString fileName = Dialogs::instance().saveFileName(QStringLiteral("另存为"), QStringLiteral("Excel 文件 (*.xlsx)"),
+                                                        title.isEmpty() ? QString() : title + QStringLiteral(".xlsx"));
     if (fileName.trimmed().isEmpty())
         return;
     if (QFileInfo(fileName).suffix().isEmpty())

@@ -7,8 +7,8 @@ namespace lc {
 
 class DbGrid;
 
-// The export button's action: asks for a file name in the save dialog and
-// writes the grid into it, then says "导出EXCEL结束!" under "DBGrid2Excel".
+// The export button's action: asks for a file name in the save dialog (which
+// proposes the window's title as the name) and writes the grid into it, then says "导出EXCEL结束!" under "DBGrid2Excel".
 // Nothing happens when the grid's dataset is not open, or when the dialog is
 // cancelled or gives an empty name. A file that cannot be written gives a
 // message and leaves no file behind (an existing file stays as it was).
@@ -25,7 +25,8 @@ void DBGrid2Excel(DbGrid* grid);
 //    numbers, empty numbers as empty cells.
 // Rows are read through the grid's dataset (its current query, filter and
 // order) without moving its cursor; a pending edit is posted first. The file
-// is written under a temporary name beside the target and renamed at the end.
+// is written under a temporary name beside the target and renamed at the end;
+// it gets the permissions of any new file (the user's umask applies).
 // `progress(done, total)` is called now and then. Throws lc::DataError with a
 // Chinese message when the file cannot be written.
 void writeGridXlsx(DbGrid* grid, const QString& fileName,

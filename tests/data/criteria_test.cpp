@@ -102,10 +102,12 @@ TEST_P(CriteriaTest, EachKindFindsItsRows)
         // Typed text is looked for as a field stores it: without NUL, the
         // other control characters and halves of surrogate pairs standing
         // alone (PostgreSQL refuses a NUL in a statement).
-        {"exact drops what a field drops", [](Criteria& c) { c.exact("name", withDropped("Scr", "ew")); }, {"A"}},
+        {"typed exact text drops what a field drops",
+         [](Criteria& c) { c.text("name", withDropped("Scr", "ew"), true); }, {"A"}},
+        {"typed contained text drops what a field drops",
+         [](Criteria& c) { c.text("name", withDropped("SCR", "EW"), false); }, {"A", "B"}},
         {"contains drops what a field drops", [](Criteria& c) { c.contains("name", withDropped("SCR", "EW")); },
          {"A", "B"}},
-        {"any of drops what a field drops", [](Criteria& c) { c.anyOf("k", {withDropped("", "C")}); }, {"C"}},
         {"fixed condition with or stays apart",
          [](Criteria& c) { c.condition("cata = ? or cata = ?", {1, 3}).contains("name", "r"); }, {"A", "G"}},
         {"criteria combine with and",
@@ -120,17 +122,41 @@ TEST_P(CriteriaTest, EachKindFindsItsRows)
     }
 }
 
-// The parameters of a list's statement and a locate's values follow the same
-// rule: a pasted NUL finds the row a field would have stored.
-TEST_P(CriteriaTest, ListParametersAndLocateDropWhatAFieldDrops)
+// A row stored with a control character before such characters were dropped
+// is found by the values taken from it: an exact criterion, a choice among
+// texts, a list's parameter and locate look for them as given. What a user
+// types is still looked for without them.
+TEST_P(CriteriaTest, ValuesTakenFromRowsFindTheirRowsAndTypedTextIsCleaned)
 {
+    const QString stored = QStringLiteral("Scr") + QChar(0x01) + QStringLiteral("ew") + QChar(0x1b);
+    db().execute(QStringLiteral("INSERT INTO dt_crit (k, name, cata) VALUES (?, ?, 1)"), {QStringLiteral("S"), stored});
+    const struct {
+        const char* what;
+        std::function<void(Criteria&)> build;
+        QStringList expected;
+    } cases[] = {
+        {"exact", [&](Criteria& c) { c.exact("name", stored); }, {"S"}},
+        {"any of", [&](Criteria& c) { c.anyOf("name", {stored, "nothing"}); }, {"S"}},
+        {"typed exact text", [&](Criteria& c) { c.text("name", stored, true); }, {"A"}},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        Criteria c(db().dialect());
+        t.build(c);
+        EXPECT_EQ(found(c), t.expected);
+    }
+
     QueryDataset q;
-    q.setSql(QStringLiteral("select k, name from dt_crit where name = ? or k = ? order by k"),
-             {withDropped("Scr", "ew"), withDropped("", "G")});
+    q.setSql(QStringLiteral("select k, name from dt_crit where name = ? or k = ? order by k"), {stored, "G"});
     q.open();
     EXPECT_EQ(q.recordCount(), 2);
-    EXPECT_TRUE(q.locate(QStringLiteral("name"), withDropped(QStringLiteral("螺丝 O'"), "Brien")));
-    EXPECT_EQ(q.fieldByName(QStringLiteral("k"))->asString(), "G");
+    EXPECT_TRUE(q.locate(QStringLiteral("name"), stored));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("k"))->asString(), "S");
+    q.close();
+    q.setParams({QStringLiteral("Screw"), "none"});
+    q.open();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("k"))->asString(), "A");
+    EXPECT_FALSE(q.locate(QStringLiteral("name"), stored));
 }
 
 TEST_P(CriteriaTest, FragmentAndParametersInOrder)

@@ -85,7 +85,7 @@ TEST_P(FieldTest, SetAsStringConvertsOrRefuses)
         {"GoodsNum", QStringLiteral("-1000000000000"), QVariant(), "数量或金额太大，超出可以保存的范围"},
         {"GoodsNum", QStringLiteral("1e308"), QVariant(), "数量或金额太大，超出可以保存的范围"},
         {"GoodsNum", QStringLiteral("110101199003071234"), QVariant(), "数量或金额太大，超出可以保存的范围"},
-        {"GoodsNum", QStringLiteral("0.1234567890123456"), QVariant(), "数量或金额太大，超出可以保存的范围"},
+        {"GoodsNum", QStringLiteral("0.1234567890123456"), QVariant(), "有效数字太多，最多 15 位"},
         {"catavalue", QStringLiteral("7"), qlonglong(7), nullptr},
         {"catavalue", QStringLiteral("7.5"), QVariant(), "“7.5”不是有效的整数"},
         // Whole numbers are 32-bit columns on both databases.
@@ -218,9 +218,11 @@ TEST_P(FieldTest, ControlCharactersAreDroppedBeforeTheTextIsStored)
 }
 
 // A window checking a typed number itself gets no number for any text that
-// is not one, and words its own refusal; a number too large to keep is
-// refused with the one text for it.
-TEST(ParseNumber, GivesNoNumberForAnyTextThatIsNotOne)
+// is not one, and words its own refusal; a number that cannot be kept is
+// refused with its cause: its size, or more significant digits than a double
+// keeps (a calculator's or a spreadsheet's paste). A float field reads typed
+// text by the same rule.
+TEST(ParseNumber, GivesNoNumberForAnyTextThatIsNotOneAndRefusesTheRestWithTheirCause)
 {
     const struct {
         QString text;
@@ -231,20 +233,42 @@ TEST(ParseNumber, GivesNoNumberForAnyTextThatIsNotOne)
         {QStringLiteral("abc"), std::nullopt}, {QStringLiteral("1,5"), std::nullopt},
         {QStringLiteral("inf"), std::nullopt}, {QStringLiteral("nan"), std::nullopt},
         {QStringLiteral("1e400"), std::nullopt},
+        {QStringLiteral("3.14159265358979"), 3.14159265358979},
+        {QStringLiteral("0.300000000000000"), 0.3},
+        {QStringLiteral("999999999999.999"), 999999999999.999},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         std::optional<double> n;
         EXPECT_NO_THROW(n = parseNumber(c.text));
         EXPECT_EQ(n, c.number);
+        EXPECT_NO_THROW(if (c.number) EXPECT_EQ(readTypedNumber(c.text), c.number));
     }
-    for (const char* tooLarge : {"1e308", " 110101199003071234 ", "-1e12", "1.0000000000000001"}) {
-        SCOPED_TRACE(tooLarge);
-        try {
-            parseNumber(QString::fromLatin1(tooLarge));
-            ADD_FAILURE() << "read";
-        } catch (const ValueError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("数量或金额太大，超出可以保存的范围"));
+    const QString tooLarge = QStringLiteral("数量或金额太大，超出可以保存的范围");
+    const QString tooManyDigits = QStringLiteral("有效数字太多，最多 15 位");
+    const struct {
+        const char* text;
+        QString refusal;
+    } refused[] = {
+        {"1e308", tooLarge},
+        {" 110101199003071234 ", tooLarge},   // a pasted identity number: too large first
+        {"-1e12", tooLarge},
+        {"12345678901234567", tooLarge},
+        {"3.141592653589793", tooManyDigits},
+        {"0.30000000000000004", tooManyDigits},
+        {"33.33333333333333", tooManyDigits},
+        {"-1.0000000000000001", tooManyDigits},
+        {"0.0001234567890123456", tooManyDigits},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.text);
+        for (const auto& read : {parseNumber, readTypedNumber}) {
+            try {
+                read(QString::fromLatin1(c.text));
+                ADD_FAILURE() << "read";
+            } catch (const NumberRefused& e) {
+                EXPECT_EQ(e.message(), c.refusal);
+            }
         }
     }
 }

@@ -102,6 +102,10 @@ TEST_F(GoodsWindowTest, NewThenSaveStoresTheNumberAsTypedAndKeepsItCurrent)
     type(w->DBEdit7, QStringLiteral("螺丝"));
     QTest::keyClicks(w->DBEdit5, QStringLiteral("2"));
     shot(*w, "goods_detail");
+    // 库存数量 cannot be changed here and does not look editable.
+    EXPECT_TRUE(w->DBEdit4->isReadOnly());
+    EXPECT_EQ(w->DBEdit4->palette().color(QPalette::Base), w->DBEdit4->palette().color(QPalette::Window));
+    EXPECT_NE(w->DBEdit7->palette().color(QPalette::Base), w->DBEdit7->palette().color(QPalette::Window));
     QTest::mouseClick(w->s_baocun, Qt::LeftButton);
 
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();

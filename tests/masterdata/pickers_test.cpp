@@ -91,10 +91,30 @@ TEST_F(PickerTest, OkReturnsEverySelectedRow)
     delete f;
 }
 
-TEST_F(PickerTest, OkWithNothingSelectedReturnsNoRowCancelAndCloseBoxReturnTwo)
+// 确定 with no row selected takes the row the grid marks as current (after a
+// search or a move by the program, nothing is selected); with an empty list
+// it takes nothing.
+TEST_F(PickerTest, OkWithNothingSelectedTakesTheCurrentRowCancelAndCloseBoxReturnTwo)
 {
     auto* f = new TfrmSearchGoods();
     callerStatement(f);
+    dialogs->answerModal([](QWidget* w) {
+        auto* p = static_cast<TfrmSearchGoods*>(w);
+        showActive(*p);
+        EXPECT_TRUE(p->Q_SearchGoods->locate("ourserial", "A2"));
+        EXPECT_TRUE(p->DBGrid1->selectedBookmarks().isEmpty());
+        EXPECT_EQ(p->DBGrid1->currentIndex().row(), 1);   // the marked row
+        QTest::mouseClick(p->BitBtn2, Qt::LeftButton);
+        return lc::ScriptedDialogs::UseWindowResult;
+    });
+    EXPECT_EQ(lc::Dialogs::instance().execModal(f), 1);
+    EXPECT_EQ(selectedSerials(f), QStringList{"A2"});
+    delete f;
+
+    f = new TfrmSearchGoods();
+    f->Q_SearchGoods->close();
+    f->Q_SearchGoods->setSql("select * from goodsdetail where catavalue = ? order by ourserial", {9});
+    f->Q_SearchGoods->open();
     dialogs->answerModal([](QWidget* w) {
         static_cast<TfrmSearchGoods*>(w)->BitBtn2Click();
         return lc::ScriptedDialogs::UseWindowResult;
@@ -231,7 +251,7 @@ TEST_F(PickerTest, StartsWithTheDocumentedCriteria)
     EXPECT_FALSE(f.chkGuiGe->isChecked());
     EXPECT_EQ(f.rdSearchType->itemIndex(), 0);
     EXPECT_TRUE(f.DBGrid1->multiSelect());
-    EXPECT_TRUE(f.selectedRows().isEmpty());
+    EXPECT_TRUE(f.DBGrid1->selectedBookmarks().isEmpty());
 }
 
 // ---- goods search dialog --------------------------------------------------
@@ -303,6 +323,9 @@ TEST_F(PickerTest, FindDialog)
     EXPECT_EQ(f->fieldIndex(), 1);
     EXPECT_EQ(f->searchText(), QStringLiteral("A'1"));
     EXPECT_EQ(f->Edit1->text(), QStringLiteral("  A'1 "));
+    // A pasted control character is not searched for, as no field stores it.
+    f->Edit1->setText(QStringLiteral(" A") + QChar(0x01) + QStringLiteral("'1") + QChar(0x1b));
+    EXPECT_EQ(f->searchText(), QStringLiteral("A'1"));
 
     for (const bool closeBox : {false, true}) {
         dialogs->answerModal([&](QWidget* w) {

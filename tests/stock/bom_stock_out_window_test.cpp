@@ -85,7 +85,8 @@ TEST_P(BomStockOutWindowTest, RefusedRunShowsTheWindowsTextWithTheCause)
     addGoods("M1", 100.0);
     addBom("P", "M1", 2.0);
     TfrmChuku w;
-    const QString number = newDocumentWithLines(w, {});
+    QTest::mouseClick(w.s_xinjian, Qt::LeftButton);   // an empty new document
+    const QString number = w.DBEdit1->text();
     lctest::refuseWrites(this->db(), "cchukugoodsinfo", "INSERT", "lines are locked");
     dialogs->clearShown();
     run(w, "P", "10");

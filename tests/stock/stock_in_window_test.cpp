@@ -457,8 +457,27 @@ TEST_P(StockInWindowTest, ListShowsEveryLineAndOpensItsDocument)
     w.s_tuichuClick();
 }
 
-TEST_P(StockInWindowTest, PickerCancelledOrEmptyAddsNothing)
+// A document whose number holds a control character (stored before such
+// characters were dropped) opens from the list with its header and lines:
+// the number taken from the row is looked for as it is stored.
+TEST_P(StockInWindowTest, DocumentWhoseStoredNumberHoldsAControlCharacterOpensFromTheList)
 {
+    addGoods("M1", 0.0);
+    const QString number = QStringLiteral("0000") + QChar(0x01) + QStringLiteral("7");
+    db().execute("INSERT INTO rukugoodsqt (rkgo_no, rkgo_memo) VALUES (?, '旧单')", {number});
+    db().execute("INSERT INTO rukugoodsinfoqt (goin_no, goin_ourserial, goin_goodsnum) VALUES (?, 'M1', 4)", {number});
+    Tfrmqtruku w;
+    ASSERT_TRUE(w.Q_GoodsInfolb->locate("goin_no", number));
+    w.DBGrid1DblClick();
+    EXPECT_EQ(w.T_InStock->fieldByName("rkgo_no")->asString(), number);
+    EXPECT_EQ(w.T_InStock->fieldByName("rkgo_memo")->asString(), "旧单");
+    EXPECT_EQ(w.Q_GoodsInfo->recordCount(), 1);
+    w.s_tuichuClick();
+}
+
+TEST_P(StockInWindowTest, PickerCancelledAddsNothingAndOkWithNoRowPickedTakesTheMarkedRow)
+{
+    addGoods("M0", 0.0);
     addGoods("M1", 0.0);
     TfrmRuku w;
     w.s_charuhangClick();   // no document yet
@@ -466,12 +485,24 @@ TEST_P(StockInWindowTest, PickerCancelledOrEmptyAddsNothing)
     w.s_xinjianClick();
     cancelPicker();
     w.s_charuhangClick();
-    pickGoods({});
-    w.s_charuhangClick();
     EXPECT_EQ(count("SELECT COUNT(*) FROM crukugoodsinfo"), 0);
-    // A goods picked twice gives two lines, each moving stock by its own quantity.
-    pickGoods({"M1"});
+    // 确定 with no row picked: the row the grid marks (the cursor moved to
+    // M1, nothing selected) is taken, without a message.
+    dialogs->answerModal([](QWidget* win) -> int {
+        auto* f = qobject_cast<TfrmSearchGoods*>(win);
+        EXPECT_NE(f, nullptr);
+        if (!f)
+            return lc::ModalCancel;
+        EXPECT_TRUE(f->Q_SearchGoods->locate("ourserial", "M1"));
+        f->BitBtn2Click();
+        return lc::ScriptedDialogs::UseWindowResult;
+    });
+    dialogs->clearShown();
     w.s_charuhangClick();
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+    EXPECT_EQ(scalar("SELECT goin_ourserial FROM crukugoodsinfo").toString(), "M1");
+    // A goods picked again gives another line, each moving stock by its own
+    // quantity.
     pickGoods({"M1"});
     w.s_charuhangClick();
     ASSERT_EQ(w.Q_GoodsInfo->recordCount(), 2);

@@ -1,6 +1,7 @@
 // Numbers a stock can hold, in every family of document windows: a quantity
 // typed as 1e308 or as an 18-digit number (a pasted identity number) is
-// refused with one text and changes nothing; 7 typed afterwards is booked
+// refused as too large, one with 17 significant digits for its digits, each
+// in one box, and changes nothing; 7 typed afterwards is booked
 // exactly against what was there (1000 in stock).
 #include "masterdata/document_window.h"
 #include "stock/Formoutstock.h"
@@ -20,6 +21,7 @@
 namespace {
 
 const QString kTooLarge = QStringLiteral("数量或金额太大，超出可以保存的范围");
+const QString kTooManyDigits = QStringLiteral("有效数字太多，最多 15 位");
 
 class TypedNumbersTest : public TradeWindowTest {
 protected:
@@ -136,13 +138,21 @@ TEST_P(TypedNumbersTest, HugeQuantitiesAreRefusedInEveryFamilyAndSevenIsBookedEx
             return row;
         };
         const QString lineBefore = stored();
-        for (const char* typed : {"1e308", "110101199003071234"}) {
+        const struct {
+            const char* typed;
+            QString refusal;
+        } refused[] = {
+            {"1e308", kTooLarge},
+            {"110101199003071234", kTooLarge},
+            {"0.30000000000000004", kTooManyDigits},   // a calculator's 0.1 + 0.2
+        };
+        for (const auto& [typed, refusal] : refused) {
             SCOPED_TRACE(typed);
             dialogs->clearShown();
             type(f.quantityEdit(*w), QString::fromLatin1(typed));
             click(f.save(*w));
             ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join(" | ").toStdString();
-            EXPECT_TRUE(dialogs->lastMessage().endsWith(kTooLarge)) << dialogs->lastMessage().toStdString();
+            EXPECT_TRUE(dialogs->lastMessage().endsWith(refusal)) << dialogs->lastMessage().toStdString();
             EXPECT_EQ(scalar(f.figure).toDouble(), 1000.0);
             EXPECT_EQ(stored(), lineBefore);
         }
@@ -151,7 +161,7 @@ TEST_P(TypedNumbersTest, HugeQuantitiesAreRefusedInEveryFamilyAndSevenIsBookedEx
         click(f.save(*w));
         EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join(" | ").toStdString();
         EXPECT_EQ(scalar(f.figure).toDouble(), f.after7);
-        std::printf("%s, %s: 1000, then 1e308 and 110101199003071234 refused, then 7: %g\n", f.name,
+        std::printf("%s, %s: 1000, then 1e308, 110101199003071234 and 0.30000000000000004 refused, then 7: %g\n", f.name,
                     lctest::backendName(GetParam()).c_str(), scalar(f.figure).toDouble());
         w->done(lc::ModalCancel);
     }

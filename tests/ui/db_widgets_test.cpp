@@ -320,6 +320,44 @@ TEST_F(UiWidgets, ReadOnlyFieldsStayReadOnlyWhileCodeMayShowText)
     EXPECT_EQ(lookup->text(), "半成品");
 }
 
+// A box whose value cannot be changed (its field, or the window's flag, is
+// read-only) does not look editable: it takes the window's colour instead of
+// an input's white; given back when the flag is lifted. An editable field
+// stays white also while its dataset is closed.
+TEST_F(UiWidgets, ReadOnlyBoxesLookReadOnly)
+{
+    addGoods(2);
+    TableDataset ds(QStringLiteral("ui_goods"));
+    ds.open();
+    ds.fieldByName(QStringLiteral("catavalue"))->setReadOnly(true);
+    auto* fixed = add<DbEdit>(&ds, QStringLiteral("catavalue"));
+    auto* serial = add<DbEdit>(&ds, QStringLiteral("ourserial"));
+    auto* name = add<DbEdit>(&ds, QStringLiteral("goodsnamecn"));
+    auto* memo = add<DbMemo>(&ds, QStringLiteral("memo"));
+    show();
+    const QColor white = name->palette().color(QPalette::Base);
+    const QColor grey = name->palette().color(QPalette::Window);
+    ASSERT_NE(white, grey);
+    const auto base = [](QWidget* w) { return w->palette().color(QPalette::Base); };
+    EXPECT_EQ(base(fixed), grey);
+    EXPECT_EQ(base(serial), white);
+    EXPECT_EQ(base(memo), white);
+    serial->setReadOnly(true);
+    memo->setReadOnly(true);
+    EXPECT_EQ(base(serial), grey);
+    EXPECT_EQ(base(memo), grey);
+    ds.next();   // showing another row keeps the look
+    EXPECT_EQ(base(serial), grey);
+    serial->setReadOnly(false);
+    memo->setReadOnly(false);
+    EXPECT_EQ(base(serial), white);
+    EXPECT_EQ(base(memo), white);
+    ds.close();
+    EXPECT_TRUE(name->isReadOnly());
+    EXPECT_EQ(base(name), white);
+    uitest::shot(&window, QStringLiteral("read_only_boxes"));
+}
+
 TEST_F(UiWidgets, LookupComboShowsTheListTextAndChoosingWritesTheKey)
 {
     addGoods(QStringLiteral("A"), QStringLiteral("甲"), 1, 2);

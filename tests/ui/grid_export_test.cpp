@@ -4,7 +4,9 @@
 #include "ui_test_util.h"
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using namespace lc;
@@ -53,6 +55,42 @@ TEST_F(UiExport, EmptyDatasetGivesTheTitleRowAndOneEmptyRow)
     EXPECT_EQ(s.text(2, 1), "");
     EXPECT_EQ(s.rowHeights.value(1), 20);
     EXPECT_EQ(s.rowHeights.value(2), 16);
+}
+
+// The file box proposes the window's title as the name (as a PDF export
+// proposes the report's caption), and the spreadsheet gets the permissions
+// of any new file under the user's umask, as a PDF does.
+TEST_F(UiExport, ProposesTheWindowsTitleAndWritesWithTheUsersUsualPermissions)
+{
+    ds.open();
+    grid.setWindowTitle(QStringLiteral("入库单查询"));
+    const mode_t before = ::umask(022);
+    const auto restore = qScopeGuard([before] { ::umask(before); });
+    const struct {
+        mode_t umask;
+        QFile::Permissions expected;
+    } cases[] = {
+        {022, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther},
+        {027, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.umask);
+        ::umask(c.umask);
+        const QString file = path(QStringLiteral("export%1.xlsx").arg(c.umask));
+        dialogs->clearShown();
+        dialogs->answerFileName(file);
+        DBGrid2Excel(&grid);
+        ASSERT_EQ(dialogs->shown().first().kind, ScriptedDialogs::Shown::SaveFile);
+        EXPECT_EQ(dialogs->shown().first().proposed, QStringLiteral("入库单查询.xlsx"));
+        EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("导出EXCEL结束!")});
+        EXPECT_EQ(QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), c.expected);
+    }
+    // A window without a title proposes no name.
+    grid.setWindowTitle(QString());
+    dialogs->clearShown();
+    dialogs->answerFileName(QString());
+    DBGrid2Excel(&grid);
+    EXPECT_EQ(dialogs->shown().first().proposed, QString());
 }
 
 TEST_F(UiExport, RowsFollowTheDatasetWithTextAsTextAndNumbersAsNumbers)
