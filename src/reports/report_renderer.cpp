@@ -1,17 +1,17 @@
 #include "reports/report_renderer.h"
 #include "reports/pdf_text.h"
-#include <QRawFont>
-#include <QVarLengthArray>
-#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
-#include <QTextLayout>
-#include <QtMath>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QVarLengthArray>
+#include <QtMath>
+#include <algorithm>
 
 namespace lc {
 
@@ -38,43 +38,49 @@ QString shownCharacters(QString chars)
     return chars;
 }
 
+// Draws the line `chars` shaped as `run` when the run is the common line:
+// the font's own glyphs of its characters, one each and in order. Then it
+// is drawn as it is, and each glyph stands for its character whatever the
+// shaper's clusters were. False, drawing nothing, for any other line.
+bool drawOwnGlyphs(QPainter& painter, const QPointF& origin, const QGlyphRun& run, QString chars,
+                   PdfGlyphTexts* printed)
+{
+    chars.remove(QChar::LineSeparator);
+    const QList<quint32> shaped = run.glyphIndexes();
+    QVarLengthArray<quint32, 64> own(chars.size());
+    int count = int(chars.size());
+    if (!run.rawFont().glyphIndexesForChars(chars.constData(), int(chars.size()), own.data(), &count)
+        || count != shaped.size() || !std::equal(shaped.cbegin(), shaped.cend(), own.cbegin()))
+        return false;
+    painter.drawGlyphRun(origin, run);
+    if (printed) {
+        PdfGlyphTexts::Font& noted = printed->fontOf(run.rawFont());
+        qsizetype c = 0;
+        for (const quint32 glyph : shaped) {
+            if (chars.at(c).isHighSurrogate() && c + 1 < chars.size()) {
+                PdfGlyphTexts::noteGlyph(noted, glyph, chars.mid(c, 2));
+                c += 2;
+            } else {
+                PdfGlyphTexts::noteCharacter(noted, chars.at(c++).unicode());
+            }
+        }
+    }
+    return true;
+}
+
 // Draws one laid-out line of `text` at `origin`: the line's glyph runs as
-// the shaper made them. The characters are taken cluster by cluster (the
-// characters the shaper drew with the same glyphs at the same places: one
-// character mostly, "fi" where the font joins them) to know what each glyph
-// of the runs stands for; where that cannot be followed, the runs are drawn
-// as they are and nothing is noted.
+// the shaper made them. Unless it is the common line, the characters are
+// taken cluster by cluster (the characters the shaper drew with the same
+// glyphs at the same places: one character mostly, "fi" where the font
+// joins them) to know what each glyph of the runs stands for; where that
+// cannot be followed, the runs are drawn as they are and nothing is noted.
 void drawLine(QPainter& painter, const QPointF& origin, const QTextLine& line, const QString& text,
               PdfGlyphTexts* printed)
 {
     QList<QGlyphRun> runs = line.glyphRuns();
-    // The common line: one run of the font's own glyphs of its characters,
-    // one each and in order. It is drawn as it is, and each glyph stands for
-    // its character whatever the shaper's clusters were.
-    if (runs.size() == 1) {
-        QString chars = text.mid(line.textStart(), line.textLength());
-        chars.remove(QChar::LineSeparator);
-        const QList<quint32> shaped = runs.first().glyphIndexes();
-        QVarLengthArray<quint32, 64> own(chars.size());
-        int count = int(chars.size());
-        if (runs.first().rawFont().glyphIndexesForChars(chars.constData(), int(chars.size()), own.data(), &count)
-            && count == shaped.size() && std::equal(shaped.cbegin(), shaped.cend(), own.cbegin())) {
-            painter.drawGlyphRun(origin, runs.first());
-            if (printed) {
-                PdfGlyphTexts::Font& noted = printed->fontOf(runs.first().rawFont());
-                qsizetype c = 0;
-                for (const quint32 glyph : shaped) {
-                    if (chars.at(c).isHighSurrogate() && c + 1 < chars.size()) {
-                        PdfGlyphTexts::noteGlyph(noted, glyph, chars.mid(c, 2));
-                        c += 2;
-                    } else {
-                        PdfGlyphTexts::noteCharacter(noted, chars.at(c++).unicode());
-                    }
-                }
-            }
-            return;
-        }
-    }
+    if (runs.size() == 1
+        && drawOwnGlyphs(painter, origin, runs.first(), text.mid(line.textStart(), line.textLength()), printed))
+        return;
     QList<QList<quint32>> ids;
     QList<QStringList> texts;   // of each glyph of each run
     for (const QGlyphRun& run : std::as_const(runs)) {
