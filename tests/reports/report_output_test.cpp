@@ -242,10 +242,11 @@ TEST_F(ReportDbTest, PreviewPrintsAndLaysOutAgainAfterPageSetup)
 
 // Printing to a file proposes a file named after the report in the user's
 // documents folder, or in the home folder where there is none; never in the
-// folder the program was started in. (No printer is installed where the
-// tests run, so the printer writes to a file.)
+// folder the program was started in.
 TEST_F(ReportDbTest, PrintToFileStartsInTheDocumentsFolder)
 {
+    if (QPrinter().outputFormat() != QPrinter::PdfFormat)
+        GTEST_SKIP() << "a printer is installed: the print dialog starts on it, not on a file";
     addGoods(3);
     auto goods = goodsWindow();
     ReportWindow rep(QStringLiteral("TfrmRGoodsprint"), goods.get());
