@@ -31,19 +31,30 @@
 //   HalfRead/Twenty          twenty lists of the stock-out lines sorted on a
 //                            column no index gives, each read past its first
 //                            page and left so; rss_MB is what they hold
-//   FarRead/PlainIndexed     every stock-out line by plain SQL in its number's
-//                            order (an index gives it)
+//   FarRead/PlainIndexed     every stock-out line by plain SQL (QSqlQuery) in
+//                            its number's order (an index gives it)
 //   FarRead/PlainUnindexed   the same in the weight's order (no index gives it)
-//   FarRead/ScrollIndexed    a grid showing the first page of the list in its
-//                            number's order scrolled to its end: its model
-//                            asked for more while it has more, as a view asks
-//   FarRead/ScrollUnindexed  the same in the weight's order
+//   FarRead/NativeIndexed    the same statement, in the same total order (the
+//   FarRead/NativeUnindexed  ids in the direction the list reads them), read by
+//                            the engine's own client library (the sqlite3 C
+//                            API; libpq), each value taken
+//   FarRead/CtrlEnd..        Ctrl+End pressed in a grid showing the first page;
+//                            the row reached is printed
+//   FarRead/Screens..        a grid showing the first page paged down through
+//                            its scroll bar a screen at a time (the page step,
+//                            the events processed after each, as a user's
+//                            presses come) until it holds the whole list
 //   FarRead/LocateMissing    locate of a goods number no line carries, weight's
 //                            order, on the list just opened (its first page)
-//   FarRead/RefreshDeep      refresh with the cursor 200,000 rows down, weight's
-//                            order
-//   FarRead/CtrlEnd          Ctrl+End pressed in a grid showing the first page
-//                            (number's order); the row reached is printed
+//   FarRead/Refresh..        refresh with the cursor 200,000 rows down, weight's
+//                            order, without a grid and in a grid showing it
+//   FarRead/Move..           the cursor moved 200,000 rows down (moveToRow),
+//                            weight's order, without a grid and in a grid
+//
+// Each reading far reports rows_held (the rows the list holds afterwards) and
+// peak_MB (how far the process's peak resident memory rose above what it held
+// before), the native reading too; the summary sets it beside the plain
+// statement and the native client reading the whole list in the same order.
 //   NewDocument/Among1000    New in the materials stock-in window among 1,000
 //                            stored documents (and among 100,000)
 //   TenADay/Plain..          the first page by plain SQL of 60,000 other
@@ -64,10 +75,11 @@
 // Each save lets the event loop run once, as the program does between a
 // user's actions. rss_MB is what the process holds more after opening (or
 // reading) than before. At the end the medians and their ratio to the plain
-// figure are printed (reading far: to the plain statement reading the whole
-// list in the same order; New among 100,000: to New among 1,000; a page at
-// depth: to its first page too). The slow cases run three repetitions, and
-// one that takes over a minute runs once. --benchmark_filter chooses cases,
+// figure are printed (reading far: to the plain statement and to the native
+// client reading the whole list in the same order; New among 100,000: to New
+// among 1,000; a page at depth: to its first page too). The slow cases run
+// three repetitions (reading far five, each once), and one that takes over a
+// minute runs once. --benchmark_filter chooses cases,
 // e.g. --benchmark_filter='FarRead|NewDocument|TenADay'.
 #include "datamodule/Datamodal.h"
 #include "bench_support.h"
@@ -86,8 +98,11 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QSqlError>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -98,6 +113,8 @@
 #include <malloc.h>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -116,6 +133,8 @@ std::map<std::string, std::string> g_notes;   // printed under a case's figure
 // The plain figure a case is set beside, and another figure with its label.
 std::map<std::string, std::string> g_plainOf;
 std::map<std::string, std::pair<std::string, std::string>> g_besides;
+// The native client's figure a case is set beside.
+std::map<std::string, std::string> g_nativeOf;
 int g_open = -1;          // the engine open (its index)
 
 void fail(const QString& what)
@@ -140,6 +159,35 @@ double residentMb()
     statm >> pages >> resident;
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
+
+// A line of /proc/self/status in MB (VmRSS, VmHWM).
+double statusMb(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(status, line)) {
+        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':')
+            return std::atof(line.c_str() + n + 1) / 1024.0;
+    }
+    return 0;
+}
+
+// How far the process's peak resident memory rises above what it holds when
+// made: the peak is set back to the resident memory then.
+class PeakMemory {
+public:
+    PeakMemory()
+    {
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        m_before = statusMb("VmRSS");
+    }
+    double risenMb() const { return statusMb("VmHWM") - m_before; }
+
+private:
+    double m_before = 0;
+};
 
 // The data, made by the engine itself in a few statements.
 void generate(bool pg)
@@ -238,6 +286,11 @@ int readPlain(const QString& sql, int page)
     if (!q.exec(sql))
         fail(q.lastError().text());
     return lcbench::readPage(q, page);
+}
+
+int readAllPlain(const QString& sql)
+{
+    return readPlain(sql, INT_MAX);
 }
 
 // Reads every field of the first `page` rows of `d` (lookups included).
@@ -537,10 +590,13 @@ void halfReadTwenty(benchmark::State& state)
 
 // The stock-out lines in their document number's order (an index gives it)
 // and in the weight's order (no index gives it; fifty values, so the row's
-// id decides within a value).
+// id decides within a value); and each in its total order, the ids in the
+// direction the list reads them, for plain SQL and the native client.
 const QString kFarIndexed = QStringLiteral("select * from chukugoodsinfo order by goin_no desc");
 const QString kFarUnindexed = QStringLiteral("select * from chukugoodsinfo order by goin_goodsweight desc");
-constexpr int kRefreshDepth = 200000;
+const QString kFarIndexedTotal = kFarIndexed + QStringLiteral(", id desc");
+const QString kFarUnindexedTotal = kFarUnindexed + QStringLiteral(", id");
+constexpr int kFarDepth = 200000;
 
 // A case that took over a minute once is not run again: its other
 // repetitions are skipped, so that a whole run of the old code stays short.
@@ -555,16 +611,138 @@ bool slowCaseDone(benchmark::State& state)
     return false;
 }
 
-void farPlain(benchmark::State& state, const QString& order)
+// The rows a reading holds and how far the peak memory rose, the largest of
+// its iterations.
+struct Held {
+    int rows = 0;
+    double peakMb = 0;
+    void note(int held, const PeakMemory& peak)
+    {
+        rows = std::max(rows, held);
+        peakMb = std::max(peakMb, peak.risenMb());
+    }
+    void report(benchmark::State& state) const
+    {
+        state.counters["rows_held"] = rows;
+        state.counters["peak_MB"] = peakMb;
+        g_notes[g_current] = QStringLiteral("  (rows held %1, peak memory +%2 MB)")
+                                  .arg(rows)
+                                  .arg(peakMb, 0, 'f', 0)
+                                  .toStdString();
+    }
+};
+
+// ---- the engines' own client libraries
+
+// A connection of the engine's client library to the database open, made
+// once per engine.
+struct NativeClient {
+    sqlite3* lite = nullptr;
+    PGconn* pg = nullptr;
+};
+std::map<int, NativeClient> g_native;
+
+NativeClient& nativeClient()
 {
-    timed(state, [&](benchmark::State& s) {
-        if (readPlain(order, INT_MAX) != kLines)
-            s.SkipWithError("not every line was read");
-    });
+    NativeClient& c = g_native[g_open];
+    const lc::ConnectionSettings& s = lc::Database::instance().settings();
+    if (s.driver == lc::Driver::SQLite && !c.lite) {
+        if (sqlite3_open_v2(s.filePath.toUtf8().constData(), &c.lite, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            fail(QStringLiteral("sqlite3_open_v2: ") + QString::fromUtf8(sqlite3_errmsg(c.lite)));
+    } else if (s.driver == lc::Driver::PostgreSQL && !c.pg) {
+        const QByteArray info = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
+                                    .arg(s.host)
+                                    .arg(s.port)
+                                    .arg(s.database, s.user, s.password)
+                                    .toUtf8();
+        c.pg = PQconnectdb(info.constData());
+        if (PQstatus(c.pg) != CONNECTION_OK)
+            fail(QStringLiteral("PQconnectdb: ") + QString::fromUtf8(PQerrorMessage(c.pg)));
+    }
+    return c;
 }
 
+void closeNativeClients()
+{
+    for (auto& [engine, c] : g_native) {
+        if (c.lite)
+            sqlite3_close(c.lite);
+        if (c.pg)
+            PQfinish(c.pg);
+    }
+    g_native.clear();
+}
+
+// Every row of `sql` read by the client library, each value taken as a
+// client takes it (a number as a number, a text as its bytes); the rows read.
+int readNative(const QString& sql)
+{
+    NativeClient& c = nativeClient();
+    const QByteArray text = sql.toUtf8();
+    int rows = 0;
+    if (c.lite) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(c.lite, text.constData(), -1, &st, nullptr) != SQLITE_OK)
+            fail(QStringLiteral("sqlite3_prepare_v2: ") + QString::fromUtf8(sqlite3_errmsg(c.lite)));
+        const int columns = sqlite3_column_count(st);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            for (int i = 0; i < columns; ++i) {
+                switch (sqlite3_column_type(st, i)) {
+                case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, i)); break;
+                case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, i)); break;
+                case SQLITE_NULL: break;
+                default:
+                    benchmark::DoNotOptimize(sqlite3_column_text(st, i));
+                    benchmark::DoNotOptimize(sqlite3_column_bytes(st, i));
+                }
+            }
+            ++rows;
+        }
+        if (rc != SQLITE_DONE)
+            fail(QStringLiteral("sqlite3_step: ") + QString::fromUtf8(sqlite3_errmsg(c.lite)));
+        sqlite3_finalize(st);
+        return rows;
+    }
+    PGresult* r = PQexec(c.pg, text.constData());
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        fail(QStringLiteral("PQexec: ") + QString::fromUtf8(PQresultErrorMessage(r)));
+    rows = PQntuples(r);
+    const int columns = PQnfields(r);
+    for (int row = 0; row < rows; ++row) {
+        for (int i = 0; i < columns; ++i) {
+            if (!PQgetisnull(r, row, i)) {
+                benchmark::DoNotOptimize(PQgetvalue(r, row, i));
+                benchmark::DoNotOptimize(PQgetlength(r, row, i));
+            }
+        }
+    }
+    PQclear(r);
+    return rows;
+}
+
+// The whole list read by `read` (plain SQL or the native client).
+void farWhole(benchmark::State& state, const QString& sql, int (*read)(const QString&))
+{
+    Held held;
+    timed(state, [&](benchmark::State& s) {
+        s.PauseTiming();
+        const PeakMemory peak;
+        s.ResumeTiming();
+        const int n = read(sql);
+        held.note(n, peak);
+        if (n != kLines)
+            s.SkipWithError("not every line was read");
+    });
+    held.report(state);
+}
+
+// ---- the lists
+
 // A list over `sql`, shown in a grid when `inGrid`, opened again before each
-// iteration and `prepare`d (neither timed); `work` is timed.
+// iteration and `prepare`d (neither timed; the grid shows the list's first
+// page, the events processed); `work` is timed. The rows the list holds and
+// the peak memory after `work` are reported.
 template <typename P, typename W>
 void farCase(benchmark::State& state, const QString& sql, bool inGrid, P&& prepare, W&& work)
 {
@@ -580,6 +758,8 @@ void farCase(benchmark::State& state, const QString& sql, bool inGrid, P&& prepa
         grid->setDataSource(&list);
         grid->show();
     }
+    Held held;
+    std::optional<PeakMemory> peak;
     timedAfter(
         state,
         [&](benchmark::State& s) {
@@ -587,24 +767,52 @@ void farCase(benchmark::State& state, const QString& sql, bool inGrid, P&& prepa
             list.open();
             QApplication::processEvents();
             prepare(s, list);
+            QApplication::processEvents();
+            peak.emplace();
         },
-        [&](benchmark::State& s) { work(s, list, grid.get()); });
+        [&](benchmark::State& s) {
+            work(s, list, grid.get());
+            held.note(list.rowCount(), *peak);
+        });
+    held.report(state);
     list.close();
 }
 
 void noPreparation(benchmark::State&, lc::QueryDataset&) {}
 
-// The grid scrolled to the end of the list: its model asked for more while it
-// has more, as a view asks when its last screen shows.
-void farScroll(benchmark::State& state, const QString& sql)
+// Ctrl+End pressed in a grid showing the first page of the list: the row the
+// cursor reaches is printed beside the list's rows.
+void farCtrlEnd(benchmark::State& state, const QString& sql)
 {
-    farCase(state, sql, true, noPreparation, [](benchmark::State& s, lc::QueryDataset&, lc::DbGrid* grid) {
-        QAbstractItemModel* model = grid->model();
-        while (model->canFetchMore({}))
-            model->fetchMore({});
-        if (model->rowCount() != kLines)
+    int reached = 0;
+    farCase(state, sql, true, noPreparation, [&](benchmark::State&, lc::QueryDataset& list, lc::DbGrid* grid) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::sendEvent(grid, &press);
+        QApplication::processEvents();
+        reached = list.recNo();
+    });
+    state.counters["row_reached"] = reached;
+    g_notes[g_current] += QStringLiteral("  (row reached %1 of %2)").arg(reached).arg(kLines).toStdString();
+}
+
+// A grid showing the first page of the list paged down through its scroll
+// bar, a screen at a time with the events processed after each step, until
+// it holds the whole list.
+void farScreens(benchmark::State& state, const QString& sql)
+{
+    int steps = 0;
+    farCase(state, sql, true, noPreparation, [&](benchmark::State& s, lc::QueryDataset& list, lc::DbGrid* grid) {
+        QScrollBar* bar = grid->verticalScrollBar();
+        steps = 0;
+        while (list.canFetchMore() && steps < 1000000) {
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            QApplication::processEvents();
+            ++steps;
+        }
+        if (grid->model()->rowCount() != kLines)
             s.SkipWithError("the grid does not hold every line");
     });
+    state.counters["screens"] = steps;
 }
 
 // A search for a goods number no line carries, in the unindexed order.
@@ -616,38 +824,35 @@ void farLocateMissing(benchmark::State& state)
     });
 }
 
-// refresh() with the cursor 200,000 rows down the unindexed order: the
-// cursor stays on its row.
-void farRefreshDeep(benchmark::State& state)
+// refresh() with the cursor 200,000 rows down the unindexed order, in a grid
+// showing it or without one: the cursor stays on its row.
+void farRefresh(benchmark::State& state, bool inGrid)
 {
     farCase(
-        state, kFarUnindexed, false,
+        state, kFarUnindexed, inGrid,
         [](benchmark::State& s, lc::QueryDataset& list) {
-            list.moveToRow(kRefreshDepth - 1);
-            if (list.recNo() != kRefreshDepth)
+            list.moveToRow(kFarDepth - 1);
+            if (list.recNo() != kFarDepth)
                 s.SkipWithError("the cursor did not reach its row");
         },
         [](benchmark::State& s, lc::QueryDataset& list, lc::DbGrid*) {
             list.refresh();
-            if (list.recNo() != kRefreshDepth)
+            QApplication::processEvents();
+            if (list.recNo() != kFarDepth)
                 s.SkipWithError("the cursor is not on its row after the refresh");
         });
 }
 
-// Ctrl+End pressed in a grid showing the first page of the list (its
-// number's order): the row the cursor reaches is printed beside the list's
-// rows.
-void farCtrlEnd(benchmark::State& state)
+// The cursor moved 200,000 rows down the unindexed order from the list's
+// first page, in a grid showing it or without one.
+void farMove(benchmark::State& state, bool inGrid)
 {
-    int reached = 0;
-    farCase(state, kFarIndexed, true, noPreparation, [&](benchmark::State&, lc::QueryDataset& list, lc::DbGrid* grid) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
-        QCoreApplication::sendEvent(grid, &press);
-        reached = list.recNo();
+    farCase(state, kFarUnindexed, inGrid, noPreparation, [](benchmark::State& s, lc::QueryDataset& list, lc::DbGrid*) {
+        list.moveToRow(kFarDepth - 1);
+        QApplication::processEvents();
+        if (list.recNo() != kFarDepth)
+            s.SkipWithError("the cursor did not reach its row");
     });
-    state.counters["row_reached"] = reached;
-    state.counters["rows"] = kLines;
-    g_notes[g_current] = QStringLiteral("  (row reached %1 of %2)").arg(reached).arg(kLines).toStdString();
 }
 
 // ---- New among many documents ------------------------------------------------
@@ -987,7 +1192,7 @@ void registerAll()
         add("DeepList/PageByPage", deepPageByPage)->Unit(benchmark::kMillisecond)->Iterations(1);
         add("DeepList/WholeAtOnce", deepWholeAtOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
         add("HalfRead/Twenty", halfReadTwenty)->Unit(benchmark::kMillisecond)->Iterations(1);
-        // Reading far: few repetitions, the slow ones once per repetition.
+        // Reading far: each once per repetition.
         std::string engine = "/";
         engine += g_engines[size_t(e)].name.toStdString();
         auto relate = [&engine](const std::string& name, const std::string& plain) {
@@ -997,19 +1202,37 @@ void registerAll()
             g_besides[name + engine] = {other + engine, label};
         };
         auto once = [&add](const char* name, std::function<void(benchmark::State&)> f) {
-            add(name, std::move(f))->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+            add(name, std::move(f))->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
         };
-        once("FarRead/PlainIndexed", [](benchmark::State& s) { farPlain(s, kFarIndexed + QStringLiteral(", id desc")); });
-        once("FarRead/PlainUnindexed", [](benchmark::State& s) { farPlain(s, kFarUnindexed + QStringLiteral(", id")); });
-        once("FarRead/ScrollIndexed", [](benchmark::State& s) { farScroll(s, kFarIndexed); });
-        once("FarRead/ScrollUnindexed", [](benchmark::State& s) { farScroll(s, kFarUnindexed); });
+        once("FarRead/PlainIndexed", [](benchmark::State& s) { farWhole(s, kFarIndexedTotal, readAllPlain); });
+        once("FarRead/PlainUnindexed", [](benchmark::State& s) { farWhole(s, kFarUnindexedTotal, readAllPlain); });
+        once("FarRead/NativeIndexed", [](benchmark::State& s) { farWhole(s, kFarIndexedTotal, readNative); });
+        once("FarRead/NativeUnindexed", [](benchmark::State& s) { farWhole(s, kFarUnindexedTotal, readNative); });
+        once("FarRead/CtrlEndIndexed", [](benchmark::State& s) { farCtrlEnd(s, kFarIndexed); });
+        once("FarRead/CtrlEndUnindexed", [](benchmark::State& s) { farCtrlEnd(s, kFarUnindexed); });
+        once("FarRead/ScreensIndexed", [](benchmark::State& s) { farScreens(s, kFarIndexed); });
+        once("FarRead/ScreensUnindexed", [](benchmark::State& s) { farScreens(s, kFarUnindexed); });
         once("FarRead/LocateMissing", farLocateMissing);
-        once("FarRead/RefreshDeep", farRefreshDeep);
-        once("FarRead/CtrlEnd", farCtrlEnd);
-        relate("FarRead/ScrollIndexed", "FarRead/PlainIndexed");
-        relate("FarRead/CtrlEnd", "FarRead/PlainIndexed");
-        for (const char* name : {"FarRead/ScrollUnindexed", "FarRead/LocateMissing", "FarRead/RefreshDeep"})
+        once("FarRead/Refresh", [](benchmark::State& s) { farRefresh(s, false); });
+        once("FarRead/RefreshInGrid", [](benchmark::State& s) { farRefresh(s, true); });
+        once("FarRead/Move", [](benchmark::State& s) { farMove(s, false); });
+        once("FarRead/MoveInGrid", [](benchmark::State& s) { farMove(s, true); });
+        auto native = [&engine](const std::string& name, const std::string& client) {
+            g_nativeOf[name + engine] = client + engine;
+        };
+        for (const char* name : {"FarRead/CtrlEndIndexed", "FarRead/ScreensIndexed"}) {
+            relate(name, "FarRead/PlainIndexed");
+            native(name, "FarRead/NativeIndexed");
+        }
+        for (const char* name : {"FarRead/CtrlEndUnindexed", "FarRead/ScreensUnindexed", "FarRead/LocateMissing",
+                                 "FarRead/Refresh", "FarRead/RefreshInGrid", "FarRead/Move", "FarRead/MoveInGrid"}) {
             relate(name, "FarRead/PlainUnindexed");
+            native(name, "FarRead/NativeUnindexed");
+        }
+        native("FarRead/PlainIndexed", "FarRead/NativeIndexed");
+        native("FarRead/PlainUnindexed", "FarRead/NativeUnindexed");
+        beside("FarRead/RefreshInGrid", "FarRead/Refresh", "  (x without a grid)");
+        beside("FarRead/MoveInGrid", "FarRead/Move", "  (x without a grid)");
         for (const int count : {1000, 100000}) {
             add(("NewDocument/Among" + std::to_string(count)).c_str(), [count](benchmark::State& s) { newAmong(s, count); })
                 ->Unit(benchmark::kMillisecond)
@@ -1097,6 +1320,12 @@ void summary()
             if (f > 0)
                 std::printf("%-40s %12s %9.1fx\n", "  (x its first page)", "", m / f);
         }
+        const auto client = g_nativeOf.find(name);
+        if (client != g_nativeOf.end()) {
+            const double c = finalMedian(g_times[client->second]);
+            if (c > 0)
+                std::printf("%-40s %12s %9.1fx\n", "  (x the native client)", "", m / c);
+        }
         const auto other = g_besides.find(name);
         if (other != g_besides.end()) {
             const double o = finalMedian(g_times[other->second.first]);
@@ -1158,6 +1387,7 @@ int main(int argc, char** argv)
         g_dm->close();
         g_dm.reset();
     }
+    closeNativeClients();
     lc::Database::instance().close();
     if (!pgName.isEmpty()) {
         {

@@ -88,6 +88,10 @@ const QString kPostgresOptions = QStringLiteral(
 thread_local int t_actionDepth = 0;
 thread_local quint64 t_actionSerial = 0;
 thread_local quint64 t_lastAction = 0;
+// How deep NoConnecting scopes nest on this thread, and how many statements
+// they have failed for want of the connection.
+thread_local int t_noConnecting = 0;
+thread_local quint64 t_connectingRefused = 0;
 
 void execOrThrow(const QSqlDatabase& conn, const QString& sql)
 {
@@ -169,6 +173,21 @@ UserAction::~UserAction()
 quint64 UserAction::current()
 {
     return t_actionSerial;
+}
+
+NoConnecting::NoConnecting() : m_refusedBefore(t_connectingRefused)
+{
+    ++t_noConnecting;
+}
+
+bool NoConnecting::refused() const
+{
+    return t_connectingRefused != m_refusedBefore;
+}
+
+NoConnecting::~NoConnecting()
+{
+    --t_noConnecting;
 }
 
 UserAction::Apart::Apart() : m_depth(t_actionDepth), m_serial(t_actionSerial)
@@ -653,6 +672,11 @@ void Database::ensureConnected()
     // it is rolled back. Outside one the connection is made again.
     if (m_txDepth > 0)
         throw DatabaseError(DatabaseError::Kind::ConnectionLost, QString());
+    // A paint shows what is held: the connection is made by an action.
+    if (t_noConnecting > 0) {
+        ++t_connectingRefused;
+        throw DatabaseError(DatabaseError::Kind::ConnectionLost, QString());
+    }
     // An attempt of this very action failed: the rest of the action fails
     // at once, without waiting for the server again.
     const quint64 action = UserAction::current();

@@ -61,6 +61,24 @@ public:
     };
 };
 
+// Held while a view paints what is held: a statement that would first have
+// to make a lost connection again fails at once instead (a DatabaseError,
+// connection lost), so a paint never connects nor waits for the server; the
+// user's next action makes the connection again. Scopes nest. For the
+// thread that makes it.
+class NoConnecting {
+public:
+    NoConnecting();
+    ~NoConnecting();
+    NoConnecting(const NoConnecting&) = delete;
+    NoConnecting& operator=(const NoConnecting&) = delete;
+    // Whether a statement failed within this scope for want of the connection.
+    bool refused() const;
+
+private:
+    quint64 m_refusedBefore;
+};
+
 class Database;
 // Internal (see database_p.h).
 void guardedStatement(Database& db, const std::function<void()>& f);

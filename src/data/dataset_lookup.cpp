@@ -394,15 +394,17 @@ void Dataset::Impl::lookupRows(LookupCache::Index& ix, const QStringList& keys)
     QStringList marks;
     QVariantList params;
     for (const QString& k : keys) {
-        ix.asked.insert(k);
         if (ix.map.contains(k) || wanted.contains(k))
             continue;
         wanted.insert(k);
         marks << QStringLiteral("?");
         params << keyParam(k, type);
     }
-    if (wanted.isEmpty())
+    if (wanted.isEmpty()) {
+        for (const QString& k : keys)
+            ix.asked.insert(k);
         return;
+    }
     // The list is filled up to a few fixed lengths with its last key again,
     // so that the prepared statement of each length is used again instead
     // of a new one being made for every count of keys.
@@ -434,6 +436,9 @@ void Dataset::Impl::lookupRows(LookupCache::Index& ix, const QStringList& keys)
         ix.map.insert(k, int(lookup.rows.size()) - 1);
     }
     qq.finish();
+    // Asked once read: keys of a query that failed are asked again.
+    for (const QString& k : keys)
+        ix.asked.insert(k);
 }
 
 // The keys of a lookup are known once it has been read.

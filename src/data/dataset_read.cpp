@@ -291,6 +291,10 @@ constexpr qint64 kRunGrowth = 8;
 // however many of them are read, and a sort limited to a great many rows
 // costs the engine more than a whole one.
 constexpr qint64 kRunToEnd = kPreparedLimit;
+// The most rows reading on asks for at a time (a view reading on, Dataset's
+// fetchMore). A read asked for more is a read to a place: a move or a
+// refresh far down.
+constexpr qint64 kReadOnPart = 256;
 
 // Rows a statement reads when `wanted` more are asked for: up to a few
 // thousand, a few fixed sizes (what a grid shows at once, then powers of
@@ -723,14 +727,25 @@ int Dataset::Impl::fetch(int count)
     // (to the end, a search, a refresh deep down) takes a few statements
     // however long the list, each one sort of the rows after the place at
     // most. What is asked is the least a part reads.
+    // A read to a place is no part of a run: it reads the rows up to the
+    // place and a part after it (so that a view showing the place has rows
+    // below it and does not read on to fill itself), and the reading after
+    // it starts a run afresh. A run grows only on reading on that the user
+    // drives (scrolling, keys, a search).
     bool all = count == INT_MAX;
     qint64 want = count;
-    if (!all && lastRead > 0 && readEnded.isValid() && readEnded.elapsed() < kRunPauseMs) {
-        want = std::max<qint64>(want, kRunGrowth * qint64(lastRead));
+    const qint64 run = lastRead > 0 && readEnded.isValid() && readEnded.elapsed() < kRunPauseMs
+        ? kRunGrowth * qint64(lastRead)
+        : 0;
+    const bool toPlace = !all && count > std::max(run, kReadOnPart);
+    if (toPlace) {
+        want = qint64(count) + kReadOnPart;
+    } else if (!all && run > 0) {
+        want = std::max<qint64>(want, run);
         all = want > kRunToEnd;
     }
     auto ran = qScopeGuard([&] {
-        lastRead = added;
+        lastRead = toPlace ? 0 : added;
         readEnded.start();
     });
     const bool sqlite = q->m_db->driver() == Driver::SQLite;

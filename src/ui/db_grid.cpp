@@ -1,6 +1,5 @@
 #include "ui/db_grid.h"
 
-#include <QScrollBar>
 #include "common/plain_text.h"
 #include "ui/exception_handler.h"
 #include <QAbstractTableModel>
@@ -9,10 +8,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <utility>
 
 namespace lc {
 
@@ -218,11 +219,24 @@ public:
             });
     }
 
-    // The user acts on the grid: reading on may be tried again.
-    void userActs() { m_readFailed = false; }
+    // The user acts on the grid: reading on may be tried again, and a
+    // connection a paint found lost is made again (a failure told as any
+    // action's), so that the values it could not show are shown.
+    void userActs()
+    {
+        m_readFailed = false;
+        if (std::exchange(m_paintWantsConnection, false) && active()
+            && guard([this] { m_ds->database().ensureConnected(); }))
+            m_grid->viewport()->update();
+    }
 
+    // What a paint asks: the values held, or empty where a lookup would
+    // first have to make a lost connection again (the user's next action
+    // does; the paint after it shows the value).
     QVariant data(const QModelIndex& index, int role) const override
     {
+        const NoConnecting held;
+        const auto wanted = qScopeGuard([&] { m_paintWantsConnection = m_paintWantsConnection || held.refused(); });
         if (!index.isValid() || !active() || index.row() >= m_ds->rowCount())
             return {};
         Field* f = fieldOf(index.column());
@@ -370,6 +384,8 @@ private:
     int m_lastCurrent = -1;
     DatasetState m_state = DatasetState::Inactive;   // as last told by the dataset
     bool m_readFailed = false;   // reading on failed, and the user has not acted since
+    // A paint left values unshown for want of the connection.
+    mutable bool m_paintWantsConnection = false;
     QList<QMetaObject::Connection> m_connections;
 };
 
@@ -504,18 +520,6 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new DbGridModel(th
         if (i.isValid())
             emit cellClicked(i.column());
     });
-    // A scroll down at the end of the rows read reads on when there are
-    // more (the view reads on only when its position changes, and a page
-    // that could not be read left it at the end).
-    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int action) {
-        m_model->userActs();
-        const QScrollBar* bar = verticalScrollBar();
-        const bool down = action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderPageStepAdd
-            || action == QAbstractSlider::SliderToMaximum || action == QAbstractSlider::SliderMove;
-        if (down && bar->value() == bar->maximum() && bar->sliderPosition() == bar->maximum()
-            && m_model->canFetchMore({}))
-            m_model->fetchMore({});
-    });
     // The scroll bar taken to its bottom (dragged there, or Ctrl+End on the
     // bar) shows the list's real last rows: the rest is read, and the view
     // stays at the bottom of all of it.
@@ -529,11 +533,23 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new DbGridModel(th
         if (verticalScrollBar()->value() == verticalScrollBar()->maximum())
             toBottom();
     });
+    // An action on the scroll bar is the user's: reading on may be tried
+    // again. Taken to its bottom, it reads the rest; a scroll down at the
+    // end of the rows read reads on when there are more (the view reads on
+    // only when its position changes, and a page that could not be read
+    // left it at the end).
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this, toBottom](int action) {
+        m_model->userActs();
         const QScrollBar* bar = verticalScrollBar();
         if (action == QAbstractSlider::SliderToMaximum
-            || (action == QAbstractSlider::SliderMove && bar->sliderPosition() == bar->maximum()))
+            || (action == QAbstractSlider::SliderMove && bar->sliderPosition() == bar->maximum())) {
             toBottom();
+            return;
+        }
+        const bool down = action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderPageStepAdd;
+        if (down && bar->value() == bar->maximum() && bar->sliderPosition() == bar->maximum()
+            && m_model->canFetchMore({}))
+            m_model->fetchMore({});
     });
     updateSelectionMode();
 }
@@ -1020,8 +1036,8 @@ void DbGrid::mouseDoubleClickEvent(QMouseEvent* e)
 
 void DbGrid::wheelEvent(QWheelEvent* e)
 {
-    // One scroll is one action, whatever parts of the list it reads.
-    const UserAction action;
+    // One scroll is one action (as every event is), whatever parts of the
+    // list it reads.
     m_model->userActs();
     QTableView::wheelEvent(e);
 }

@@ -243,6 +243,28 @@ TEST_P(DatasetReadTest, LargeResultsAreReadAsNeeded)
     EXPECT_EQ(inside.recordCount(), 1);
 }
 
+// A move far down reads the rows to the place and a part after it; the
+// part a view reads right after it is a part, not the rest of the list,
+// while reading on that runs on still grows to the end in a few parts.
+TEST_P(DatasetReadTest, AReadToAPlaceIsNoPartOfARun)
+{
+    fillLines(5000);
+    QueryDataset q;
+    q.setSql(QStringLiteral("SELECT * FROM dt_lines ORDER BY goin_no DESC"));
+    q.open();
+    q.moveToRow(3000);
+    EXPECT_EQ(text(q, "goin_no"), QStringLiteral("L001999"));
+    EXPECT_GT(q.rowCount(), 3001);
+    EXPECT_LT(q.rowCount(), 4500);
+    q.fetchMore(256);
+    EXPECT_LT(q.rowCount(), 4500);
+    EXPECT_TRUE(q.canFetchMore());
+    for (int i = 0; i < 3 && q.canFetchMore(); ++i)
+        q.fetchMore(256);
+    EXPECT_EQ(q.rowCount(), 5000);
+    EXPECT_EQ(q.valueAt(4999, q.fieldByName(QStringLiteral("goin_no"))->index()).toString(), QStringLiteral("L000000"));
+}
+
 TEST_P(DatasetReadTest, AutoRefreshFollowsWritesElsewhere)
 {
     for (const char* s : {"A", "B", "C"})

@@ -408,3 +408,33 @@ TEST_F(UiGrid, LookupColumnDropsDownTheSourceAndWritesTheKey)
     ds.post();
     EXPECT_EQ(db().scalar(QStringLiteral("select unit || catavalue from ui_goods")).toString(), "箱3");
 }
+
+// A move or a refresh far down, with the grid showing it, holds the rows up
+// to the place and a few screens: what the view reads to fill itself after
+// it does not turn into reading the whole list.
+TEST_F(UiGrid, ADeepMoveOrRefreshHoldsTheRowsToThePlaceAndAFewScreens)
+{
+    constexpr int total = 16000;
+    constexpr int place = 10000;   // past the largest part read a few rows at a time
+    open(total);
+    for (const bool refresh : {false, true}) {
+        SCOPED_TRACE(refresh ? "refresh" : "move");
+        ds.close();
+        ds.open();
+        ds.moveToRow(place);
+        if (refresh)
+            ds.refresh();
+        QTest::qWait(50);   // the view's own reading on after a layout
+        EXPECT_EQ(ds.currentRow(), place);
+        EXPECT_EQ(grid->currentIndex().row(), place);
+        EXPECT_GT(grid->model()->rowCount(), place);
+        EXPECT_LT(grid->model()->rowCount(), place + 1000);
+        EXPECT_TRUE(ds.canFetchMore());
+        uitest::shot(&window, refresh ? QStringLiteral("grid_deep_refresh") : QStringLiteral("grid_deep_move"));
+        // The user scrolling on from there reads on as ever.
+        for (int i = 0; i < 40 && grid->model()->rowCount() < total; ++i)
+            grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        EXPECT_GT(grid->model()->rowCount(), place + 1000);
+    }
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+}

@@ -24,16 +24,22 @@ protected:
         if (!lctest::postgresConfigured())
             GTEST_SKIP() << "PostgreSQL is not configured (LC_PG_HOST)";
         Schema::global().addTable({QStringLiteral("og_goods"), {textCol("ourserial", 30), intCol("num")}, {}, {}});
+        Schema::global().addTable({QStringLiteral("og_names"), {intCol("num"), textCol("name", 20)}, {}, {}});
         lctest::openFresh(lctest::Backend::PostgreSQL);
         db().execute(QStringLiteral("INSERT INTO og_goods (ourserial, num) SELECT 'G' || lpad(n::text, 5, '0'), n "
                                     "FROM generate_series(1, %1) n")
                          .arg(kRows));
+        db().execute(QStringLiteral("INSERT INTO og_names (num, name) SELECT n, 'N' || n FROM generate_series(1, %1) n")
+                         .arg(kRows));
         dialogs = uitest::scriptedDialogs();
         ds.setSql(QStringLiteral("SELECT * FROM og_goods ORDER BY ourserial"));
+        ds.addLookupField(QStringLiteral("name"), QStringLiteral("num"), &names, QStringLiteral("num"),
+                          QStringLiteral("name"));
         ds.open();
         grid = new DbGrid(&window);
         grid->setDataSource(&ds);
-        grid->setColumns({DbGridColumn(QStringLiteral("ourserial"), QStringLiteral("编号"), 80)});
+        grid->setColumns({DbGridColumn(QStringLiteral("ourserial"), QStringLiteral("编号"), 80),
+                          DbGridColumn(QStringLiteral("name"), QStringLiteral("名称"), 80)});
         layout->addWidget(grid);
         window.resize(300, 300);
         uitest::showAndWait(&window);
@@ -81,6 +87,7 @@ protected:
 
     QWidget window;
     QVBoxLayout* layout = new QVBoxLayout(&window);
+    TableDataset names{QStringLiteral("og_names")};
     QueryDataset ds;
     DbGrid* grid = nullptr;
     std::unique_ptr<ScriptedDialogs> dialogs;
@@ -113,6 +120,39 @@ TEST_F(GridOutage, OneKeyOrScrollIsOneBoxAndTheFirstActionAfterTheOutageGoesOn)
     EXPECT_EQ(grid->model()->rowCount(), kRows);   // the real last row
     for (int r = 0; r < grid->model()->rowCount(); ++r)
         ASSERT_EQ(grid->model()->index(r, 0).data().toString(), QStringLiteral("G%1").arg(r + 1, 5, 10, QLatin1Char('0')));
+}
+
+// A paint shows the values held: with the connection lost, a name not read
+// yet shows empty, without a box and without making the connection again,
+// even once the server takes connections (the paint waits for no server).
+// The user's next action on the grid makes the connection again, and the
+// name shows.
+TEST_F(GridOutage, APaintShowsWhatIsHeldAndNeverConnects)
+{
+    ds.fetchMore(1000);   // rows held whose names no paint has read yet
+    QCoreApplication::processEvents();
+    const int row = grid->model()->rowCount() - 100;
+    ASSERT_GT(row, 900);
+    const QModelIndex name = grid->model()->index(row, 1);
+    const QModelIndex first = grid->model()->index(0, 1);
+    EXPECT_EQ(first.data().toString(), QStringLiteral("N1"));
+    serverDown();
+    for (const bool refusing : {true, false}) {
+        SCOPED_TRACE(refusing ? "server refusing" : "server back");
+        if (!refusing)
+            lctest::refuseConnections(db(), false);
+        EXPECT_EQ(boxesOf([&] {
+                      EXPECT_EQ(name.data().toString(), QString());
+                      EXPECT_EQ(first.data().toString(), QStringLiteral("N1"));
+                      grid->scrollTo(name);
+                      grid->viewport()->repaint();
+                  }),
+                  QStringList());
+    }
+    uitest::shot(&window, QStringLiteral("grid_paint_during_outage"));
+    EXPECT_EQ(boxesOf([&] { scrollDown(); }), QStringList());
+    EXPECT_EQ(name.data().toString(), QStringLiteral("N%1").arg(row + 1));
+    uitest::shot(&window, QStringLiteral("grid_paint_after_the_users_action"));
 }
 
 } // namespace
