@@ -86,6 +86,8 @@ void guardedStatement(Database& db, const std::function<void()>& f);
 // prepared query (read it, then call finish()).
 QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& params);
 std::unique_ptr<QSqlQuery> runOnce(Database& db, const QString& sql, const QVariantList& params);
+// Internal (see database_p.h).
+void retireIfGone(Database& db, const QSqlQuery& query);
 
 class Database : public QObject {
     Q_OBJECT
@@ -147,6 +149,10 @@ public:
     void commitTransaction();
     void rollbackTransaction();
     bool inTransaction() const { return m_txDepth > 0; }
+    // How many outermost transactions were begun (or tried) on the
+    // connection so far: the saves. A failure after a save was begun is
+    // that save's failure (see showFailure in ui/exception_handler.h).
+    quint64 transactionsBegun() const { return m_txBegun; }
 
     // Tells every listener that a table was written (lower-case name).
     void notifyTableChanged(const QString& table);
@@ -161,6 +167,7 @@ private:
     friend QSqlQuery& runPrepared(Database&, const QString&, const QVariantList&);
     friend std::unique_ptr<QSqlQuery> runOnce(Database&, const QString&, const QVariantList&);
     friend void guardedStatement(Database&, const std::function<void()>&);
+    friend void retireIfGone(Database&, const QSqlQuery&);
     struct Impl;
     std::unique_ptr<Impl> d;
     void ensureSchema();
@@ -176,6 +183,7 @@ private:
     Dialect m_dialect{Driver::SQLite};
     int m_txDepth = 0;
     bool m_txFailed = false;
+    quint64 m_txBegun = 0;
 };
 
 // Scoped transaction: commits only when commit() is called, rolls back when
