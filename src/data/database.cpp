@@ -608,6 +608,14 @@ QSqlQuery Database::exec(const QString& sql, const QVariantMap& params)
     return q;
 }
 
+void Database::eachRow(const QString& sql, const QVariantList& params, const std::function<void(const QSqlQuery&)>& row)
+{
+    QSqlQuery q = exec(sql, params);
+    while (q.next())
+        row(q);
+    finishRows(q, d->conn, sql);
+}
+
 QVariant Database::scalar(const QString& sql, const QVariantList& params)
 {
     QSqlQuery& q = runPrepared(*this, sql, params);

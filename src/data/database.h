@@ -136,6 +136,11 @@ public:
     // table names is accepted and ignored.
     QSqlQuery exec(const QString& sql, const QVariantList& params = {});
     QSqlQuery exec(const QString& sql, const QVariantMap& params);
+    // Runs a reading statement and calls `row` for each of its rows, the
+    // query positioned on it. An engine that fails on a row after the first
+    // ends the rows early: that throws as the statement's failure, after the
+    // rows before it were given, so a loop never takes it for the last row.
+    void eachRow(const QString& sql, const QVariantList& params, const std::function<void(const QSqlQuery&)>& row);
     // First column of the first row, or an invalid QVariant when there is no
     // row or the value is NULL.
     QVariant scalar(const QString& sql, const QVariantList& params = {});

@@ -30,12 +30,10 @@ constexpr qsizetype kProductsPerRead = 500;
 
 QList<BomComponent> BomExpansion::expand(Database& db, const QString& product, double quantity)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT id, cpjg_bourserial, cpjg_num, cpjg_memo FROM chanpinjiegou "
-                                         "WHERE cpjg_ourserial = ? ORDER BY id"),
-                          {product});
     QList<BomComponent> out;
-    while (q.next())
-        out << componentAt(q, 0, quantity);
+    db.eachRow(QStringLiteral("SELECT id, cpjg_bourserial, cpjg_num, cpjg_memo FROM chanpinjiegou "
+                              "WHERE cpjg_ourserial = ? ORDER BY id"),
+               {product}, [&](const QSqlQuery& q) { out << componentAt(q, 0, quantity); });
     return out;
 }
 
@@ -52,12 +50,10 @@ QHash<QString, QList<BomComponent>> BomExpansion::expandEach(Database& db, const
             marks << QStringLiteral("?");
             params << p;
         }
-        QSqlQuery q = db.exec(QStringLiteral("SELECT cpjg_ourserial, id, cpjg_bourserial, cpjg_num, cpjg_memo "
-                                             "FROM chanpinjiegou WHERE cpjg_ourserial IN (%1) ORDER BY id")
-                                  .arg(marks.join(QLatin1Char(','))),
-                              params);
-        while (q.next())
-            out[q.value(0).toString()] << componentAt(q, 1, 1.0);
+        db.eachRow(QStringLiteral("SELECT cpjg_ourserial, id, cpjg_bourserial, cpjg_num, cpjg_memo "
+                                  "FROM chanpinjiegou WHERE cpjg_ourserial IN (%1) ORDER BY id")
+                       .arg(marks.join(QLatin1Char(','))),
+                   params, [&](const QSqlQuery& q) { out[q.value(0).toString()] << componentAt(q, 1, 1.0); });
     }
     return out;
 }

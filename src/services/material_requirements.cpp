@@ -36,10 +36,10 @@ double quantityOf(const QVariant& v)
 
 QList<Demand> MaterialRequirements::demandList(Database& db)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT ourserial, goodsnum FROM caigou_wuliao ORDER BY id"));
     QList<Demand> out;
-    while (q.next())
+    db.eachRow(QStringLiteral("SELECT ourserial, goodsnum FROM caigou_wuliao ORDER BY id"), {}, [&](const QSqlQuery& q) {
         out << Demand{q.value(0).toString(), q.value(1).isNull() ? QVariant() : QVariant(q.value(1).toDouble())};
+    });
     return out;
 }
 
@@ -110,21 +110,18 @@ QList<RequirementRow> MaterialRequirements::run(Database& db, const QList<Demand
     }
 
     QList<RequirementRow> result;
-    {
-        QSqlQuery q = db.exec(QStringLiteral(
-            "SELECT w.ourserial, w.goodsnum, w.beizhu, w.bili, g.GoodsNum, g.id FROM temp_wuliao w "
-            "LEFT JOIN goodsdetail g ON g.ourserial = w.ourserial ORDER BY w.ourserial, w.id"));
-        while (q.next()) {
-            RequirementRow r;
-            r.component = q.value(0).toString();
-            r.quantity = q.value(1).toDouble();
-            r.remarks = q.value(2).toString();
-            r.ratio = q.value(3).toString();
-            if (!q.value(5).isNull())
-                r.stock = q.value(4).isNull() ? QVariant(0.0) : QVariant(q.value(4).toDouble());
-            result << r;
-        }
-    }
+    db.eachRow(QStringLiteral("SELECT w.ourserial, w.goodsnum, w.beizhu, w.bili, g.GoodsNum, g.id FROM temp_wuliao w "
+                              "LEFT JOIN goodsdetail g ON g.ourserial = w.ourserial ORDER BY w.ourserial, w.id"),
+               {}, [&](const QSqlQuery& q) {
+                   RequirementRow r;
+                   r.component = q.value(0).toString();
+                   r.quantity = q.value(1).toDouble();
+                   r.remarks = q.value(2).toString();
+                   r.ratio = q.value(3).toString();
+                   if (!q.value(5).isNull())
+                       r.stock = q.value(4).isNull() ? QVariant(0.0) : QVariant(q.value(4).toDouble());
+                   result << r;
+               });
     if (readBack)
         readBack();
     tx.commit();

@@ -14,11 +14,11 @@ int PurchaseFromPlan::add(Database& db, const PurchaseHeader& header, const QStr
     Transaction tx(db);
     QList<QPair<QString, double>> products;
     {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT scgi_ourserial, COALESCE(scgi_goodsnum, 0) FROM shengchangoodsinfo "
-                                             "WHERE scgi_no = ? ORDER BY id"),
-                              {plan});
-        while (q.next())
-            products << qMakePair(q.value(0).toString(), q.value(1).toDouble());
+        db.eachRow(QStringLiteral("SELECT scgi_ourserial, COALESCE(scgi_goodsnum, 0) FROM shengchangoodsinfo "
+                                  "WHERE scgi_no = ? ORDER BY id"),
+                   {plan}, [&](const QSqlQuery& q) {
+                       products << qMakePair(q.value(0).toString(), q.value(1).toDouble());
+                   });
     }
     // Needs per component, in the order they first appear.
     QStringList order;

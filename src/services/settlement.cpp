@@ -156,8 +156,7 @@ QList<SettlementTotal> Settlement::totals(Database& db, const SettlementSide& s,
 {
     QList<SettlementTotal> out;
     readingSums([&] {
-        QSqlQuery q = db.exec(groupedSelect(s, c), c.params());
-        while (q.next()) {
+        db.eachRow(groupedSelect(s, c), c.params(), [&](const QSqlQuery& q) {
             SettlementTotal t;
             t.party = q.value(0).toString();
             t.goods = q.value(1).toString();
@@ -165,7 +164,7 @@ QList<SettlementTotal> Settlement::totals(Database& db, const SettlementSide& s,
             t.price = q.value(3).isNull() ? QVariant() : QVariant(q.value(3).toDouble());
             t.total = checkedAmount(q.value(4).toDouble());
             out << t;
-        }
+        });
     });
     return out;
 }

@@ -26,11 +26,11 @@ QHash<QString, double> sumsByGoods(Database& db, const QString& table, const QDa
     Criteria c(db.dialect());
     c.dateRange(QStringLiteral("goin_riqi"), from, to);
     readingSums([&] {
-        QSqlQuery q = db.exec(QStringLiteral("select goin_ourserial, sum(goin_goodsnum) from %1%2 group by goin_ourserial")
-                                  .arg(table, c.where()),
-                              c.params());
-        while (q.next())
-            sums.insert(q.value(0).toString(), checkedAmount(numberOf(q.value(1))));
+        db.eachRow(QStringLiteral("select goin_ourserial, sum(goin_goodsnum) from %1%2 group by goin_ourserial")
+                       .arg(table, c.where()),
+                   c.params(), [&](const QSqlQuery& q) {
+                       sums.insert(q.value(0).toString(), checkedAmount(numberOf(q.value(1))));
+                   });
     });
     return sums;
 }
@@ -108,15 +108,14 @@ ClosingResult StockClosing::close(Database& db, ClosingHalf half, const QDate& f
             marks << QStringLiteral("?");
             categories << c;
         }
-        QSqlQuery q = db.exec(QStringLiteral("select ourserial, GoodsNum from goodsdetail where catavalue %1in (%2) "
-                                             "order by id")
-                                  .arg(half == ClosingHalf::FinishedGoods ? QString() : QStringLiteral("not "),
-                                       marks.join(QStringLiteral(", "))),
-                              categories);
-        while (q.next()) {
-            goods << q.value(0).toString();
-            stock << numberOf(q.value(1));
-        }
+        db.eachRow(QStringLiteral("select ourserial, GoodsNum from goodsdetail where catavalue %1in (%2) "
+                                  "order by id")
+                       .arg(half == ClosingHalf::FinishedGoods ? QString() : QStringLiteral("not "),
+                            marks.join(QStringLiteral(", "))),
+                   categories, [&](const QSqlQuery& q) {
+                       goods << q.value(0).toString();
+                       stock << numberOf(q.value(1));
+                   });
     }
     const int steps = int(tables.stockIn.size() + tables.stockOut.size());
     const int total = steps + int(goods.size());

@@ -117,10 +117,9 @@ TfrmSearchGoods2::TfrmSearchGoods2(QWidget* parent) : QDialog(parent)
 
     lc::guard([this] {
         // The suppliers to choose from.
-        QSqlQuery q = Q_SearchGoods->database().exec(
-            QStringLiteral("select supp_company from supplier where supp_company is not null order by supp_company"));
-        while (q.next())
-            DBLookupComboBox1->addItem(q.value(0).toString());
+        Q_SearchGoods->database().eachRow(
+            QStringLiteral("select supp_company from supplier where supp_company is not null order by supp_company"), {},
+            [this](const QSqlQuery& q) { DBLookupComboBox1->addItem(q.value(0).toString()); });
         DBLookupComboBox1->setCurrentIndex(-1);
         DBLookupComboBox1->setEditText(QString());
         Q_SearchGoods->setSql(QStringLiteral("select * from caigoudetail where scod_state = ? order by scod_secono"),

@@ -157,6 +157,28 @@ TEST_P(DatabaseTest, StatementErrorsCarryTheEngineText)
     EXPECT_FALSE(db().scalar(QStringLiteral("SELECT id FROM dt_goods WHERE id = ?"), {42}).isValid());
 }
 
+// A loop over a statement's rows that the engine ends early by failing on a
+// row is told so: the rows before it come, then the statement's failure, so
+// that a sum or a list worked out from them is never taken as whole.
+TEST_P(DatabaseTest, RowsEndedByAnEngineFailureAreAFailure)
+{
+    const bool sqlite = GetParam() == lctest::Backend::SQLite;
+    db().execute(QStringLiteral("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 100) "
+                                "INSERT INTO dt_times (t_name, t_n) SELECT 'ok', n FROM g"));
+    db().execute(QStringLiteral("UPDATE dt_times SET t_name = 'bad' WHERE t_n = 30"));
+    const QString failing = sqlite ? QStringLiteral("abs(CASE WHEN t_name = 'bad' THEN -9223372036854775807 - 1 ELSE t_n END)")
+                                   : QStringLiteral("abs(CASE WHEN t_name = 'bad' THEN -2147483647 - 1 ELSE t_n END)");
+    const QString sql = QStringLiteral("SELECT t_n, %1 FROM dt_times WHERE t_n > ? ORDER BY t_n").arg(failing);
+    int rows = 0;
+    EXPECT_THROW(db().eachRow(sql, {0}, [&](const QSqlQuery&) { ++rows; }), DatabaseError);
+    EXPECT_LT(rows, 30);
+    // The connection goes on: the same loop over sound rows reads them all.
+    db().execute(QStringLiteral("UPDATE dt_times SET t_name = 'ok' WHERE t_n = 30"));
+    rows = 0;
+    db().eachRow(sql, {0}, [&](const QSqlQuery& q) { rows += q.value(0).toInt() == rows + 1; });
+    EXPECT_EQ(rows, 100);
+}
+
 TEST_P(DatabaseTest, WriteStatementsTellWhichTableChanged)
 {
     QSignalSpy spy(&db(), &Database::tableChanged);
