@@ -20,24 +20,6 @@ namespace {
 
 class SqliteRowsTest : public DataTest {
 protected:
-    // The same rows read by the driver.
-    std::vector<std::vector<QVariant>> byDriver(const QString& sql, const QVariantList& params)
-    {
-        QSqlQuery q(db().connection());
-        q.setForwardOnly(true);
-        EXPECT_TRUE(q.prepare(sql));
-        for (const QVariant& p : params)
-            q.addBindValue(toStorage(p));
-        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
-        std::vector<std::vector<QVariant>> rows;
-        while (q.next()) {
-            rows.emplace_back();
-            for (int c = 0; c < q.record().count(); ++c)
-                rows.back().push_back(q.value(c));
-        }
-        return rows;
-    }
-
     static void expectSame(const QVariant& got, const QVariant& want)
     {
         EXPECT_EQ(got.metaType(), want.metaType());
@@ -101,7 +83,7 @@ TEST_P(SqliteRowsTest, ValuesTextAndParametersComeAsTheDriverGivesThem)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
         const QString sql = QString::fromUtf8(c.sql);
-        const auto expected = byDriver(sql, c.params);
+        const auto expected = datatest::rowsByDriver(db(), sql, c.params);
         ASSERT_FALSE(expected.empty());
         // Read with every column's text as values, and with the text left in
         // UTF-8: decoded, and packed, it is the driver's.
