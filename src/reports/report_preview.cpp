@@ -10,7 +10,6 @@
 #include <QPageSetupDialog>
 #include <QPixmap>
 #include <QDir>
-#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
@@ -213,12 +212,15 @@ void ReportPreview::printClick()
     const QPageLayout offered = withStandardPaper(m_model.pageLayout);
     printer().setPageLayout(offered);
     printer().setDocName(windowTitle());
+    // A printer that writes to a file (where no printer is installed, or the
+    // last print went to a file) proposes a file named after the report in
+    // the documents folder, set on the printer before the dialog opens (Qt's
+    // own choice is the folder the program was started in). A printer on
+    // paper stays chosen as it is.
+    if (printer().outputFormat() == QPrinter::PdfFormat && printer().outputFileName().isEmpty())
+        printer().setOutputFileName(QDir(exportFolder()).filePath(windowTitle() + QStringLiteral(".pdf")));
     QPrintDialog dlg(&printer(), this);
     dlg.setWindowTitle(QStringLiteral("打印"));
-    // Printing to a file proposes a file in the documents folder (Qt's own
-    // choice is the folder the program was started in).
-    if (auto* file = dlg.findChild<QLineEdit*>(QStringLiteral("filename")); file && printer().outputFileName().isEmpty())
-        file->setText(QDir(exportFolder()).filePath(windowTitle() + QStringLiteral(".pdf")));
     dlg.setMinMax(1, qMax(1, m_model.pageCount()));
     if (Dialogs::instance().execModal(&dlg) != ModalOk)
         return;

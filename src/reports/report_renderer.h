@@ -32,7 +32,10 @@ QImage renderReportPage(const PageModel& model, int page, double dpi = 150);
 // reason in `error` when the file cannot be written.
 bool writeReportPdf(const PageModel& model, const QString& path, QString* error = nullptr);
 
-// Prints the pages the printer's range selects (all when none).
+// Prints the pages the printer's range selects (all when none), each drawn
+// from the paper's corner as on every other device, so paper shows what the
+// export and the preview show. Printed to a PDF file, its text reads back
+// as printed, as an export's does.
 bool printReport(const PageModel& model, QPrinter* printer, QString* error = nullptr);
 
 // Saves each page as <dir>/<layout>_p<N>.png (N from 1); returns the paths.

@@ -18,12 +18,17 @@
 #include "reports/report_window.h"
 #include "reports/text_fit.h"
 #include "test_db.h"
+#include "pdf_tools.h"
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -325,5 +330,56 @@ TEST(ReportLayoutFixtures, SwitchedOffFieldsKeepTheirCellFrames)
         // The totals still print.
         EXPECT_FALSE(sums(all).isEmpty());
         EXPECT_EQ(sums(without), sums(all));
+    }
+}
+
+// Every layout printed through a printer to a PDF file is its export: the
+// same pages, the same text read back (every character the pages print) and
+// the same picture; the printer draws from the paper's corner, not from the
+// corner of its printable area.
+TEST(ReportLayoutFixtures, PrintedToAFileEveryLayoutIsItsExport)
+{
+    if (!rtest::havePoppler())
+        GTEST_FAIL() << "pdftotext or pdftoppm is missing (poppler-utils, which scripts/install-deps installs)";
+    QTemporaryDir dir;
+    // The characters of a text, blanks left out, in order.
+    auto characters = [](const QStringList& texts) {
+        QString all = texts.join(QString());
+        all.remove(QRegularExpression(QStringLiteral("\\s")));
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    for (const QString& name : fixtureFolders()) {
+        SCOPED_TRACE(name.toStdString());
+        const PageModel m = layFixture(name);
+        const QString exported = dir.filePath(name + QStringLiteral("_export.pdf"));
+        const QString printed = dir.filePath(name + QStringLiteral("_printed.pdf"));
+        QString error;
+        ASSERT_TRUE(writeReportPdf(m, exported, &error)) << error.toStdString();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        ASSERT_TRUE(printReport(m, &printer, &error)) << error.toStdString();
+
+        const QStringList text = rtest::textOf(exported);
+        QStringList modelTexts;
+        for (const ReportPage& p : m.pages)
+            for (const PageItem& it : p.items)
+                if (it.isText())
+                    modelTexts << it.printed();
+        EXPECT_EQ(characters(text), characters(modelTexts));
+        EXPECT_EQ(rtest::textOf(printed), text);
+
+        const QList<QImage> a = rtest::picturesOf(exported, 30);
+        const QList<QImage> b = rtest::picturesOf(printed, 30);
+        ASSERT_EQ(a.size(), m.pageCount());
+        ASSERT_EQ(b.size(), a.size());
+        for (int i = 0; i < a.size(); ++i)
+            EXPECT_LT(rtest::differingShare(a[i], b[i], 64), 0.0005) << "page " << i + 1;
+        if (const QString shots = qEnvironmentVariable("SHOT_DIR"); !shots.isEmpty()) {
+            QDir().mkpath(shots);
+            QFile::copy(printed, QDir(shots).filePath(name + QStringLiteral("_printed.pdf")));
+            QFile::copy(exported, QDir(shots).filePath(name + QStringLiteral("_export.pdf")));
+        }
     }
 }

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QLineEdit>
 #include <QDir>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -246,6 +245,8 @@ TEST_F(ReportDbTest, PreviewPrintsAndLaysOutAgainAfterPageSetup)
 // folder the program was started in.
 TEST_F(ReportDbTest, PrintToFileStartsInTheDocumentsFolder)
 {
+    if (QPrinter().outputFormat() != QPrinter::PdfFormat)
+        GTEST_SKIP() << "a printer is installed: the print dialog starts on it, not on a file";
     addGoods(3);
     auto goods = goodsWindow();
     ReportWindow rep(QStringLiteral("TfrmRGoodsprint"), goods.get());
@@ -257,8 +258,8 @@ TEST_F(ReportDbTest, PrintToFileStartsInTheDocumentsFolder)
         QString proposed;
         dialogs.answerModal([&](QWidget* w) {
             dialogs.answerModal([&](QWidget* d) {
-                if (auto* file = d->findChild<QLineEdit*>(QStringLiteral("filename")))
-                    proposed = file->text();
+                if (auto* print = qobject_cast<QPrintDialog*>(d))
+                    proposed = print->printer()->outputFileName();
                 return int(ModalCancel);
             });
             w->findChild<QToolButton*>(QStringLiteral("printButton"))->click();
