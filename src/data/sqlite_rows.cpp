@@ -261,17 +261,13 @@ bool readSqliteRows(Database& db, const QString& sql, const QVariantList& params
     const char* tail = nullptr;
     const int prepareCode = sqlite3_prepare_v2(engine, text.constData(), int(text.size()), &prepared, &tail);
     const std::unique_ptr<sqlite3_stmt, Finalize> stmt(prepared);
-    auto failure = [&](const QString& what, int code) {
-        return statementFailure(conn,
-                                QSqlError(what, QString::fromUtf8(sqlite3_errmsg(engine)),
-                                          what.startsWith(QLatin1String("Unable to fetch"))
-                                              ? QSqlError::ConnectionError
-                                              : QSqlError::StatementError,
-                                          QString::number(code)),
-                                sql);
+    // A failure as the driver words it, with the engine's message and code.
+    auto failure = [&](const QString& what, QSqlError::ErrorType type, int code) {
+        const QSqlError e(what, QString::fromUtf8(sqlite3_errmsg(engine)), type, QString::number(code));
+        return statementFailure(conn, e, sql);
     };
     if (prepareCode != SQLITE_OK)
-        throw failure(QStringLiteral("Unable to execute statement"), prepareCode);
+        throw failure(QStringLiteral("Unable to execute statement"), QSqlError::StatementError, prepareCode);
     // More than one statement, or parameters bound otherwise: the driver's.
     if (!stmt || (tail && !QByteArray(tail).trimmed().isEmpty()) || !bindAsDriver(stmt.get(), params))
         return false;
@@ -287,7 +283,7 @@ bool readSqliteRows(Database& db, const QString& sql, const QVariantList& params
             if (rc == SQLITE_DONE)
                 break;
             if (rc != SQLITE_ROW)
-                throw failure(QStringLiteral("Unable to fetch row"), rc);
+                throw failure(QStringLiteral("Unable to fetch row"), QSqlError::ConnectionError, rc);
             values.resize(size_t(width));
             for (int c = 0; c < width; ++c) {
                 if (raw && raw->wanted[size_t(c)]) {
