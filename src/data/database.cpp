@@ -135,6 +135,14 @@ PGconn* clientConnection(const QSqlDatabase& conn)
 
 } // namespace
 
+bool Database::Impl::gone() const
+{
+    if (!conn.isOpen())
+        return true;
+    PGconn* pg = clientConnection(conn);
+    return pg && PQstatus(pg) != CONNECTION_OK;
+}
+
 bool Database::Impl::endedByServer() const
 {
     PGconn* pg = clientConnection(conn);
@@ -220,10 +228,21 @@ void guardedStatement(Database& db, const std::function<void()>& f)
     try {
         f();
     } catch (...) {
-        QSqlQuery q(conn);
-        d.savepointFresh = q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT lc_statement"));
+        // On a connection that is gone the transaction went with it: nothing
+        // is sent (the driver would only complain that it is not open).
+        d.savepointFresh = false;
+        if (!d.gone()) {
+            QSqlQuery q(conn);
+            d.savepointFresh = q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT lc_statement"));
+        }
         throw;
     }
+}
+
+void retireIfGone(Database& db, const QSqlQuery& query)
+{
+    if (db.driver() == Driver::PostgreSQL && db.d->gone())
+        db.d->retired << query;
 }
 
 QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& params)
@@ -709,12 +728,14 @@ void Database::dropConnection()
     // free statement"). So the driver goes first: the statements then only
     // free their memory. (The server frees them with the session.)
     auto statements = std::exchange(d->cache, {});
+    auto retired = std::exchange(d->retired, {});
     if (d->conn.isValid())
         d->conn.close();
     d->conn = QSqlDatabase();
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::removeDatabase(m_name);
     statements.clear();
+    retired.clear();
 }
 
 void Database::closeConnections()
@@ -768,8 +789,11 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
                 ok = q.exec();
             }
         }
-        if (!ok)
-            throw statementFailure(d->conn, q.lastError(), sql);
+        if (!ok) {
+            const DatabaseError e = statementFailure(d->conn, q.lastError(), sql);
+            retireIfGone(*this, q);
+            throw e;
+        }
     });
     if (isDdl(sql))
         d->cache.clear();
@@ -791,8 +815,11 @@ QSqlQuery Database::exec(const QString& sql, const QVariantMap& params)
             const QString name = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
             q.bindValue(name, toStorage(it.value()));
         }
-        if (!q.exec())
-            throw statementFailure(d->conn, q.lastError(), sql);
+        if (!q.exec()) {
+            const DatabaseError e = statementFailure(d->conn, q.lastError(), sql);
+            retireIfGone(*this, q);
+            throw e;
+        }
     });
     const QString table = d->writtenTable(sql);
     if (!table.isEmpty())
@@ -1035,6 +1062,8 @@ void Database::ensureSchema()
 
 void Database::beginTransaction()
 {
+    if (m_txDepth == 0)
+        ++m_txBegun;
     ensureConnected();
     if (m_txDepth == 0) {
         // PostgreSQL: with the savepoint the first statement goes back to

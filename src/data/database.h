@@ -85,6 +85,8 @@ void guardedStatement(Database& db, const std::function<void()>& f);
 // Internal: runs one of the data layer's own statements through a cached
 // prepared query (read it, then call finish()).
 QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& params);
+// Internal (see database_p.h).
+void retireIfGone(Database& db, const QSqlQuery& query);
 
 class Database : public QObject {
     Q_OBJECT
@@ -146,6 +148,10 @@ public:
     void commitTransaction();
     void rollbackTransaction();
     bool inTransaction() const { return m_txDepth > 0; }
+    // How many outermost transactions were begun (or tried) on the
+    // connection so far: the saves. A failure after a save was begun is
+    // that save's failure (see showFailure in ui/exception_handler.h).
+    quint64 transactionsBegun() const { return m_txBegun; }
 
     // Tells every listener that a table was written (lower-case name).
     void notifyTableChanged(const QString& table);
@@ -159,6 +165,7 @@ private:
     friend class Dataset;
     friend QSqlQuery& runPrepared(Database&, const QString&, const QVariantList&);
     friend void guardedStatement(Database&, const std::function<void()>&);
+    friend void retireIfGone(Database&, const QSqlQuery&);
     struct Impl;
     std::unique_ptr<Impl> d;
     void ensureSchema();
@@ -174,6 +181,7 @@ private:
     Dialect m_dialect{Driver::SQLite};
     int m_txDepth = 0;
     bool m_txFailed = false;
+    quint64 m_txBegun = 0;
 };
 
 // Scoped transaction: commits only when commit() is called, rolls back when

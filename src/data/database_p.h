@@ -37,6 +37,9 @@ struct Database::Impl {
     // Prepared statements of the layer's own writes and look-ups, and of the
     // pages of lists, by text.
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>, QStringHasher> cache;
+    // Prepared statements of a connection found gone (retireIfGone): let go
+    // after the connection, with the cache.
+    QList<QSqlQuery> retired;
     QSet<QString> writtenInTx;
     // PostgreSQL: the transaction's savepoint "lc_statement" was made after
     // the last statement that ran (see guardedStatement).
@@ -58,6 +61,8 @@ struct Database::Impl {
     // idle (a restart, an ended session): it then has said so, or closed
     // the connection, which the client reads without sending anything.
     bool endedByServer() const;
+    // The connection is closed, or its client library has found it gone.
+    bool gone() const;
 };
 
 // Runs `f` so that a failing statement inside a PostgreSQL transaction does
@@ -65,6 +70,13 @@ struct Database::Impl {
 // it); plain call otherwise. Every statement the layer runs on the write
 // connection inside a transaction goes through here.
 void guardedStatement(Database& db, const std::function<void()>& f);
+
+// A prepared statement let go while its driver lives asks the server to free
+// it; on a connection that is gone that only fails, and the driver says so on
+// the terminal ("Unable to free statement"). So a statement whose connection
+// is found gone is kept (a copy of `query`) until the connection is let go,
+// driver first. Nothing is kept while the connection is well.
+void retireIfGone(Database& db, const QSqlQuery& query);
 
 // Prepares (once, cached) and runs a statement of the layer itself with
 // positional parameters. The caller reads it and calls finish().

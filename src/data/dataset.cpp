@@ -42,8 +42,10 @@ QString fieldNotFound(const QString& name)
 
 void Dataset::Impl::checkActive() const
 {
+    // A list that could not be read (the database out of reach) is closed:
+    // the user reads why, not the program's state.
     if (!q->isActive())
-        throw DataError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw DataError(QStringLiteral("数据还没有读出，不能进行此操作，请重试。"));
 }
 
 void Dataset::Impl::checkCanModify() const

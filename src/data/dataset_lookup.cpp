@@ -224,8 +224,7 @@ void Dataset::Impl::ensureLookupLayout()
         }
     } else {
         // Any other source: a copy of its rows.
-        if (!q->isActive())
-            throw DataError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        checkActive();
         freshen();
         fetchAllRows();
         std::vector<Field*> dataFields;

@@ -409,6 +409,10 @@ int Dataset::Impl::readStatement(const QString& sql, const QVariantList& params,
     // of a large result and reads while the engine still works.
     QSqlQuery* query = nullptr;
     std::unique_ptr<QSqlQuery> whole;
+    const auto retire = qScopeGuard([&] {
+        if (whole)
+            retireIfGone(db, *whole);
+    });
     const bool large = limit <= 0 || limit > kPreparedLimit;
     if (large && !first && rowsAsSent) {
         // Columns of the types the client library's own reading gives as the

@@ -351,16 +351,37 @@ void DocumentWindow::FormCreate()
     guard([&] {
         m_header->close();
         m_header->setSql(m_desc.tables.headerSql);
-        m_header->open();   // its after-scroll step loads the lines of the document on show
-        m_counter->open();
         m_list->close();
         m_list->setSql(m_desc.tables.listSql);
-        m_list->open();
+        // What cannot be read now is read by the user's next action; the
+        // window is set up all the same, and the failure told once.
+        std::exception_ptr unread;
+        try {
+            openDatasets();
+        } catch (...) {
+            unread = std::current_exception();
+        }
         showListPage();
         lineScrolled();
         afterCreate();
         updateButtons();
+        if (unread)
+            std::rethrow_exception(unread);
     });
+}
+
+void DocumentWindow::openDatasets()
+{
+    // The header's after-scroll step reads the lines of the document on show.
+    if (!m_header->isActive())
+        m_header->open();
+    else if (!m_lines->isActive())
+        reloadLines();
+    m_counter->open();
+    if (!m_list->isActive())
+        m_list->open();
+    if (m_partners && !m_partners->isActive())
+        m_partners->open();
 }
 
 // A document that this window owns and that is still without lines is
@@ -481,11 +502,15 @@ void DocumentWindow::refuseUnsavedChanges(Dataset& line, const QStringList& guar
     }
 }
 
-QueryDataset* DocumentWindow::addPartnerList(const QString& name, DataSource*& partnerSource)
+QueryDataset* DocumentWindow::addPartnerList(const QString& name, const QString& table, DataSource*& partnerSource)
 {
     QueryDataset* d = dataset(this, name);
     d->setReadOnly(true);
     partnerSource = source(this, d, QStringLiteral("DS_") + name.mid(2));
+    if (!table.isEmpty()) {
+        d->setSql(QStringLiteral("select * from %1").arg(table));
+        m_partners = d;
+    }
     return d;
 }
 
@@ -540,6 +565,7 @@ void DocumentWindow::failWith(const QString& text)
 
 void DocumentWindow::s_xinjianClick()
 {
+    openDatasets();
     if (refuseNew())
         return;
     if (saveOffered()) {
@@ -640,6 +666,7 @@ void DocumentWindow::fillNewHeader(Dataset& header)
 
 void DocumentWindow::s_charuhangClick()
 {
+    openDatasets();
     if (m_lineUnsaved) {
         say(m_desc.names.insertUnsaved);
         return;
@@ -725,16 +752,19 @@ void DocumentWindow::fillNewLine(Dataset& line, const QString& number, const QSt
 
 void DocumentWindow::s_baocunClick()
 {
+    openDatasets();
     saveLine();
 }
 
 void DocumentWindow::s_shanchuhangClick()
 {
+    openDatasets();
     deleteLine();
 }
 
 void DocumentWindow::s_dayinClick()
 {
+    openDatasets();
     print();
 }
 
@@ -776,6 +806,7 @@ void DocumentWindow::Button2Click()
 
 void DocumentWindow::DBGrid1DblClick()
 {
+    openDatasets();
     if (!m_list->isActive() || m_list->isEmpty())
         return;
     loadDocument(m_list->fieldByName(m_desc.tables.lineNumberColumn)->asString());

@@ -5,8 +5,9 @@
 // needs it (stock, trade) links it without linking another family.
 //
 // A list page shows every line of every document of the kind (read once when
-// the window opens); a double click loads that line's document onto the
-// detail page. The detail page shows one document: its number (the header
+// the window opens, or, when the database could not give it then, with the
+// user's next action: see openDatasets()); a double click loads that line's
+// document onto the detail page. The detail page shows one document: its number (the header
 // row), its lines, and below them the editors of the current line, which the
 // window family adds (lineEditorBox()).
 //
@@ -162,6 +163,9 @@ public:
 
 public slots:
     // ---- window ----
+    // Opens the window's datasets. One that cannot be read now (the
+    // database out of reach) is told once and opened by openDatasets() at
+    // the user's next action.
     void FormCreate();
     // True when the page may change (the header has no unsaved edit, or the
     // user chose to discard it).
@@ -204,8 +208,10 @@ protected:
 
     // ---- the partner named in the header (customer or supplier) ----
     // A read-only dataset for the partner list, named `name` ("Q_Customer"),
-    // and in `partnerSource` its data source ("DS_Customer").
-    QueryDataset* addPartnerList(const QString& name, DataSource*& partnerSource);
+    // and in `partnerSource` its data source ("DS_Customer"). With a `table`
+    // it lists every row of it and opens with the window's datasets
+    // (openDatasets()); without, it stays closed until a search fills it.
+    QueryDataset* addPartnerList(const QString& name, const QString& table, DataSource*& partnerSource);
     // Fills `partners` with the rows of `table` where any of `columns`
     // contains `text` (case ignored, the text matched as it is).
     static void searchPartners(QueryDataset& partners, const QString& table, const QStringList& columns,
@@ -302,6 +308,15 @@ protected:
     // A tool bar button of the family, placed before s_tuichu.
     QToolButton* addFamilyTool(const QString& objectName, const QString& caption, QStyle::StandardPixmap icon,
                                std::function<void()> handler);
+    // Opens what of the window's datasets is not open: the header with the
+    // lines of the document on show, the counter, the list and the partner
+    // list. Run at creation and first thing in every handler that works on
+    // the window's data (New, Insert lines, Delete, Save, Print, the double
+    // click on the list), so that a window whose datasets could not be read
+    // (the database out of reach) goes on with the user's next action once
+    // the database is back, without being opened again. A failure is the
+    // database's own (connection lost), thrown on.
+    void openDatasets();
     // Loads the document `number` onto the detail page, as a double click on
     // its list line does.
     void loadDocument(const QString& number);
@@ -368,6 +383,7 @@ private:
     QueryDataset* m_header = nullptr;
     QueryDataset* m_lines = nullptr;
     QueryDataset* m_list = nullptr;
+    QueryDataset* m_partners = nullptr;    // addPartnerList() with a table
     DocumentCounter* m_counter = nullptr;
     QFrame* m_editorBox = nullptr;
     QHBoxLayout* m_toolRow = nullptr;

@@ -190,9 +190,15 @@ void PartnerWindow::FormCreate()
 {
     guard([this] {
         showListPage();
-        m_list->open();
-        m_counter->open();
+        openDatasets();
     });
+}
+
+void PartnerWindow::openDatasets()
+{
+    if (!m_list->isActive())
+        m_list->open();
+    m_counter->open();
 }
 
 void PartnerWindow::setNewUnsaved(bool on)
@@ -239,6 +245,7 @@ void PartnerWindow::s_tuichuClick()
 
 void PartnerWindow::DBGrid1DblClick()
 {
+    openDatasets();
     showDetailPage();
 }
 
@@ -259,6 +266,9 @@ bool PartnerWindow::PageControlChanging()
 
 void PartnerWindow::s_xinjianClick()
 {
+    // The list is read before a number is taken, so that a list the
+    // database could not give costs no number.
+    openDatasets();
     showDetailPage();
     // A pending record is stored before a number is taken, so that a
     // record the database refuses costs no number.
@@ -330,6 +340,7 @@ bool PartnerWindow::storePending()
 
 void PartnerWindow::s_baocunClick()
 {
+    openDatasets();
     if (!postPending([this] { m_list->post(); }))
         return;
     setNewUnsaved(false);
@@ -339,6 +350,7 @@ void PartnerWindow::s_baocunClick()
 
 void PartnerWindow::s_shanchuhangClick()
 {
+    openDatasets();
     if (!m_list->isActive() || m_list->isEmpty())
         return;
     if (!Dialogs::instance().question(kDeleteQuestion, kWarning))
@@ -348,6 +360,7 @@ void PartnerWindow::s_shanchuhangClick()
 
 void PartnerWindow::s_chaxunClick()
 {
+    openDatasets();
     auto dialog = std::make_unique<TfrmMiniSearch>(this);
     dialog->setFieldCaptions(m_config.searchCaptions);
     Dialogs::instance().execModal(dialog.get());

@@ -124,6 +124,9 @@ public:
     bool newRecordUnsaved() const { return m_newUnsaved; }
 
 public slots:
+    // Opens the list and the counter; one that cannot be read now (the
+    // database out of reach) is told once and opened by openDatasets() at
+    // the user's next action.
     void FormCreate();
     void DBGrid1DblClick();
     void DataSourceStateChange();
@@ -144,6 +147,12 @@ protected:
     void closeDatasets() override;
 
 private:
+    // Opens the list and the counter where they are not open: at creation
+    // and first thing in every handler that works on the list (New, Save,
+    // Delete, Find, the double click), so that a window whose list could
+    // not be read (the database out of reach) goes on with the user's next
+    // action once the database is back, without being opened again.
+    void openDatasets();
     void buildToolbar();
     void buildDetailPage();
     QString listSql() const;

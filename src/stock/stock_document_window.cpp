@@ -320,7 +320,7 @@ StockInWindow::StockInWindow(const DocumentDescriptor& descriptor, const StockLi
 {
     T_InStock = headerDataset();
     DS_InStock = DS_Header;
-    Q_Supplier = addPartnerList(QStringLiteral("Q_Supplier"), DS_Supplier);
+    Q_Supplier = addPartnerList(QStringLiteral("Q_Supplier"), QStringLiteral("supplier"), DS_Supplier);
 
     // Name, size (规格), colour and unit of the line's goods.
     addEditor(0, 0, QStringLiteral("名  称"), lineEdit(QStringLiteral("DBEdit2"), QStringLiteral("goodsnamecn")));
@@ -356,9 +356,6 @@ StockRule StockInWindow::stockRule() const
 
 void StockInWindow::afterCreate()
 {
-    Q_Supplier->close();
-    Q_Supplier->setSql(QStringLiteral("select * from supplier"));
-    Q_Supplier->open();
     // The line editors appear once a document is made or loaded.
     setLineEditorsVisible(false);
     DBGrid3->hide();

@@ -101,7 +101,6 @@ TfrmSale::TfrmSale(QWidget* parent) : lc::BookingDocumentWindow(saleDescriptor()
     T_Company->setTableName(QStringLiteral("company"));
     T_Company->setReadOnly(true);
     FormCreate();
-    lc::guard([this] { T_Company->open(); });
 }
 
 void TfrmSale::closeMore()
@@ -126,6 +125,9 @@ void TfrmSale::print()
                                   {numberOnShow()})
                           .toInt();
     const QString layout = layoutFor(count);
+    // The company line, read when first printed (as the other documents do).
+    if (!T_Company->isActive())
+        T_Company->open();
     lc::ReportWindow report(layout, this);
     if (CheckBox1->isChecked()) {
         report.setItemEnabled(QStringLiteral("kdgd_price"), false);

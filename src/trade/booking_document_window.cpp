@@ -73,7 +73,7 @@ BookingDocumentWindow::BookingDocumentWindow(const DocumentDescriptor& descripto
                                                                 : parts.goodsKeyField);
     }
 
-    Q_Partner = addPartnerList(QStringLiteral("Q_Customer"), DS_Partner);
+    Q_Partner = addPartnerList(QStringLiteral("Q_Customer"), parts.partnerTable, DS_Partner);
 
     SpeedButton1 = addFamilyTool(QStringLiteral("SpeedButton1"), QStringLiteral("修正编号"), QStyle::SP_BrowserReload,
                                  [this] { SpeedButton1Click(); });
@@ -155,11 +155,6 @@ double BookingDocumentWindow::totalAmount() const
 
 void BookingDocumentWindow::afterCreate()
 {
-    Q_Partner->close();
-    if (!m_parts.partnerTable.isEmpty()) {
-        Q_Partner->setSql(QStringLiteral("select * from %1").arg(m_parts.partnerTable));
-        Q_Partner->open();
-    }
     m_lineEntry = true;
     setHeaderVisible(false);
     setLineEditorsVisible(false);

@@ -71,7 +71,7 @@ OrderDocumentWindow::OrderDocumentWindow(const DocumentDescriptor& descriptor, c
                               QStringLiteral("scgi_dingdanid"), QStringLiteral("scgi_no"), ColumnType::Text, 30);
     }
 
-    Q_Partner = addPartnerList(parts.partnerDataset, DS_Partner);
+    Q_Partner = addPartnerList(parts.partnerDataset, parts.partnerTable, DS_Partner);
 
     SpeedButton1 = addFamilyTool(QStringLiteral("SpeedButton1"), QStringLiteral("修正编号"), QStyle::SP_BrowserReload,
                                  [this] { SpeedButton1Click(); });
@@ -213,9 +213,6 @@ bool OrderDocumentWindow::ownsShownHeader() const
 
 void OrderDocumentWindow::afterCreate()
 {
-    Q_Partner->close();
-    Q_Partner->setSql(QStringLiteral("select * from %1").arg(m_parts.partnerTable));
-    Q_Partner->open();
     setDetailVisible(false);
     setLineEditorsVisible(false);
     // Again now that the kind's own hooks answer.

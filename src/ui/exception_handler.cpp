@@ -90,39 +90,61 @@ QString exceptionDetails(std::exception_ptr e)
     }
 }
 
-bool notTheInput(std::exception_ptr cause)
-{
-    if (!cause)
-        return false;
-    try {
-        std::rethrow_exception(cause);
-    } catch (const DatabaseError& e) {
-        return !e.isDataRefusal();
-    } catch (...) {
-    }
-    return false;
-}
 
 namespace {
 
-// The action (UserAction::current()) that has told a failure that was not
-// the user's input: the same action's later ones (a list that tried several
-// parts, a step after the one that found the server gone) are logged only.
-quint64 g_toldIn = 0;
+// What the action under way has told of failures that were not the user's
+// input: the causes shown, and how many saves had been begun at the last box
+// (Database::transactionsBegun()). A repeat of a cause told is logged only (a
+// list that tried several parts, a step after the one that found the server
+// gone); another cause is shown, and so is the failure of a save begun since
+// the last box, so that a save that failed is never taken for one that went
+// through. Kept per thread, as the action numbers are.
+struct Told {
+    quint64 action = 0;
+    quint64 saves = 0;
+    QList<DatabaseError::Kind> causes;
+};
+thread_local Told t_told;
 
-// Whether the failure `cause` goes unshown as the action has told one like it.
+// The cause of a failure that is not the user's input (nullopt for another
+// failure, which is always shown).
+std::optional<DatabaseError::Kind> outsideCause(std::exception_ptr cause)
+{
+    try {
+        std::rethrow_exception(cause);
+    } catch (const DatabaseError& e) {
+        if (!e.isDataRefusal())
+            return e.kind();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+// Whether the failure `cause` goes unshown as the action has told its cause.
 bool toldAlready(std::exception_ptr cause)
 {
     const quint64 action = UserAction::current();
-    if (action == 0 || !notTheInput(cause))
+    const std::optional<DatabaseError::Kind> kind = outsideCause(cause);
+    if (action == 0 || !kind)
         return false;
-    if (g_toldIn == action)
-        return true;
-    g_toldIn = action;
+    const quint64 saves = Database::instance().transactionsBegun();
+    if (t_told.action != action)
+        t_told = {action, saves, {}};
+    const bool saveFailed = saves != t_told.saves;
+    t_told.saves = saves;
+    if (t_told.causes.contains(*kind))
+        return !saveFailed;
+    t_told.causes << *kind;
     return false;
 }
 
 } // namespace
+
+bool notTheInput(std::exception_ptr cause)
+{
+    return cause && outsideCause(cause).has_value();
+}
 
 QString failureText(const QString& text, std::exception_ptr cause)
 {

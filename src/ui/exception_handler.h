@@ -83,8 +83,10 @@ enum class Pointer { Wait, Unchanged };
 // wait pointer is gone) and swallowed. Returns true when `f` finished without
 // one. The call, with its box, is one UserAction (or part of the one under
 // way): a failure that is not the user's input (the connection lost, the
-// database busy) is shown once per action, later ones of the same action
-// are only logged. showFailure() and showException() keep to that as well.
+// database busy) is shown once per cause and action; a repeat of a cause
+// told is only logged, unless a save (a transaction) was begun since the
+// box: a save's failure is always told. showFailure() and showException()
+// keep to that as well.
 bool guard(const std::function<void()>& f, Pointer pointer = Pointer::Wait);
 
 // Like QObject::connect(sender, signal, context, f), with `f` run through

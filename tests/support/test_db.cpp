@@ -37,6 +37,21 @@ lc::ConnectionSettings serverSettings()
     return s;
 }
 
+} // namespace
+
+QSqlDatabase plainConnection(const lc::ConnectionSettings& s, const QString& name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(s.host);
+    db.setPort(s.port);
+    db.setDatabaseName(s.database);
+    db.setUserName(s.user);
+    db.setPassword(s.password);
+    return db;
+}
+
+namespace {
+
 // A connection to the server's own database, for CREATE / DROP DATABASE.
 QSqlDatabase adminConnection()
 {
@@ -46,13 +61,7 @@ QSqlDatabase adminConnection()
         if (db.isOpen() || db.open())
             return db;
     }
-    const lc::ConnectionSettings s = serverSettings();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    db.setHostName(s.host);
-    db.setPort(s.port);
-    db.setDatabaseName(s.database);
-    db.setUserName(s.user);
-    db.setPassword(s.password);
+    QSqlDatabase db = plainConnection(serverSettings(), name);
     if (!db.open())
         throw lc::DataError(QStringLiteral("Cannot reach the test server: ") + db.lastError().text());
     return db;

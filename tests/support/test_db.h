@@ -29,6 +29,11 @@ void openFresh(Backend b, lc::Database& db = lc::Database::instance());
 // the test databases themselves); DataError when it fails.
 void adminExec(const QString& sql);
 
+// A driver connection named `name` to the PostgreSQL database of `settings`,
+// not opened yet, without anything the program adds (for a thread of a test,
+// or the server's own database).
+QSqlDatabase plainConnection(const lc::ConnectionSettings& settings, const QString& name);
+
 // A second connection to the database `db` is open on (another user).
 std::unique_ptr<lc::Database> openSecond(lc::Database& db = lc::Database::instance());
 

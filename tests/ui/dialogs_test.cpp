@@ -406,6 +406,46 @@ TEST(UiExceptionHandler, FailureTextDependsOnWhetherTheDataWasRefused)
     EXPECT_EQ(d->lastDetails(), engine);
 }
 
+// Within one action each cause that is not the user's input is told once:
+// a repeat is logged only, another cause is shown, and a save (a
+// transaction) that fails is shown even after a box of its cause, so that it
+// is never taken for one that went through. Refusals of the data are always
+// shown; the next action tells again.
+class UiExceptionHandlerPerAction : public lctest::SqliteTest {};
+
+TEST_F(UiExceptionHandlerPerAction, EachCauseOnceASaveAlways)
+{
+    using Kind = lc::DatabaseError::Kind;
+    auto d = uitest::scriptedDialogs();
+    auto fail = [](Kind k) { lc::guard([k] { throw lc::DatabaseError(k, QStringLiteral("engine")); }); };
+    auto save = [this](Kind k) {
+        lc::guard([&] {
+            lc::Transaction tx(db());
+            throw lc::DatabaseError(k, QStringLiteral("engine"));
+        });
+    };
+    auto w = [](Kind k) { return lc::DatabaseError::wording(k); };
+    {
+        const lc::UserAction action;
+        fail(Kind::Busy);
+        fail(Kind::Busy);
+        save(Kind::DiskFull);
+        fail(Kind::DiskFull);
+        fail(Kind::Busy);
+        fail(Kind::ConnectionLost);
+        save(Kind::ConnectionLost);
+        fail(Kind::ConnectionLost);
+        fail(Kind::Duplicate);
+        fail(Kind::Duplicate);
+    }
+    EXPECT_EQ(d->messages(), (QStringList{w(Kind::Busy), w(Kind::DiskFull), w(Kind::ConnectionLost),
+                                          w(Kind::ConnectionLost), w(Kind::Duplicate), w(Kind::Duplicate)}));
+    d->clearShown();
+    fail(Kind::Busy);
+    fail(Kind::Busy);
+    EXPECT_EQ(d->messages(), (QStringList{w(Kind::Busy), w(Kind::Busy)}));
+}
+
 TEST(UiExceptionHandler, ShowsErrorsAndGoesOn)
 {
     auto d = uitest::scriptedDialogs();
