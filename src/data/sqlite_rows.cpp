@@ -155,10 +155,11 @@ bool wellFormed(const unsigned char* s, quint32 n, Utf8Text& t)
     return true;
 }
 
-// The driver's value of column `c` of the row the statement stands on.
-QVariant driverValue(sqlite3_stmt* stmt, int c)
+// The driver's value of column `c` of the row the statement stands on, of
+// the engine's `type`.
+QVariant driverValue(sqlite3_stmt* stmt, int c, int type)
 {
-    switch (sqlite3_column_type(stmt, c)) {
+    switch (type) {
     case SQLITE_INTEGER:
         return QVariant(qlonglong(sqlite3_column_int64(stmt, c)));
     case SQLITE_FLOAT:
@@ -286,10 +287,11 @@ bool readSqliteRows(Database& db, const QString& sql, const QVariantList& params
                 throw failure(QStringLiteral("Unable to fetch row"), QSqlError::ConnectionError, rc);
             values.resize(size_t(width));
             for (int c = 0; c < width; ++c) {
+                const int type = sqlite3_column_type(stmt.get(), c);
                 if (raw && raw->wanted[size_t(c)]) {
                     Utf8Text& t = raw->utf8[size_t(c)];
                     t.data = nullptr;
-                    if (sqlite3_column_type(stmt.get(), c) == SQLITE_TEXT) {
+                    if (type == SQLITE_TEXT) {
                         const auto* s = sqlite3_column_text(stmt.get(), c);
                         if (s && wellFormed(s, quint32(sqlite3_column_bytes(stmt.get(), c)), t)) {
                             values[size_t(c)] = QVariant();
@@ -298,7 +300,7 @@ bool readSqliteRows(Database& db, const QString& sql, const QVariantList& params
                         t.data = nullptr;
                     }
                 }
-                values[size_t(c)] = driverValue(stmt.get(), c);
+                values[size_t(c)] = driverValue(stmt.get(), c, type);
             }
             row();
         }
