@@ -911,41 +911,48 @@ const QString kTenList = newestFirst(QStringLiteral("rukugoodsinfoqt"), false);
 const QString kTenPlain = newestFirst(QStringLiteral("rukugoodsinfoqt"), true);
 
 enum class TenState { None, Fresh, Analyzed };
-std::map<int, TenState> g_tenState;   // by engine
+// A table of such lines: its name, and the column of the manner of its
+// lines with the manner written.
+struct TenTable {
+    QString table, mannerColumn, manner;
+};
+const TenTable kTenIn{QStringLiteral("rukugoodsinfoqt"), QStringLiteral("goin_rukufangshi"), QStringLiteral("其他入库")};
+std::map<std::pair<int, QString>, TenState> g_tenState;   // by engine and table
 
-void makeTenADay()
+void makeTenADay(const TenTable& t)
 {
     const bool pg = lc::Database::instance().driver() == lc::Driver::PostgreSQL;
-    const lc::TableDef* def = lc::Schema::global().table(QStringLiteral("rukugoodsinfoqt"));
+    const lc::TableDef* def = lc::Schema::global().table(t.table);
     if (!def)
-        fail(QStringLiteral("rukugoodsinfoqt is not described"));
-    run(QStringLiteral("DROP TABLE IF EXISTS rukugoodsinfoqt"));
+        fail(t.table + QStringLiteral(" is not described"));
+    run(QStringLiteral("DROP TABLE IF EXISTS ") + t.table);
     for (const QString& ddl : lc::Dialect(lc::Database::instance().driver()).createTable(*def))
         run(ddl);
     if (pg)
-        run(QStringLiteral("ALTER TABLE rukugoodsinfoqt SET (autovacuum_enabled = false, toast.autovacuum_enabled = false)"));
+        run(QStringLiteral("ALTER TABLE %1 SET (autovacuum_enabled = false, toast.autovacuum_enabled = false)").arg(t.table));
     const QString padded = pg ? QStringLiteral("lpad((%1)::text, 6, '0')") : QStringLiteral("printf('%06d', %1)");
-    run(QStringLiteral("INSERT INTO rukugoodsinfoqt (goin_no, goin_ourserial, goin_goodsnum, goin_riqi, goin_rukufangshi) ")
+    run(QStringLiteral("INSERT INTO %1 (goin_no, goin_ourserial, goin_goodsnum, goin_riqi, %2) ").arg(t.table, t.mannerColumn)
         + (pg ? QString()
               : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < %1) ").arg(kTenLines - 1))
-        + QStringLiteral("SELECT %1, 'G' || %2, 1 + i % 50, %3, '其他入库'")
+        + QStringLiteral("SELECT %1, 'G' || %2, 1 + i % 50, %3, '%4'")
               .arg(padded.arg(QStringLiteral("i / 10 + 1")), padded.arg(QStringLiteral("(i * 7919) % 100000")),
                    pg ? QStringLiteral("DATE '2010-01-01' + (i / 10)::int")
-                      : QStringLiteral("date('2010-01-01', '+' || (i / 10) || ' days')"))
+                      : QStringLiteral("date('2010-01-01', '+' || (i / 10) || ' days')"),
+                   t.manner)
         + (pg ? QStringLiteral(" FROM generate_series(0, %1) AS s(i)").arg(kTenLines - 1) : QStringLiteral(" FROM s")));
 }
 
 // The table in the state `want`: made fresh where it is not yet made, or for
 // Fresh where it was analysed; analysed for Analyzed.
-void tenADay(TenState want)
+void tenADay(TenState want, const TenTable& t = kTenIn)
 {
-    TenState& now = g_tenState[g_open];
+    TenState& now = g_tenState[{g_open, t.table}];
     if (now == TenState::None || (want == TenState::Fresh && now != TenState::Fresh)) {
-        makeTenADay();
+        makeTenADay(t);
         now = TenState::Fresh;
     }
     if (want == TenState::Analyzed && now != TenState::Analyzed) {
-        run(QStringLiteral("ANALYZE rukugoodsinfoqt"));
+        run(QStringLiteral("ANALYZE ") + t.table);
         now = TenState::Analyzed;
     }
 }
@@ -980,18 +987,17 @@ void tenFirstPage(benchmark::State& state, TenState want)
     datasetFirstPage(state, kTenList);
 }
 
-// Each iteration opens the list, reads 59,000 rows and lets it rest for
-// 0.6 s (not timed), then reads the next page, timed.
-void tenPageAtDepth(benchmark::State& state, TenState want)
+// Each iteration opens the list `sql`, reads 59,000 rows and lets it rest
+// for 0.6 s (not timed), then reads the next page, timed.
+void pageAtDepth(benchmark::State& state, const QString& sql)
 {
-    tenADay(want);
     std::unique_ptr<lc::QueryDataset> list;
     int held = 0;
     timedAfter(
         state,
         [&](benchmark::State& s) {
             list = std::make_unique<lc::QueryDataset>();
-            list->setSql(kTenList);
+            list->setSql(sql);
             list->open();
             while (list->rowCount() < kTenDepth && list->canFetchMore())
                 list->fetchMore(kTenDepth - list->rowCount());
@@ -1012,6 +1018,12 @@ void tenPageAtDepth(benchmark::State& state, TenState want)
     // Rows held when the page was asked for (a list may read on past the
     // rows asked for).
     state.counters["rows_held"] = held;
+}
+
+void tenPageAtDepth(benchmark::State& state, TenState want)
+{
+    tenADay(want);
+    pageAtDepth(state, kTenList);
     g_notes[g_current] = tenStatistics();
 }
 
@@ -1337,6 +1349,56 @@ void summary()
     }
 }
 
+// ---- a page at depth in mixed directions -----------------------------------
+//
+//   MixedDirections/Plain..       the first page by plain SQL of 60,000 other
+//                                 stock-out lines joined to their goods, newest
+//                                 date first and then by number ascending (the
+//                                 windows' own order), ten lines a date
+//   MixedDirections/FirstPage..   that list's dataset opened, its first 40 rows
+//   MixedDirections/PageAtDepth.. the next page after 59,000 rows read in one
+//                                 read (the list left alone for 0.6 s before
+//                                 it): with the table fresh from its load (no
+//                                 statistics), then analysed
+
+const TenTable kMixedLines{QStringLiteral("cchukugoodsinfo"), QStringLiteral("goin_chukufangshi"), QStringLiteral("销售出库")};
+const QString kMixedList = QStringLiteral(
+    "select * from cchukugoodsinfo join goodsdetail on cchukugoodsinfo.goin_ourserial = goodsdetail.ourserial "
+    "where catavalue <> -1 order by goin_riqi desc, goin_no");
+const QString kMixedPlain = kMixedList + QStringLiteral(", cchukugoodsinfo.id, goodsdetail.id");
+
+void registerMixedDirections()
+{
+    for (int e = 0; e < int(g_engines.size()); ++e) {
+        const std::string engine = "/" + g_engines[size_t(e)].name.toStdString();
+        for (const TenState want : {TenState::Fresh, TenState::Analyzed}) {
+            const std::string state = want == TenState::Fresh ? "Fresh" : "Analyzed";
+            const std::string plain = "MixedDirections/Plain" + state + engine;
+            const std::string first = "MixedDirections/FirstPage" + state + engine;
+            const std::string deep = "MixedDirections/PageAtDepth" + state + engine;
+            const std::pair<std::string, std::function<void(benchmark::State&)>> cases[] = {
+                {plain, [want](benchmark::State& s) { tenADay(want, kMixedLines); plainFirstPage(s, kMixedPlain); }},
+                {first, [want](benchmark::State& s) { tenADay(want, kMixedLines); datasetFirstPage(s, kMixedList); }},
+                {deep, [want](benchmark::State& s) { tenADay(want, kMixedLines); pageAtDepth(s, kMixedList); }},
+            };
+            for (const auto& c : cases) {
+                g_order.push_back(c.first);
+                auto* b = benchmark::RegisterBenchmark(c.first.c_str(), [f = c.second, name = c.first, e](benchmark::State& s) {
+                    useEngine(e);
+                    g_current = name;
+                    f(s);
+                });
+                b->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+                if (c.first == deep)
+                    b->Iterations(5);
+            }
+            g_plainOf[first] = plain;
+            g_plainOf[deep] = plain;
+            g_besides[deep] = {first, "  (x its first page)"};
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1378,6 +1440,7 @@ int main(int argc, char** argv)
     }
 
     registerAll();
+    registerMixedDirections();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

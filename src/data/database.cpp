@@ -7,18 +7,13 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
-#include <QLocale>
 #include <QFileInfo>
 #include <QSettings>
 #include <QSqlDriver>
-#include <QSqlField>
-#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QScopeGuard>
 #include <QThread>
-#include <algorithm>
 #include <atomic>
-#include <optional>
 #include <libpq-fe.h>
 #include <poll.h>
 
@@ -121,10 +116,6 @@ QString Database::Impl::writtenTable(const QString& sql)
     return table;
 }
 
-namespace {
-
-// The client library's connection under a PostgreSQL connection of the
-// driver (null for another driver).
 PGconn* clientConnection(const QSqlDatabase& conn)
 {
     const QVariant handle = conn.driver() ? conn.driver()->handle() : QVariant();
@@ -132,8 +123,6 @@ PGconn* clientConnection(const QSqlDatabase& conn)
         return nullptr;
     return *static_cast<PGconn* const*>(handle.data());
 }
-
-} // namespace
 
 bool Database::Impl::gone() const
 {
@@ -245,6 +234,30 @@ void retireIfGone(Database& db, const QSqlQuery& query)
         db.d->retired << query;
 }
 
+namespace {
+
+// Prepares `q` for `sql`; throws the failure.
+void prepare(const QSqlDatabase& conn, QSqlQuery& q, const QString& sql)
+{
+    if (!q.prepare(sqltext::portable(sql)))
+        throw statementFailure(conn, q.lastError(), sql);
+}
+
+// Binds the parameters by position (as toStorage binds them) and runs the
+// prepared statement; throws its failure.
+void bindAndRun(const QSqlDatabase& conn, QSqlQuery& q, const QString& sql, const QVariantList& params)
+{
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, toStorage(params.at(i)));
+    if (!q.exec()) {
+        const DatabaseError e = statementFailure(conn, q.lastError(), sql);
+        q.finish();
+        throw e;
+    }
+}
+
+} // namespace
+
 QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& params)
 {
     db.ensureConnected();
@@ -257,272 +270,40 @@ QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& par
                 d.cache.clear();
             auto nq = std::make_unique<QSqlQuery>(d.conn);
             nq->setForwardOnly(db.driver() == Driver::SQLite);
-            if (!nq->prepare(sqltext::portable(sql)))
-                throw statementFailure(d.conn, nq->lastError(), sql);
+            prepare(d.conn, *nq, sql);
             it = d.cache.emplace(sql, std::move(nq)).first;
         }
         q = it->second.get();
-        for (int i = 0; i < params.size(); ++i)
-            q->bindValue(i, toStorage(params.at(i)));
-        if (!q->exec()) {
-            const DatabaseError e = statementFailure(d.conn, q->lastError(), sql);
-            q->finish();
-            throw e;
-        }
+        bindAndRun(d.conn, *q, sql, params);
     });
     return *q;
 }
 
-// ---------------------------------------------------------------- rows as sent
-
-namespace {
-
-// How a column's text is read, by the driver's rule for its type.
-enum class SentKind { Bool, Int, LongLong, Double, Date, Text, Other };
-
-SentKind sentKind(Oid type)
+std::unique_ptr<QSqlQuery> runOnce(Database& db, const QString& sql, const QVariantList& params)
 {
-    switch (type) {
-    case 16:   // bool
-        return SentKind::Bool;
-    case 20:   // int8
-        return SentKind::LongLong;
-    case 21:   // int2
-    case 23:   // int4
-        return SentKind::Int;
-    case 700:  // float4
-    case 701:  // float8
-    case 1700: // numeric
-        return SentKind::Double;
-    case 1082: // date
-        return SentKind::Date;
-    case 24: case 28: case 29:              // regproc, xid, cid: numbers to the driver
-    case 702: case 703:                     // abstime, reltime
-    case 1083: case 1266: case 1114: case 1184: // times and time stamps
-    case 17:                                // bytea
-        return SentKind::Other;
-    default:
-        return SentKind::Text;              // the driver gives the text as it is
-    }
-}
-
-QMetaType metaTypeOf(SentKind k)
-{
-    switch (k) {
-    case SentKind::Bool:
-        return QMetaType::fromType<bool>();
-    case SentKind::Int:
-        return QMetaType::fromType<int>();
-    case SentKind::LongLong:
-        return QMetaType::fromType<qlonglong>();
-    case SentKind::Double:
-        return QMetaType::fromType<double>();
-    case SentKind::Date:
-        return QMetaType::fromType<QDate>();
-    default:
-        return QMetaType::fromType<QString>();
-    }
-}
-
-// A value as the driver reads it from the server's text.
-QVariant sentValue(SentKind k, const char* text, int length)
-{
-    const QByteArray bytes = QByteArray::fromRawData(text, length);
-    switch (k) {
-    case SentKind::Bool:
-        return QVariant(text[0] == 't');
-    case SentKind::Int:
-        return QVariant(bytes.toInt());
-    case SentKind::LongLong:
-        // The driver gives a number that is not negative as unsigned.
-        if (text[0] == '-')
-            return QVariant(bytes.toLongLong());
-        return QVariant(bytes.toULongLong());
-    case SentKind::Double: {
-        bool ok = false;
-        const double d = bytes.toDouble(&ok);
-        if (ok)
-            return QVariant(d);
-        if (qstricmp(text, "NaN") == 0)
-            return QVariant(qQNaN());
-        if (qstricmp(text, "Infinity") == 0)
-            return QVariant(qInf());
-        if (qstricmp(text, "-Infinity") == 0)
-            return QVariant(-qInf());
-        return QVariant();
-    }
-    case SentKind::Date:
-        return QVariant(QDate::fromString(QString::fromLatin1(bytes), Qt::ISODate));
-    default:
-        return QVariant(QString::fromUtf8(bytes));
-    }
-}
-
-// The statement with its '?' placeholders numbered as the server wants
-// them ($1, $2, ...); quoted text, quoted names and comments left alone.
-QByteArray numberedPlaceholders(const QString& sql)
-{
-    QString out;
-    out.reserve(sql.size() + 16);
-    int n = 0;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const qsizetype end = sql.indexOf(c, i + 1);
-            const qsizetype to = end < 0 ? sql.size() : end + 1;
-            out += QStringView(sql).mid(i, to - i);
-            i = to - 1;
-        } else if (c == QLatin1Char('-') && sql.mid(i, 2) == QLatin1String("--")) {
-            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
-            const qsizetype to = end < 0 ? sql.size() : end;
-            out += QStringView(sql).mid(i, to - i);
-            i = to - 1;
-        } else if (c == QLatin1Char('/') && sql.mid(i, 2) == QLatin1String("/*")) {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            const qsizetype to = end < 0 ? sql.size() : end + 2;
-            out += QStringView(sql).mid(i, to - i);
-            i = to - 1;
-        } else if (c == QLatin1Char('?')) {
-            out += QLatin1Char('$') + QString::number(++n);
-        } else {
-            out += c;
-        }
-    }
-    return out.toUtf8();
-}
-
-// A parameter as text the server reads it from (null for NULL).
-std::optional<QByteArray> parameterText(const QVariant& raw)
-{
-    const QVariant v = toStorage(raw);
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    switch (v.metaType().id()) {
-    case QMetaType::Double:
-        return QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QMetaType::Float:
-        return QByteArray::number(double(v.toFloat()), 'g', QLocale::FloatingPointShortest);
-    default:
-        return v.toString().toUtf8();
-    }
-}
-
-QSqlError sentError(PGconn* pg, const PGresult* r)
-{
-    const QString message = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(pg)).trimmed();
-    const QString code = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
-    return QSqlError(QStringLiteral("Unable to create query"), message, QSqlError::StatementError, code);
-}
-
-} // namespace
-
-bool rowsCanBeSent(const QSqlRecord& record)
-{
-    for (int i = 0; i < record.count(); ++i) {
-        switch (record.field(i).metaType().id()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::Double:
-        case QMetaType::QDate:
-        case QMetaType::QString:
-            break;
-        default:
-            return false;
-        }
-    }
-    return true;
-}
-
-bool readRowsAsSent(Database& db, const QString& sql, const QVariantList& params, std::vector<QVariant>& values,
-                    const std::function<void()>& row)
-{
-    if (db.driver() != Driver::PostgreSQL)
-        return false;
-    for (const QVariant& p : params) {
-        const int type = p.metaType().id();
-        if (type == QMetaType::QByteArray || type == QMetaType::QDateTime || type == QMetaType::QTime)
-            return false;   // bound as the driver binds them instead
-    }
     db.ensureConnected();
-    const QSqlDatabase conn = db.connection();
-    PGconn* pg = clientConnection(conn);
-    if (!pg || PQstatus(pg) != CONNECTION_OK)
-        return false;
-
-    const QByteArray text = numberedPlaceholders(sql);
-    std::vector<std::optional<QByteArray>> bound;
-    std::vector<const char*> pointers;
-    bound.reserve(size_t(params.size()));
-    for (const QVariant& p : params)
-        bound.push_back(parameterText(p));
-    for (const auto& b : bound)
-        pointers.push_back(b ? b->constData() : nullptr);
-
-    // Ends the statement on the server and reads what it still sends, so
-    // that the connection is free for the next one.
-    auto drain = [pg](bool cancel) {
-        if (cancel) {
-            if (PGcancel* c = PQgetCancel(pg)) {
-                char why[256];
-                PQcancel(c, why, int(sizeof why));
-                PQfreeCancel(c);
-            }
-        }
-        while (PGresult* r = PQgetResult(pg))
-            PQclear(r);
-    };
-
-    bool used = true;
-    guardedStatement(db, [&] {
-        if (!PQsendQueryParams(pg, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0)
-            || !PQsetSingleRowMode(pg)) {
-            const QSqlError e = sentError(pg, nullptr);
-            drain(false);
-            throw statementFailure(conn, e, sql);
-        }
-        std::vector<SentKind> kinds;
-        std::optional<QSqlError> failed;
-        try {
-            while (PGresult* r = PQgetResult(pg)) {
-                const auto clear = qScopeGuard([r] { PQclear(r); });
-                const ExecStatusType status = PQresultStatus(r);
-                if (status == PGRES_SINGLE_TUPLE) {
-                    const int width = PQnfields(r);
-                    if (kinds.empty()) {
-                        for (int c = 0; c < width; ++c)
-                            kinds.push_back(sentKind(PQftype(r, c)));
-                        if (std::find(kinds.begin(), kinds.end(), SentKind::Other) != kinds.end()) {
-                            used = false;
-                            drain(true);
-                            return;
-                        }
-                    }
-                    values.clear();
-                    for (int c = 0; c < width; ++c) {
-                        if (PQgetisnull(r, 0, c))
-                            values.emplace_back(metaTypeOf(kinds[size_t(c)]));
-                        else
-                            values.push_back(sentValue(kinds[size_t(c)], PQgetvalue(r, 0, c), PQgetlength(r, 0, c)));
-                    }
-                    row();
-                } else if (status != PGRES_TUPLES_OK && !failed) {
-                    failed = sentError(pg, r);
-                }
-            }
-        } catch (...) {
-            drain(true);
-            throw;
-        }
-        if (failed)
-            throw statementFailure(conn, *failed, sql);
-        if (PQstatus(pg) != CONNECTION_OK)
-            throw statementFailure(conn, sentError(pg, nullptr), sql);
-    });
-    return used;
+    auto q = std::make_unique<QSqlQuery>(db.d->conn);
+    q->setForwardOnly(true);
+    try {
+        guardedStatement(db, [&] {
+            prepare(db.d->conn, *q, sql);
+            bindAndRun(db.d->conn, *q, sql, params);
+        });
+    } catch (...) {
+        retireIfGone(db, *q);
+        throw;
+    }
+    return q;
 }
 
-// ---------------------------------------------------------------- settings
+void finishRows(QSqlQuery& q, const QSqlDatabase& conn, const QString& sql)
+{
+    const QSqlError e = q.lastError();
+    q.finish();
+    if (e.isValid())
+        throw statementFailure(conn, e, sql);
+}
+
 // ---------------------------------------------------------------- settings
 
 ConnectionSettings ConnectionSettings::fromAlias(const QString& alias)
@@ -833,7 +614,7 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params)
     QVariant v;
     if (q.next())
         v = q.value(0);
-    q.finish();
+    finishRows(q, d->conn, sql);
     if (v.isNull())
         v = QVariant(); // a NULL value reads like no row: invalid
     const QString table = d->writtenTable(sql);
@@ -890,6 +671,7 @@ void Database::ensureSchema()
             throw statementFailure(d->conn, q.lastError(), sql);
         while (q.next())
             catalog[q.value(0).toString()].insert(q.value(1).toString());
+        finishRows(q, d->conn, sql);
         return catalog;
     };
     // The database's index names, lower case, each with whether it can be
@@ -909,6 +691,7 @@ void Database::ensureSchema()
             throw statementFailure(d->conn, q.lastError(), q.lastQuery());
         while (q.next())
             names.insert(q.value(0).toString(), q.value(1).toBool());
+        finishRows(q, d->conn, q.lastQuery());
         return names;
     };
     auto tablesIncomplete = [&](const QHash<QString, QSet<QString>>& catalog) {

@@ -85,6 +85,7 @@ void guardedStatement(Database& db, const std::function<void()>& f);
 // Internal: runs one of the data layer's own statements through a cached
 // prepared query (read it, then call finish()).
 QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& params);
+std::unique_ptr<QSqlQuery> runOnce(Database& db, const QString& sql, const QVariantList& params);
 // Internal (see database_p.h).
 void retireIfGone(Database& db, const QSqlQuery& query);
 
@@ -164,6 +165,7 @@ signals:
 private:
     friend class Dataset;
     friend QSqlQuery& runPrepared(Database&, const QString&, const QVariantList&);
+    friend std::unique_ptr<QSqlQuery> runOnce(Database&, const QString&, const QVariantList&);
     friend void guardedStatement(Database&, const std::function<void()>&);
     friend void retireIfGone(Database&, const QSqlQuery&);
     struct Impl;

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+typedef struct pg_conn PGconn;
+
 namespace lc {
 
 // The value as it is bound: dates as "yyyy-MM-dd" text, date-times as
@@ -81,6 +83,16 @@ void retireIfGone(Database& db, const QSqlQuery& query);
 // Prepares (once, cached) and runs a statement of the layer itself with
 // positional parameters. The caller reads it and calls finish().
 QSqlQuery& runPrepared(Database& db, const QString& sql, const QVariantList& params);
+
+// After a statement's rows were read (next() gave false, or the rows wanted
+// were read): lets the statement go and throws, as the statement's failure,
+// an error the engine met while giving its rows (an overflow or malformed
+// text in a row far down), which next() tells only by ending the rows early.
+void finishRows(QSqlQuery& q, const QSqlDatabase& conn, const QString& sql);
+
+// The client library's connection under a PostgreSQL connection of the
+// driver (null for another driver).
+PGconn* clientConnection(const QSqlDatabase& conn);
 
 // Whether rows of these column types (as the driver types a result's
 // columns) can be read by readRowsAsSent.

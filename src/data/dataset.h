@@ -24,9 +24,11 @@
 // values back as they are stored; PostgreSQL gives each key (an id aside)
 // in its own text form, which bound again is typed from the key (a time's
 // microseconds, a decimal's digits, a truth value), and a NULL stays NULL.
-// Should the engine still give back the place itself, the rest of the list
-// is read from the statement's start, the rows held left out, so that a
-// list never ends before its last row without a failure the user is told.
+// Should a part still give back only rows held already (the engine gives
+// back the place itself), the rest of the list is read from the statement's
+// start, the rows held left out, so that a list never ends before its last
+// row without a failure the user is told, and no reading on runs without
+// progress.
 //
 // What a user can rely on: every row that no other desk touched while the
 // list was read shows exactly once, in the statement's order; a row another
@@ -39,7 +41,9 @@
 // A statement whose order cannot be made total (grouped, DISTINCT, a
 // compound, window functions, a sub-query in FROM, one that limits itself,
 // a table not described, a key that is not built from described columns
-// of its tables) is read whole when it opens, and so is any result opened
+// of its tables with functions known to give one value for one row in
+// every statement, such as one that follows the clock, or a row of values)
+// is read whole when it opens, and so is any result opened
 // inside a transaction (it then shows the transaction's own rows, read on
 // the writing connection).
 #include "data/database.h"

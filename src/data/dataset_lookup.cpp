@@ -339,7 +339,7 @@ int Dataset::Impl::lookupRow(LookupCache::Index& ix, const QVariantList& keyValu
         lookup.rows.push_back(std::move(vals));
         found = int(lookup.rows.size()) - 1;
     }
-    qq.finish();
+    finishRows(qq, q->m_db->connection(), sql);
     ix.map.insert(key, found);
     return found;
 }
@@ -434,7 +434,7 @@ void Dataset::Impl::lookupRows(LookupCache::Index& ix, const QStringList& keys)
         lookup.rows.push_back(std::move(vals));
         ix.map.insert(k, int(lookup.rows.size()) - 1);
     }
-    qq.finish();
+    finishRows(qq, q->m_db->connection(), sql);
     // Asked once read: keys of a query that failed are asked again.
     for (const QString& k : keys)
         ix.asked.insert(k);

@@ -179,6 +179,7 @@ struct Dataset::Impl {
     QElapsedTimer readEnded;             // since it ended
     int hiddenCount = 0;                 // extra columns of the statement after its own
     bool rowsAsSent = false;             // its columns can be read by readRowsAsSent
+    int newRows = 0;                     // rows not held before, of the last statement read
     std::vector<RowData> rows;
     qint64 nextSerial = 0;
     int nData = 0;
@@ -281,7 +282,8 @@ struct Dataset::Impl {
     void finishReading();
     // Runs a statement of the list (at most `limit` rows, 0 for all) and
     // keeps its rows; `first` sets up the fields from it. Returns the rows
-    // the statement gave, those left out included.
+    // the statement gave, those left out included (newRows: those not held
+    // before).
     int readStatement(const QString& sql, const QVariantList& params, int limit, bool first, int& added);
     // A row of the statement (its extra columns after the dataset's own):
     // kept unless it is held already or filtered.

@@ -403,6 +403,7 @@ void Dataset::Impl::finishReading()
 int Dataset::Impl::readStatement(const QString& sql, const QVariantList& params, int limit, bool first, int& added)
 {
     Database& db = *q->m_db;
+    newRows = 0;
     // A part of a list: a few rows, its statement prepared once. The whole
     // rest, or a large part: one statement read to its end at once, row by
     // row as the engine sends them, so that the client holds no second copy
@@ -442,19 +443,7 @@ int Dataset::Impl::readStatement(const QString& sql, const QVariantList& params,
     if (!large) {
         query = &runPrepared(db, sql, params);
     } else {
-        db.ensureConnected();
-        whole = std::make_unique<QSqlQuery>(db.connection());
-        whole->setForwardOnly(true);
-        guardedStatement(db, [&] {
-            bool ok = whole->prepare(sql);
-            if (ok) {
-                for (const QVariant& v : params)
-                    whole->addBindValue(toStorage(v));
-                ok = whole->exec();
-            }
-            if (!ok)
-                throw statementFailure(db.connection(), whole->lastError(), sql);
-        });
+        whole = runOnce(db, sql, params);
         query = whole.get();
     }
     int got = 0;
@@ -475,13 +464,14 @@ int Dataset::Impl::readStatement(const QString& sql, const QVariantList& params,
                 scratch.emplace_back(query->value(i));
             storeRead(scratch, added);
         }
+        // The rows end early when the engine fails on one of them.
+        finishRows(*query, db.connection(), sql);
     } catch (...) {
         notePlace(got);
         query->finish();
         throw;
     }
     notePlace(got);
-    query->finish();
     return got;
 }
 
@@ -505,6 +495,7 @@ void Dataset::Impl::storeRead(const std::vector<QVariant>& values, int& added, c
         if (!held.insert(identity))
             return;
     }
+    ++newRows;
     if (clientFilter && !passesFilter(values))
         return;
     const bool keyed = idCol >= 0;
@@ -802,16 +793,17 @@ int Dataset::Impl::fetch(int count)
                 continue;
             }
             const int limit = all ? 0 : pageLimit(want - added);
-            const QVariantList from = position;
             const int got = readStatement(keyed(*order, seek.condition, limit), params + seek.params,
                                           limit, false, added);
-            if (got > 0 && position == from) {
-                // The engine gave back the place itself: its comparison and
-                // its order disagree on these values, so reading on from the
-                // place cannot go further. The rest comes from the whole
-                // statement read from its start, the rows held left out by
-                // their ids, so that the list still ends at its last row.
-                qCWarning(lcData) << "reading on found the place again; the rest of the list is read whole:" << from;
+            if (got > 0 && newRows == 0) {
+                // The part gave back only rows held already: the engine's
+                // comparison and its order disagree on these values (it gave
+                // back the place itself), or a key follows something else than
+                // the row (the clock), so reading on from the place makes no
+                // progress. The rest comes from the whole statement read from
+                // its start, the rows held left out by their ids, so that the
+                // list still ends at its last row.
+                qCWarning(lcData) << "reading on gave back only rows held; the rest of the list is read whole:" << position;
                 readStatement(keyed(*order, QString(), 0), params, 0, false, added);
                 moreRows = false;
                 break;

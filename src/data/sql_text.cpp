@@ -1,6 +1,7 @@
 #include "data/sql_text.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <optional>
 #include <vector>
@@ -9,44 +10,73 @@ namespace lc::sqltext {
 
 namespace {
 
+// What a piece of statement text is.
+enum class Piece { Text, Name, Comment, Other };
+
+// Calls `piece(kind, start, end)` for each piece of `sql` in turn: quoted
+// text ('...', a quote doubled inside), a quoted name ("..."), a comment
+// (-- to the end of the line, or /* ... */), or one other character. The
+// one reader of statement text: what stands in quotes or comments is never
+// taken for a keyword, a mark or a name. False when a quote or comment does
+// not end (its piece then runs to the end).
+template <typename F>
+bool scanPieces(const QString& sql, F&& piece)
+{
+    const int n = int(sql.size());
+    bool ended = true;
+    for (int i = 0; i < n;) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < n ? sql.at(i + 1) : QChar();
+        int end = i + 1;
+        Piece kind = Piece::Other;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            kind = c == QLatin1Char('\'') ? Piece::Text : Piece::Name;
+            for (end = i + 1;; ++end) {
+                if (end >= n) {
+                    ended = false;
+                    break;
+                }
+                if (sql.at(end) == c) {
+                    if (end + 1 < n && sql.at(end + 1) == c) {
+                        ++end;
+                        continue;
+                    }
+                    ++end;
+                    break;
+                }
+            }
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            kind = Piece::Comment;
+            const int line = int(sql.indexOf(QLatin1Char('\n'), i));
+            end = line < 0 ? n : line;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            kind = Piece::Comment;
+            const int close = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            ended = ended && close >= 0;
+            end = close < 0 ? n : close + 2;
+        }
+        piece(kind, i, end);
+        i = end;
+    }
+    return ended;
+}
+
 // Replaces string literals by '' and comments by a space, and folds the text
 // to lower case, so that keywords can be searched without false hits.
 QString simplify(const QString& sql)
 {
     QString out;
     out.reserve(sql.size());
-    const int n = int(sql.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'')) {
+    scanPieces(sql, [&](Piece kind, int start, int end) {
+        if (kind == Piece::Text)
             out += QLatin1String("''");
-            ++i;
-            while (i < n) {
-                if (sql.at(i) == QLatin1Char('\'')) {
-                    if (i + 1 < n && sql.at(i + 1) == QLatin1Char('\'')) {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && sql.at(i) != QLatin1Char('\n'))
-                ++i;
+        else if (kind == Piece::Comment)
             out += QLatin1Char(' ');
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            i += 2;
-            while (i + 1 < n && !(sql.at(i) == QLatin1Char('*') && sql.at(i + 1) == QLatin1Char('/')))
-                ++i;
-            ++i;
-            out += QLatin1Char(' ');
-        } else if (c.isSpace()) {
-            out += QLatin1Char(' ');
-        } else {
-            out += c.toLower();
-        }
-    }
+        else if (end - start == 1)
+            out += sql.at(start).toLower();
+        else
+            out += sql.mid(start, end - start).toLower();
+    });
     return out.simplified();
 }
 
@@ -112,22 +142,35 @@ QString portable(const QString& sql)
         return sql;
     QString out;
     out.reserve(sql.size());
-    const int n = int(sql.size());
-    bool quoted = false;
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'')) {
-            quoted = !quoted;
-        } else if (!quoted && (c == QLatin1Char('d') || c == QLatin1Char('D')) && i + 4 <= n
-                   && QStringView(sql).mid(i, 4).compare(QLatin1String("dbo."), Qt::CaseInsensitive) == 0) {
-            const QChar before = i > 0 ? sql.at(i - 1) : QLatin1Char(' ');
+    int skip = 0;
+    scanPieces(sql, [&](Piece kind, int start, int end) {
+        if (kind == Piece::Other && skip > 0) {
+            --skip;
+            return;
+        }
+        if (kind == Piece::Other && QStringView(sql).mid(start, 4).compare(QLatin1String("dbo."), Qt::CaseInsensitive) == 0) {
+            const QChar before = start > 0 ? sql.at(start - 1) : QLatin1Char(' ');
             if (!before.isLetterOrNumber() && before != QLatin1Char('_') && before != QLatin1Char('.')) {
-                i += 3;
-                continue;
+                skip = 3;
+                return;
             }
         }
-        out += c;
-    }
+        out += QStringView(sql).mid(start, end - start);
+    });
+    return out;
+}
+
+QString numberedPlaceholders(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int number = 0;
+    scanPieces(sql, [&](Piece kind, int start, int end) {
+        if (kind == Piece::Other && sql.at(start) == QLatin1Char('?'))
+            out += QLatin1Char('$') + QString::number(++number);
+        else
+            out += QStringView(sql).mid(start, end - start);
+    });
     return out;
 }
 
@@ -141,27 +184,12 @@ QString withoutComments(const QString& sql)
 {
     QString out;
     out.reserve(sql.size());
-    const int n = int(sql.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            int j = i + 1;
-            while (j < n && !(sql.at(j) == c && !(j + 1 < n && sql.at(j + 1) == c)))
-                j += sql.at(j) == c ? 2 : 1;
-            out += sql.mid(i, j - i + 1);
-            i = j;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            while (i + 1 < n && sql.at(i + 1) != QLatin1Char('\n'))
-                ++i;
+    scanPieces(sql, [&](Piece kind, int start, int end) {
+        if (kind == Piece::Comment)
             out += QLatin1Char(' ');
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            const int close = int(sql.indexOf(QLatin1String("*/"), i + 2));
-            i = close < 0 ? n : close + 1;
-            out += QLatin1Char(' ');
-        } else {
-            out += c;
-        }
-    }
+        else
+            out += QStringView(sql).mid(start, end - start);
+    });
     return out.trimmed();
 }
 
@@ -271,55 +299,34 @@ struct TopWord {
 // the word ","). False when a quote or comment does not end.
 bool topWords(const QString& sql, std::vector<TopWord>& out)
 {
-    const int n = int(sql.size());
     int depth = 0;
-    int i = 0;
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const QChar quote = c;
-            ++i;
-            for (;;) {
-                if (i >= n)
-                    return false;
-                if (sql.at(i) == quote) {
-                    if (i + 1 < n && sql.at(i + 1) == quote) {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            ++i;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && sql.at(i) != QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            const int close = int(sql.indexOf(QLatin1String("*/"), i + 2));
-            if (close < 0)
-                return false;
-            i = close + 2;
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-            ++i;
-        } else if (c == QLatin1Char(')')) {
-            if (depth > 0)
-                --depth;
-            ++i;
-        } else if (depth == 0 && c == QLatin1Char(',')) {
-            out.push_back({QStringLiteral(","), i, i + 1});
-            ++i;
-        } else if (depth == 0 && (c.isLetterOrNumber() || c == QLatin1Char('_'))) {
-            const int start = i;
-            while (i < n && (sql.at(i).isLetterOrNumber() || sql.at(i) == QLatin1Char('_') || sql.at(i) == QLatin1Char('.')))
-                ++i;
-            out.push_back({sql.mid(start, i - start).toLower(), start, i});
-        } else {
-            ++i;
+    int word = -1;   // where the word being read starts
+    auto endWord = [&](int at) {
+        if (word >= 0)
+            out.push_back({sql.mid(word, at - word).toLower(), word, at});
+        word = -1;
+    };
+    const bool ended = scanPieces(sql, [&](Piece kind, int start, int) {
+        const QChar c = sql.at(start);
+        const bool inWord = kind == Piece::Other && depth == 0
+            && (c.isLetterOrNumber() || c == QLatin1Char('_') || (word >= 0 && c == QLatin1Char('.')));
+        if (inWord) {
+            if (word < 0)
+                word = start;
+            return;
         }
-    }
-    return true;
+        endWord(start);
+        if (kind != Piece::Other)
+            return;
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && depth > 0)
+            --depth;
+        else if (depth == 0 && c == QLatin1Char(','))
+            out.push_back({QStringLiteral(","), start, start + 1});
+    });
+    endWord(int(sql.size()));
+    return ended;
 }
 
 // `text` cut at its top-level commas.
@@ -525,13 +532,45 @@ struct FromItem {
     bool nullable = false;   // an outer join may give its columns as NULL
 };
 
+// Functions that give one value for one row in every statement, on both
+// engines: of the row's values alone, not of the clock, chance, a sequence,
+// the other rows or the settings of the session. MIN and MAX count only with
+// several arguments (with one they sum rows up).
+bool givesOneValuePerRow(const QString& function)
+{
+    static const QSet<QString> known = {
+        QStringLiteral("abs"),     QStringLiteral("cast"),      QStringLiteral("coalesce"),  QStringLiteral("nullif"),
+        QStringLiteral("ifnull"),  QStringLiteral("iif"),       QStringLiteral("greatest"),  QStringLiteral("least"),
+        QStringLiteral("min"),     QStringLiteral("max"),       QStringLiteral("lower"),     QStringLiteral("upper"),
+        QStringLiteral("length"),  QStringLiteral("char_length"), QStringLiteral("octet_length"),
+        QStringLiteral("substr"),  QStringLiteral("substring"), QStringLiteral("trim"),      QStringLiteral("ltrim"),
+        QStringLiteral("rtrim"),   QStringLiteral("btrim"),     QStringLiteral("replace"),   QStringLiteral("instr"),
+        QStringLiteral("strpos"),  QStringLiteral("lpad"),      QStringLiteral("rpad"),      QStringLiteral("round"),
+        QStringLiteral("trunc"),   QStringLiteral("floor"),     QStringLiteral("ceil"),      QStringLiteral("ceiling"),
+        QStringLiteral("sign"),    QStringLiteral("mod"),       QStringLiteral("hex"),       QStringLiteral("unicode"),
+        QStringLiteral("typeof")};
+    return known.contains(function);
+}
+
+// Text that PostgreSQL reads as a moment of the clock when it is read as a
+// date or a time ('now', 'today', ...): a different value in each statement.
+bool readsTheClock(const QString& literal)
+{
+    static const QRegularExpression clock(QStringLiteral("^\\s*(now|today|tomorrow|yesterday)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return clock.match(literal).hasMatch();
+}
+
 // Whether a key is built only from columns of the tables in FROM (by a
-// name the engine reads as that column), literals, operators and plain
-// functions: then each row's value is a value of that row alone, which the
-// engine gives back and compares again exactly. Parameters, sub-queries,
-// window functions and aggregates, names the tables do not describe (an
-// output name inside an expression, which the engines read differently)
-// and keys without any column (a position written "(1)") are not.
+// name the engine reads as that column), literals, operators and functions
+// that give one value for one row (givesOneValuePerRow): then each row's
+// value is a value of that row alone, the same in every statement, which
+// the engine gives back and compares again exactly. Anything else is not:
+// other functions (the clock, chance, aggregates, window functions),
+// parameters, sub-queries, a row of values written "(a, b)", names the
+// tables do not describe (an output name inside an expression, which the
+// engines read differently) and keys without any column (a position written
+// "(1)").
 bool plainKey(const QString& expr, const std::vector<FromItem>& items, const QHash<QString, QString>& names,
               const Described& described)
 {
@@ -542,29 +581,23 @@ bool plainKey(const QString& expr, const std::vector<FromItem>& items, const QHa
         QStringLiteral("ilike"),   QStringLiteral("glob"),   QStringLiteral("between"), QStringLiteral("escape"),
         QStringLiteral("true"),    QStringLiteral("false"),  QStringLiteral("distinct"), QStringLiteral("from"),
         QStringLiteral("isnull"),  QStringLiteral("notnull"), QStringLiteral("date"),   QStringLiteral("timestamp")};
-    static const QStringList refusedCalls = {
-        QStringLiteral("count"),      QStringLiteral("sum"),         QStringLiteral("avg"),
-        QStringLiteral("total"),      QStringLiteral("group_concat"), QStringLiteral("string_agg"),
-        QStringLiteral("array_agg"),  QStringLiteral("bool_and"),    QStringLiteral("bool_or"),
-        QStringLiteral("every"),      QStringLiteral("stddev"),      QStringLiteral("variance"),
-        QStringLiteral("json_agg"),   QStringLiteral("json_group_array"), QStringLiteral("row_number"),
-        QStringLiteral("rank"),       QStringLiteral("dense_rank"),  QStringLiteral("lag"),
-        QStringLiteral("lead"),       QStringLiteral("ntile"),       QStringLiteral("first_value"),
-        QStringLiteral("last_value"), QStringLiteral("nth_value"),   QStringLiteral("percent_rank"),
-        QStringLiteral("cume_dist"),  QStringLiteral("random"),      QStringLiteral("randomblob"),
-        QStringLiteral("now"),        QStringLiteral("clock_timestamp"), QStringLiteral("nextval"),
-        QStringLiteral("exists")};
     const int n = int(expr.size());
     int columns = 0;
     bool typeName = false;   // words after CAST's AS, "::" or COLLATE name a type or collation
+    // Per open parenthesis: whether it holds a list (a call's arguments, a
+    // type's size, IN's values) rather than grouping one value.
+    std::vector<bool> lists;
+    bool listNext = false;
     for (int i = 0; i < n;) {
         const QChar c = expr.at(i);
         if (c.isSpace()) {
             ++i;
         } else if (c == QLatin1Char('\'')) {
-            ++i;
+            const int start = ++i;
             while (i < n && !(expr.at(i) == QLatin1Char('\'') && !(i + 1 < n && expr.at(i + 1) == QLatin1Char('\''))))
                 i += expr.at(i) == QLatin1Char('\'') ? 2 : 1;
+            if (readsTheClock(expr.mid(start, i - start)))
+                return false;
             ++i;
         } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && expr.at(i + 1).isDigit())) {
             while (i < n && (expr.at(i).isLetterOrNumber() || expr.at(i) == QLatin1Char('.')
@@ -578,6 +611,22 @@ bool plainKey(const QString& expr, const std::vector<FromItem>& items, const QHa
                    || c == QLatin1Char('"') || c == QLatin1Char('[') || c == QLatin1Char('`')) {
             // Parameters, and quoted names (compared otherwise by each engine).
             return false;
+        } else if (c == QLatin1Char('(')) {
+            lists.push_back(listNext);
+            listNext = false;
+            typeName = false;
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            if (!lists.empty())
+                lists.pop_back();
+            typeName = false;
+            ++i;
+        } else if (c == QLatin1Char(',')) {
+            // Values side by side in parentheses of their own: a row of
+            // values, which neither engine can take back as a place.
+            if (lists.empty() || !lists.back())
+                return false;
+            ++i;
         } else if (c.isLetter() || c == QLatin1Char('_')) {
             const int start = i;
             while (i < n && (expr.at(i).isLetterOrNumber() || expr.at(i) == QLatin1Char('_') || expr.at(i) == QLatin1Char('.')))
@@ -587,26 +636,29 @@ bool plainKey(const QString& expr, const std::vector<FromItem>& items, const QHa
             while (next < n && expr.at(next).isSpace())
                 ++next;
             const bool call = next < n && expr.at(next) == QLatin1Char('(');
-            if (word == QLatin1String("select") || word == QLatin1String("over") || word == QLatin1String("filter"))
-                return false;
             if (word == QLatin1String("as") || word == QLatin1String("collate")) {
                 typeName = true;
                 continue;
             }
             if (typeName) {
                 // A type may be two words ("double precision") or take a size.
+                listNext = call;
                 typeName = !call && next < n && (expr.at(next).isLetter());
                 continue;
             }
+            // A keyword (but DATE and TIMESTAMP before "(", which are calls).
+            if (keywords.contains(word) && !(call && (word == QLatin1String("date") || word == QLatin1String("timestamp")))) {
+                listNext = call && word == QLatin1String("in");
+                continue;
+            }
             if (call) {
-                if (refusedCalls.contains(word))
+                if (!givesOneValuePerRow(word))
                     return false;
                 if ((word == QLatin1String("min") || word == QLatin1String("max")) && !severalArguments(expr, next))
                     return false;   // one argument: an aggregate; several: the smaller or larger of them
+                listNext = true;
                 continue;
             }
-            if (keywords.contains(word))
-                continue;
             // A column: "name.column" of a table in FROM, or a column one of
             // them has, which no output column is named like.
             const int dot = int(word.lastIndexOf(QLatin1Char('.')));
@@ -636,19 +688,23 @@ bool plainKey(const QString& expr, const std::vector<FromItem>& items, const QHa
     return columns > 0;
 }
 
-} // namespace
+// A SELECT cut at its clauses (original text, without comments).
+struct Clauses {
+    QString body;         // the statement without a closing ';'
+    QString selectList;   // between SELECT and FROM
+    QString keysText;     // after ORDER BY, "" when none
+    bool ordered = false;
+};
 
-ListOrder listOrder(const QString& statement, const Described& described)
+// Cuts a SELECT that can be read in a total order at its clauses into `o`'s
+// parts; false for anything that cannot (see ListOrder).
+bool parseClauses(const QString& sql, ListOrder& o, Clauses& c)
 {
-    ListOrder o;
-    // The statement is taken apart without its comments: the parts are put
-    // together again in other ways, and a mark in a comment is no parameter.
-    const QString sql = withoutComments(statement);
     std::vector<TopWord> words;
     if (!topWords(sql, words) || words.size() < 3 || words.front().word != QLatin1String("select"))
-        return o;
+        return false;
     if (words[1].word == QLatin1String("distinct") || words[1].word == QLatin1String("top"))
-        return o;
+        return false;
     static const QStringList refused = {QStringLiteral("group"), QStringLiteral("having"),
                                         QStringLiteral("union"), QStringLiteral("except"),
                                         QStringLiteral("intersect"), QStringLiteral("limit"),
@@ -659,7 +715,7 @@ ListOrder listOrder(const QString& statement, const Described& described)
     for (int i = 0; i < int(words.size()); ++i) {
         const QString& w = words[size_t(i)].word;
         if (refused.contains(w))
-            return o;
+            return false;
         if (w == QLatin1String("from") && fromAt < 0)
             fromAt = i;
         else if (w == QLatin1String("where") && fromAt >= 0 && whereAt < 0 && orderAt < 0)
@@ -671,107 +727,131 @@ ListOrder listOrder(const QString& statement, const Described& described)
     // A window function's values depend on which rows the statement reads.
     static const QRegularExpression window(QStringLiteral("\\bover\\b"));
     if (window.match(simplify(sql)).hasMatch())
-        return o;
-    if (fromAt < 0 || aggregates(sql.mid(words.front().end, words[size_t(fromAt)].start - words.front().end)))
-        return o;
-    QString body = sql;
-    int end = int(body.size());
-    while (end > 0 && (body.at(end - 1).isSpace() || body.at(end - 1) == QLatin1Char(';')))
+        return false;
+    if (fromAt < 0)
+        return false;
+    c.selectList = sql.mid(words.front().end, words[size_t(fromAt)].start - words.front().end);
+    if (aggregates(c.selectList))
+        return false;
+    c.body = sql;
+    int end = int(c.body.size());
+    while (end > 0 && (c.body.at(end - 1).isSpace() || c.body.at(end - 1) == QLatin1Char(';')))
         --end;
-    body.truncate(end);
+    c.body.truncate(end);
     const int fromStart = words[size_t(fromAt)].start;
     const int fromEnd = whereAt >= 0 ? words[size_t(whereAt)].start
-                                     : (orderAt >= 0 ? words[size_t(orderAt)].start : int(body.size()));
-    o.select = body.left(fromStart);
-    o.from = body.mid(fromStart, fromEnd - fromStart);
+                                     : (orderAt >= 0 ? words[size_t(orderAt)].start : int(c.body.size()));
+    o.select = c.body.left(fromStart);
+    o.from = c.body.mid(fromStart, fromEnd - fromStart);
     if (whereAt >= 0) {
-        const int condEnd = orderAt >= 0 ? words[size_t(orderAt)].start : int(body.size());
-        o.where = body.mid(words[size_t(whereAt)].end, condEnd - words[size_t(whereAt)].end);
+        const int condEnd = orderAt >= 0 ? words[size_t(orderAt)].start : int(c.body.size());
+        o.where = c.body.mid(words[size_t(whereAt)].end, condEnd - words[size_t(whereAt)].end);
     }
-    const QString keysText = orderAt >= 0 ? body.mid(words[size_t(orderAt) + 1].end) : QString();
+    c.ordered = orderAt >= 0;
+    if (c.ordered)
+        c.keysText = c.body.mid(words[size_t(orderAt) + 1].end);
+    return true;
+}
 
-    // The keys written; a name of an output column stands for its expression.
-    const QHash<QString, QString> names = outputNames(o.select.mid(words.front().end));
-    QList<OrderKey> written;
-    if (orderAt >= 0) {
-        for (const QString& part : splitAtCommas(keysText)) {
-            OrderKey k = parseKey(part);
-            if (k.expr.isEmpty())
-                return o;
-            const auto alias = names.constFind(nameKey(k.expr));
-            if (alias != names.constEnd())
-                k.expr = alias.value();
-            written << k;
-        }
-    }
-
-    // The FROM clause's items: table, the name it goes by, how it is joined.
-    const QString text = simplify(o.from).mid(5);   // without "from "
+// The tables of a FROM clause, each with the name it goes by and how it is
+// joined; false when an item is not a described table.
+bool fromItems(const QString& from, const Described& described, std::vector<FromItem>& items)
+{
+    const QString text = simplify(from).mid(5);   // without "from "
     const QString mask = masked(text);
-    std::vector<FromItem> items;
-    {
-        auto add = [&](int at, int to, JoinKind join) {
-            const QString m = mask.mid(at, to - at).trimmed();
-            const QStringList parts = m.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            FromItem it;
-            it.join = join;
-            if (parts.isEmpty() || parts.first().startsWith(QLatin1Char('(')))
-                return false;
-            it.table = cleanName(parts.first());
-            if (!isIdentifier(it.table) || !described(it.table, QStringLiteral("id")))
-                return false;
-            it.name = parts.first();
-            int next = 1;
-            if (next < parts.size() && parts.at(next) == QLatin1String("as"))
-                ++next;
-            static const QStringList notAliases = {QStringLiteral("on"), QStringLiteral("using"), QStringLiteral("natural"),
-                                                   QStringLiteral("left"), QStringLiteral("right"), QStringLiteral("full"),
-                                                   QStringLiteral("inner"), QStringLiteral("cross"), QStringLiteral("join")};
-            if (next < parts.size() && !notAliases.contains(parts.at(next)))
-                it.name = parts.at(next);
-            it.name.remove(QLatin1Char('"'));
-            items.push_back(it);
-            return true;
-        };
-        int at = 0;
-        JoinKind join = JoinKind::First;
-        QRegularExpressionMatchIterator it = fromItemSeparator().globalMatch(mask);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            if (!add(at, int(m.capturedStart()), join))
-                return o;
-            join = joinKind(m.captured(0));
-            at = int(m.capturedEnd());
-        }
-        if (!add(at, int(mask.size()), join))
-            return o;
+    auto add = [&](int at, int to, JoinKind join) {
+        const QString m = mask.mid(at, to - at).trimmed();
+        const QStringList parts = m.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        FromItem it;
+        it.join = join;
+        if (parts.isEmpty() || parts.first().startsWith(QLatin1Char('(')))
+            return false;
+        it.table = cleanName(parts.first());
+        if (!isIdentifier(it.table) || !described(it.table, QStringLiteral("id")))
+            return false;
+        it.name = parts.first();
+        int next = 1;
+        if (next < parts.size() && parts.at(next) == QLatin1String("as"))
+            ++next;
+        static const QStringList notAliases = {QStringLiteral("on"), QStringLiteral("using"), QStringLiteral("natural"),
+                                               QStringLiteral("left"), QStringLiteral("right"), QStringLiteral("full"),
+                                               QStringLiteral("inner"), QStringLiteral("cross"), QStringLiteral("join")};
+        if (next < parts.size() && !notAliases.contains(parts.at(next)))
+            it.name = parts.at(next);
+        it.name.remove(QLatin1Char('"'));
+        items.push_back(it);
+        return true;
+    };
+    int at = 0;
+    JoinKind join = JoinKind::First;
+    QRegularExpressionMatchIterator it = fromItemSeparator().globalMatch(mask);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (!add(at, int(m.capturedStart()), join))
+            return false;
+        join = joinKind(m.captured(0));
+        at = int(m.capturedEnd());
     }
+    if (!add(at, int(mask.size()), join))
+        return false;
+    // An outer join may give a table's columns as NULL.
     for (size_t i = 0; i < items.size(); ++i) {
-        FromItem& it = items[i];
-        if (it.join == JoinKind::Left || it.join == JoinKind::Full)
-            it.nullable = true;
-        if (it.join == JoinKind::Right || it.join == JoinKind::Full) {
+        FromItem& item = items[i];
+        if (item.join == JoinKind::Left || item.join == JoinKind::Full)
+            item.nullable = true;
+        if (item.join == JoinKind::Right || item.join == JoinKind::Full) {
             for (size_t j = 0; j < i; ++j)
                 items[j].nullable = true;
         }
     }
-    // Only keys the engine compares as plain values of the rows can say
-    // where a row stands: anything else is read whole.
-    for (const OrderKey& k : written) {
-        if (!plainKey(k.expr, items, names, described))
-            return o;
-    }
+    return true;
+}
 
-    // Every table's id closes the order, in the direction of the last key
-    // (a key that is a table's id already is not written twice).
-    auto idOf = [&](const FromItem& it) { return it.name + QStringLiteral(".id"); };
-    auto sameExpr = [&](const QString& a, const QString& b) {
-        auto norm = [&](const QString& e) {
-            const QString x = bare(e);
-            return items.size() == 1 && x == QLatin1String("id") ? bare(idOf(items.front())) : x;
-        };
-        return norm(a) == norm(b);
+// The keys written after ORDER BY (a name of an output column stands for
+// its expression), when each is a plain value of the rows (plainKey).
+std::optional<QList<OrderKey>> writtenKeys(const Clauses& c, const std::vector<FromItem>& items, const Described& described)
+{
+    const QHash<QString, QString> names = outputNames(c.selectList);
+    QList<OrderKey> written;
+    if (!c.ordered)
+        return written;
+    for (const QString& part : splitAtCommas(c.keysText)) {
+        OrderKey k = parseKey(part);
+        if (k.expr.isEmpty())
+            return std::nullopt;
+        const auto alias = names.constFind(nameKey(k.expr));
+        if (alias != names.constEnd())
+            k.expr = alias.value();
+        // Only keys the engine compares as plain values of the rows can say
+        // where a row stands: anything else is read whole.
+        if (!plainKey(k.expr, items, names, described))
+            return std::nullopt;
+        written << k;
+    }
+    return written;
+}
+
+QString idOf(const FromItem& item)
+{
+    return item.name + QStringLiteral(".id");
+}
+
+// Whether two expressions name the same value ("id" alone is the one
+// table's id).
+bool sameExpr(const QString& a, const QString& b, const std::vector<FromItem>& items)
+{
+    auto norm = [&](const QString& e) {
+        const QString x = bare(e);
+        return items.size() == 1 && x == QLatin1String("id") ? bare(idOf(items.front())) : x;
     };
+    return norm(a) == norm(b);
+}
+
+// Closes the order with every table's id, in the direction of the last key
+// (a key that is a table's id already is not written twice): o.keys,
+// o.orderBy and o.ordered.
+void closeWithIds(ListOrder& o, const Clauses& c, const QList<OrderKey>& written, const std::vector<FromItem>& items)
+{
     const bool desc = !written.isEmpty() && written.last().desc;
     QStringList added;
     o.keys = written;
@@ -779,7 +859,7 @@ ListOrder listOrder(const QString& statement, const Described& described)
         const QString id = idOf(it);
         bool known = false;
         for (OrderKey& k : o.keys) {
-            if (sameExpr(k.expr, id)) {
+            if (sameExpr(k.expr, id, items)) {
                 k.nullable = it.nullable;
                 known = true;
             }
@@ -794,20 +874,23 @@ ListOrder listOrder(const QString& statement, const Described& described)
         o.keys << k;
     }
     const QString direction = desc ? QStringLiteral(" desc") : QString();
-    o.orderBy = keysText;
+    const QString ids = added.join(direction + QStringLiteral(", ")) + direction;
+    o.orderBy = c.keysText;
     if (!added.isEmpty()) {
-        const QString ids = added.join(direction + QStringLiteral(", ")) + direction;
         // The line break keeps a trailing "--" comment from swallowing the keys.
-        o.orderBy = keysText.isEmpty() ? ids : keysText + QStringLiteral("\n, ") + ids;
+        o.orderBy = c.keysText.isEmpty() ? ids : c.keysText + QStringLiteral("\n, ") + ids;
     }
-    o.ordered = orderAt >= 0 ? (added.isEmpty() ? body : body + QStringLiteral("\n, ") + added.join(direction + QStringLiteral(", ")) + direction)
-                             : body + QStringLiteral("\nORDER BY ") + o.orderBy;
+    o.ordered = c.ordered ? (added.isEmpty() ? c.body : c.body + QStringLiteral("\n, ") + ids)
+                          : c.body + QStringLiteral("\nORDER BY ") + o.orderBy;
+}
 
-    // The extra columns: each key's value, then the id of each table, which
-    // together name a row.
+// The extra columns: each key's value, then the id of each table, which
+// together name a row.
+void extraColumns(ListOrder& o, const std::vector<FromItem>& items)
+{
     auto column = [&](const QString& expr) {
         for (int i = 0; i < o.hidden.size(); ++i) {
-            if (sameExpr(o.hidden[i], expr))
+            if (sameExpr(o.hidden[i], expr, items))
                 return i;
         }
         o.hidden << expr;
@@ -823,9 +906,27 @@ ListOrder listOrder(const QString& statement, const Described& described)
     for (const QString& h : o.hidden) {
         bool id = false;
         for (const FromItem& it : items)
-            id = id || sameExpr(h, idOf(it));
+            id = id || sameExpr(h, idOf(it), items);
         o.hiddenIsId << id;
     }
+}
+
+} // namespace
+
+ListOrder listOrder(const QString& statement, const Described& described)
+{
+    // The statement is taken apart without its comments: the parts are put
+    // together again in other ways, and a mark in a comment is no parameter.
+    ListOrder o;
+    Clauses c;
+    std::vector<FromItem> items;
+    if (!parseClauses(withoutComments(statement), o, c) || !fromItems(o.from, described, items))
+        return ListOrder{};
+    const std::optional<QList<OrderKey>> written = writtenKeys(c, items, described);
+    if (!written)
+        return ListOrder{};
+    closeWithIds(o, c, *written, items);
+    extraColumns(o, items);
     o.total = true;
     return o;
 }
@@ -857,49 +958,68 @@ QString keyedStatement(const ListOrder& o, const QString& condition, int limit, 
     return sql;
 }
 
-QList<Seek> seekAfter(const ListOrder& o, const QVariantList& position, bool nullsFirstAscending)
-{
-    const int n = int(o.keys.size());
-    if (position.isEmpty() || position.size() != n)
-        return {Seek{}};
-    auto isNull = [&](int i) { return !position[i].isValid() || position[i].isNull(); };
+namespace {
+
+// A place in a list's order (the key values of the row read last) and the
+// conditions on the rows after it.
+class Place {
+public:
+    Place(const ListOrder& o, const QVariantList& position, bool nullsFirstAscending)
+        : m_o(o), m_position(position), m_nullsFirstAscending(nullsFirstAscending)
+    {
+    }
+
+    // The rows after the place on the same side of the first key's NULLs.
+    std::optional<Seek> thisSide() const { return sameWay() ? std::optional<Seek>(asRow()) : keyByKey(); }
+
+    // Key i's NULLs or other values beyond the place's side of them.
+    std::optional<Seek> otherSide(int i) const
+    {
+        if (isNull(i)) {
+            if (nullsBefore(i))
+                return Seek{expr(i) + QStringLiteral(" IS NOT NULL"), {}};
+        } else if (m_o.keys[i].nullable && !nullsBefore(i)) {
+            return Seek{expr(i) + QStringLiteral(" IS NULL"), {}};
+        }
+        return std::nullopt;
+    }
+
+private:
+    int count() const { return int(m_o.keys.size()); }
+    bool isNull(int i) const { return !m_position[i].isValid() || m_position[i].isNull(); }
     // Whether the key's NULLs come before its other values.
-    auto nullsBefore = [&](int i) {
-        const OrderKey& k = o.keys[i];
+    bool nullsBefore(int i) const
+    {
+        const OrderKey& k = m_o.keys[i];
         if (k.nulls != OrderKey::Nulls::Default)
             return k.nulls == OrderKey::Nulls::First;
-        return nullsFirstAscending ? !k.desc : k.desc;
-    };
-    auto expr = [&](int i) { return QLatin1Char('(') + o.keys[i].expr + QLatin1Char(')'); };
-    auto equal = [&](int i, Seek& s) {
+        return m_nullsFirstAscending ? !k.desc : k.desc;
+    }
+    QString expr(int i) const { return QLatin1Char('(') + m_o.keys[i].expr + QLatin1Char(')'); }
+    void equal(int i, Seek& s) const
+    {
         if (isNull(i)) {
             s.condition += expr(i) + QStringLiteral(" IS NULL");
         } else {
             s.condition += expr(i) + QStringLiteral(" = ?");
-            s.params << position[i];
+            s.params << m_position[i];
         }
-    };
-    auto beyond = [&](int i) {
-        return Seek{expr(i) + (o.keys[i].desc ? QStringLiteral(" < ?") : QStringLiteral(" > ?")), {position[i]}};
-    };
-    // Key i's values after the position's, on the same side of its NULLs.
-    auto after = [&](int i) -> std::optional<Seek> {
+    }
+    Seek beyond(int i) const
+    {
+        return Seek{expr(i) + (m_o.keys[i].desc ? QStringLiteral(" < ?") : QStringLiteral(" > ?")), {m_position[i]}};
+    }
+    // Key i's values after the place's, on the same side of its NULLs.
+    std::optional<Seek> after(int i) const
+    {
         if (isNull(i))
             return std::nullopt;
         return beyond(i);
-    };
-    // Key i's NULLs or other values beyond the position's side of them.
-    auto otherSide = [&](int i) -> std::optional<Seek> {
-        if (isNull(i)) {
-            if (nullsBefore(i))
-                return Seek{expr(i) + QStringLiteral(" IS NOT NULL"), {}};
-        } else if (o.keys[i].nullable && !nullsBefore(i)) {
-            return Seek{expr(i) + QStringLiteral(" IS NULL"), {}};
-        }
-        return std::nullopt;
-    };
-    // The rows whose keys before i are the position's and key i comes after.
-    auto tie = [&](int i) -> std::optional<Seek> {
+    }
+    // The rows whose keys from `from` to i - 1 are the place's and key i
+    // comes after.
+    std::optional<Seek> tie(int i, int from) const
+    {
         QList<Seek> alternatives;
         if (auto a = after(i))
             alternatives << *a;
@@ -908,7 +1028,7 @@ QList<Seek> seekAfter(const ListOrder& o, const QVariantList& position, bool nul
         if (alternatives.isEmpty())
             return std::nullopt;
         Seek s;
-        for (int j = 0; j < i; ++j) {
+        for (int j = from; j < i; ++j) {
             equal(j, s);
             s.condition += QStringLiteral(" AND ");
         }
@@ -921,70 +1041,88 @@ QList<Seek> seekAfter(const ListOrder& o, const QVariantList& position, bool nul
             s.params << alternatives[0].params << alternatives[1].params;
         }
         return s;
-    };
-
-    const Seek none{QString(), {}, true};
-    QList<Seek> out{none, none, none};
-    bool asRow = n > 1;
-    for (int i = 0; i < n && asRow; ++i)
-        asRow = !isNull(i) && o.keys[i].desc == o.keys[0].desc && (i == 0 || !o.keys[i].nullable);
-    if (asRow) {
-        // The first key is also bounded on its own, so that an index on it
-        // starts at the place when the keys come from several tables (the
-        // row of them is then compared only after the join). Rows whose
-        // first key is NULL compare as NULL: they are left to the last part,
-        // as they are below.
+    }
+    // Every key goes the way of the first, the place holds no NULL and no
+    // key after the first can be NULL.
+    bool sameWay() const
+    {
+        bool same = count() > 1;
+        for (int i = 0; i < count() && same; ++i)
+            same = !isNull(i) && m_o.keys[i].desc == m_o.keys[0].desc && (i == 0 || !m_o.keys[i].nullable);
+        return same;
+    }
+    // The keys compared as a row with the place's. The first key is also
+    // bounded on its own, so that an index on it starts at the place when the
+    // keys come from several tables (the row of them is then compared only
+    // after the join). Rows whose first key is NULL compare as NULL: they are
+    // left to the other side, as they are below.
+    Seek asRow() const
+    {
         QStringList keys, marks;
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < count(); ++i) {
             keys << expr(i);
             marks << QStringLiteral("?");
         }
-        const bool desc = o.keys[0].desc;
-        out[1] = Seek{expr(0) + (desc ? QStringLiteral(" <= ? AND (") : QStringLiteral(" >= ? AND ("))
-                          + keys.join(QStringLiteral(", ")) + (desc ? QStringLiteral(") < (") : QStringLiteral(") > ("))
-                          + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                      QVariantList{position[0]} + position};
-    } else if (n == 1) {
-        if (auto a = after(0))
-            out[0] = *a;
-    } else {
-        // The rest of the last row's tie.
-        if (auto a = tie(n - 1))
-            out[0] = *a;
-        // The rows after that tie on this side of the first key's NULLs: the
-        // first key bounded where the place is, so that an index on it
-        // starts there.
+        const bool desc = m_o.keys[0].desc;
+        return Seek{expr(0) + (desc ? QStringLiteral(" <= ? AND (") : QStringLiteral(" >= ? AND ("))
+                        + keys.join(QStringLiteral(", ")) + (desc ? QStringLiteral(") < (") : QStringLiteral(") > ("))
+                        + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                    QVariantList{m_position[0]} + m_position};
+    }
+    // Key by key: the rest of the last row's tie, the rest of each shorter
+    // tie, then the first key beyond the place, as alternatives of one
+    // condition (the rows they give are next to each other in the order),
+    // the first key bounded where the place is, so that an index on it
+    // starts there. The ties leave the first key's equality to the bound:
+    // a row before the place's first key passes as beyond it anyway. So
+    // the bound is the one condition on the first key, and a planner
+    // estimates the rows it leaves as about those it bounds (with the
+    // equality in each tie too it multiplies the two, takes the rest for a
+    // few rows and reads every row after the place to sort them).
+    std::optional<Seek> keyByKey() const
+    {
         QList<Seek> rest;
-        for (int i = n - 2; i >= 1; --i) {
-            if (auto t = tie(i))
+        for (int i = count() - 1; i >= 1; --i) {
+            if (auto t = tie(i, 1))
                 rest << *t;
         }
         if (auto a = after(0))
             rest << *a;
-        if (rest.size() == 1 && !isNull(0) && rest.first().condition == beyond(0).condition) {
-            out[1] = rest.first();
-        } else if (!rest.isEmpty()) {
-            Seek s;
-            if (isNull(0)) {
-                s.condition = expr(0) + QStringLiteral(" IS NULL AND (");
-            } else {
-                s.condition = expr(0) + (o.keys[0].desc ? QStringLiteral(" <= ? AND (") : QStringLiteral(" >= ? AND ("));
-                s.params << position[0];
-            }
-            for (int i = 0; i < rest.size(); ++i) {
-                if (i > 0)
-                    s.condition += QStringLiteral(" OR ");
-                s.condition += QLatin1Char('(') + rest[i].condition + QLatin1Char(')');
-                s.params << rest[i].params;
-            }
-            s.condition += QLatin1Char(')');
-            out[1] = s;
+        if (rest.isEmpty())
+            return std::nullopt;
+        if (rest.size() == 1 && !isNull(0) && rest.first().condition == beyond(0).condition)
+            return rest.first();
+        Seek s;
+        if (isNull(0)) {
+            s.condition = expr(0) + QStringLiteral(" IS NULL AND (");
+        } else {
+            s.condition = expr(0) + (m_o.keys[0].desc ? QStringLiteral(" <= ? AND (") : QStringLiteral(" >= ? AND ("));
+            s.params << m_position[0];
         }
+        for (int i = 0; i < rest.size(); ++i) {
+            if (i > 0)
+                s.condition += QStringLiteral(" OR ");
+            s.condition += QLatin1Char('(') + rest[i].condition + QLatin1Char(')');
+            s.params << rest[i].params;
+        }
+        s.condition += QLatin1Char(')');
+        return s;
     }
-    // The first key's NULLs, or the values beyond them.
-    if (auto c = otherSide(0))
-        out[2] = *c;
-    return out;
+
+    const ListOrder& m_o;
+    const QVariantList& m_position;
+    bool m_nullsFirstAscending;
+};
+
+} // namespace
+
+QList<Seek> seekAfter(const ListOrder& o, const QVariantList& position, bool nullsFirstAscending)
+{
+    if (position.isEmpty() || position.size() != o.keys.size())
+        return {Seek{}};
+    const Place place(o, position, nullsFirstAscending);
+    const Seek none{QString(), {}, true};
+    return {place.thisSide().value_or(none), place.otherSide(0).value_or(none)};
 }
 
 } // namespace lc::sqltext

@@ -50,9 +50,10 @@ struct OrderKey {
 // Not total (read whole instead): grouped, DISTINCT, compounds, window
 // functions, a sub-query in FROM, a statement that limits itself, a table
 // not described, and a key that is not built from described columns of the
-// tables in FROM (or an output name that stands for such an expression):
-// a position, a parameter, a sub-query, an aggregate, a name the tables do
-// not describe.
+// tables in FROM and functions known to give one value for one row in every
+// statement (or an output name that stands for such an expression): a
+// position, a parameter, a sub-query, an aggregate, the clock or chance, a
+// row of values, a name the tables do not describe.
 struct ListOrder {
     bool total = false;
     QString ordered;           // the statement in its total order
@@ -90,28 +91,34 @@ struct Seek {
 };
 
 // The rows after the row whose key values are `position`, in the order, as
-// three parts to read one after the other, each until it gives no more rows
+// two parts to read one after the other, each until it gives no more rows
 // (a part read only in part is followed by the first part again, from the
-// new place): the rest of the last row's tie (its keys but the last equal),
-// the rest of the rows on the same side of the first key's NULLs, and those
-// NULLs (or the rows beyond them). Each lets an index on the leading keys
-// start right at the place. NULLs stand where the engine puts them:
-// `nullsFirstAscending` for SQLite (first when ascending, last when
-// descending), the other way round for PostgreSQL; a NULLS FIRST or LAST
-// written holds either way. An empty position gives one part: the whole
-// statement.
+// new place): the rest of the rows on the same side of the first key's
+// NULLs, and those NULLs (or the rows beyond them). The first is one
+// condition, so that a page deep in a list is one statement whatever the
+// directions of its keys: the rest of the last row's tie (its keys but the
+// last equal), of each shorter tie, and the rows beyond the place's first
+// key, as alternatives, with the first key bounded where the place is, so
+// that an index on it starts right there. NULLs stand where the engine
+// puts them: `nullsFirstAscending` for SQLite (first when ascending, last
+// when descending), the other way round for PostgreSQL; a NULLS FIRST or
+// LAST written holds either way. An empty position gives one part: the
+// whole statement.
 //
 // When every key goes the same way, the place holds no NULL and no key
-// after the first can be NULL, the first two parts are one: the keys
-// compared as a row with the place's (both engines compare rows of values
-// key by key, as their ORDER BY sorts), which an index on the leading keys
-// starts right at, so that a page is one statement.
+// after the first can be NULL, the first part is the keys compared as a row
+// with the place's (both engines compare rows of values key by key, as
+// their ORDER BY sorts), which an index on the leading keys starts right at.
 QList<Seek> seekAfter(const ListOrder& order, const QVariantList& position, bool nullsFirstAscending);
 
 // The statement without the owner prefix "dbo." before table names (the
 // program's SQL names its tables so; neither engine here has that schema).
 // String literals are left alone.
 QString portable(const QString& sql);
+
+// The statement with its '?' marks numbered as PostgreSQL's protocol wants
+// them ($1, $2, ...); quoted text, quoted names and comments left alone.
+QString numberedPlaceholders(const QString& sql);
 
 // The statement without its comments (each made a space), trimmed; quoted
 // text is kept as it is.

@@ -5,6 +5,7 @@
 #include "data/errors.h"
 
 #include <QSignalSpy>
+#include <algorithm>
 
 using namespace lc;
 using datatest::DataTest;
@@ -241,6 +242,64 @@ TEST_P(DatasetReadTest, LargeResultsAreReadAsNeeded)
     inside.setSql(QStringLiteral("SELECT * FROM dt_lines WHERE goin_no = ?"), {QStringLiteral("NEW")});
     inside.open();
     EXPECT_EQ(inside.recordCount(), 1);
+}
+
+// The engine fails on a row far down a list (a number out of range in a
+// column worked out for it): the list is not taken as ended there. The
+// failure is told, the rows read stay, and once the row is mended reading
+// goes on to the last row, each row once; a failure in the first page fails
+// the opening. Lists read a page at a time and lists read whole alike.
+TEST_P(DatasetReadTest, AnEngineFailureAmongTheRowsIsToldNotTakenForTheEnd)
+{
+    const bool sqlite = GetParam() == lctest::Backend::SQLite;
+    db().execute(QStringLiteral("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 20000) "
+                                "INSERT INTO dt_times (t_name, t_n) SELECT 'ok', n FROM g"));
+    // Out of range for the engine's integers where the row is named 'bad'.
+    const QString failing = sqlite ? QStringLiteral("abs(CASE WHEN t_name = 'bad' THEN -9223372036854775807 - 1 ELSE t_n END)")
+                                   : QStringLiteral("abs(CASE WHEN t_name = 'bad' THEN -2147483647 - 1 ELSE t_n END)");
+    const struct {
+        const char* name;
+        QString sql;
+        int badRow;
+        bool inOrder;   // of the ids
+    } cases[] = {
+        {"in order, far down", QStringLiteral("SELECT t_n, %1 AS f FROM dt_times ORDER BY id").arg(failing), 12000, true},
+        {"without an order, in the first page", QStringLiteral("SELECT t_n, %1 AS f FROM dt_times").arg(failing), 30, true},
+        {"read whole", QStringLiteral("SELECT t_n, %1 AS f FROM dt_times, (SELECT 1 AS one) s").arg(failing), 30, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(QStringLiteral("UPDATE dt_times SET t_name = 'bad' WHERE t_n = ?"), {c.badRow});
+        QueryDataset list;
+        list.setSql(c.sql);
+        if (c.badRow < 40) {
+            EXPECT_THROW(list.open(), DatabaseError);
+            EXPECT_FALSE(list.isActive());
+        } else {
+            list.open();
+            EXPECT_THROW(list.fetchAll(), DatabaseError);
+            EXPECT_LT(list.rowCount(), c.badRow);
+            EXPECT_TRUE(list.canFetchMore());
+        }
+        db().execute(QStringLiteral("UPDATE dt_times SET t_name = 'ok' WHERE t_n = ?"), {c.badRow});
+        if (!list.isActive())
+            list.open();
+        list.fetchAll();
+        ASSERT_EQ(list.rowCount(), 20000);
+        // Each row once (in the order of the ids where the list has an order).
+        std::vector<int> numbers;
+        for (int r = 0; r < list.rowCount(); ++r)
+            numbers.push_back(list.valueAt(r, 1).toInt());
+        if (c.inOrder)
+            EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+        std::sort(numbers.begin(), numbers.end());
+        for (int r = 0; r < 20000; ++r) {
+            if (numbers[size_t(r)] != r + 1) {
+                ADD_FAILURE() << "row " << r + 1 << " missing or twice";
+                break;
+            }
+        }
+    }
 }
 
 // A move far down reads the rows to the place and a part after it; the

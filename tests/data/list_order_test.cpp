@@ -73,6 +73,11 @@ TEST(SqlTextTest, TotalOrderAddsTheIdOfEveryTableAndReadsWholeWhatItCannotPlace)
         {"select * from t order by k collate nocase, cast(n as double precision) desc",
          "select * from t order by k collate nocase, cast(n as double precision) desc\n, t.id desc"},
         {"select * from t order by (t.n % 3) / 3.0, t.id", "select * from t order by (t.n % 3) / 3.0, t.id"},
+        // Functions of the row's values alone; lists in parentheses that are no row.
+        {"select * from t order by coalesce(nullif(k, ''), substr(n, 1, 3)), case when j in (1, 2) then 0 end",
+         "select * from t order by coalesce(nullif(k, ''), substr(n, 1, 3)), case when j in (1, 2) then 0 end\n, t.id"},
+        {"select * from t order by cast(n as numeric(14, 3)), n::varchar(10) desc",
+         "select * from t order by cast(n as numeric(14, 3)), n::varchar(10) desc\n, t.id desc"},
         // Read whole.
         {"select * from t order by k limit 5", ""},
         {"select distinct k from t order by k", ""},
@@ -92,6 +97,19 @@ TEST(SqlTextTest, TotalOrderAddsTheIdOfEveryTableAndReadsWholeWhatItCannotPlace)
         {"select * from t order by (select k from a where a.i = t.i)", ""},
         {"select * from t order by count(*)", ""},
         {"select * from t order by \"k\"", ""},
+        // Keys that follow the clock or chance, and a row of values.
+        {"select * from t order by julianday('now') - julianday(k) desc", ""},
+        {"select * from t order by strftime('%s', 'now') - k", ""},
+        {"select * from t order by datetime('now'), k", ""},
+        {"select * from t order by k - date(k)", ""},
+        {"select * from t order by statement_timestamp() - k", ""},
+        {"select * from t order by transaction_timestamp() - k", ""},
+        {"select * from t order by timeofday() || k", ""},
+        {"select * from t order by k - date 'today'", ""},
+        {"select * from t order by k - 'now'::timestamp", ""},
+        {"select * from t order by k * random()", ""},
+        {"select * from t order by (k, n)", ""},
+        {"select * from t order by (k, n) desc, j", ""},
         {"update t set k = 1", ""},
     };
     for (const auto& c : cases) {
@@ -100,12 +118,51 @@ TEST(SqlTextTest, TotalOrderAddsTheIdOfEveryTableAndReadsWholeWhatItCannotPlace)
     }
 }
 
+// Statement text is read piece by piece: what stands in quotes (a quote
+// doubled inside), in quoted names or in comments is never taken for a mark,
+// an owner prefix or a keyword.
+TEST(SqlTextTest, QuotesAndCommentsAreLeftAlone)
+{
+    const struct {
+        const char* sql;
+        const char* numbered;
+        const char* portable;
+        const char* withoutComments;
+    } cases[] = {
+        {"select * from dbo.t where a = ? and b = 'it''s ?' -- why?\n and c = ?",
+         "select * from dbo.t where a = $1 and b = 'it''s ?' -- why?\n and c = $2",
+         "select * from t where a = ? and b = 'it''s ?' -- why?\n and c = ?",
+         "select * from dbo.t where a = ? and b = 'it''s ?'  \n and c = ?"},
+        {"select \"a?\" /* ? dbo.x */ from DBO.t, xdbo.u where d = 'dbo.v'",
+         "select \"a?\" /* ? dbo.x */ from DBO.t, xdbo.u where d = 'dbo.v'",
+         "select \"a?\" /* ? dbo.x */ from t, xdbo.u where d = 'dbo.v'",
+         "select \"a?\"   from DBO.t, xdbo.u where d = 'dbo.v'"},
+        {"select ? from t where x = 'open", "select $1 from t where x = 'open", "select ? from t where x = 'open",
+         "select ? from t where x = 'open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(sqltext::numberedPlaceholders(sql), QString::fromUtf8(c.numbered));
+        EXPECT_EQ(sqltext::portable(sql), QString::fromUtf8(c.portable));
+        EXPECT_EQ(sqltext::withoutComments(sql), QString::fromUtf8(c.withoutComments));
+    }
+    // A comment's words are no clause; an unended quote makes no list.
+    EXPECT_EQ(sqltext::totalOrder(QStringLiteral("select * from t /* order by k */ where n = 'group by'"),
+                                  [](const QString& t, const QString&) { return t == QLatin1String("t"); }),
+              QStringLiteral("select * from t   where n = 'group by'\nORDER BY t.id"));
+    EXPECT_EQ(sqltext::totalOrder(QStringLiteral("select * from t where n = 'x order by k"),
+                                  [](const QString& t, const QString&) { return t == QLatin1String("t"); }),
+              QString());
+}
+
 // The rows after a place: where every key goes one way, the place holds no
 // NULL and no key after the first can be NULL, one comparison of the keys as
 // a row (the first key bounded on its own too, for an index on it when the
 // keys come from several tables), then the first key's NULLs where they
-// come last; otherwise the rest of the tie, the rows after it and the NULLs
-// as parts of their own. PostgreSQL's NULLs here: last when ascending.
+// come last; otherwise the rest of the ties and the rows after them in one
+// part, and the NULLs in another. PostgreSQL's NULLs here: last when
+// ascending.
 TEST(SqlTextTest, KeysGoingOneWayAreComparedAsOneRow)
 {
     auto described = [](const QString& table, const QString&) {
@@ -122,10 +179,11 @@ TEST(SqlTextTest, KeysGoingOneWayAreComparedAsOneRow)
         {"select * from t order by k", {5, 9}, "(k) >= ? AND ((k), (t.id)) > (?, ?)", 2},
         {"select * from a join b on b.u = a.x order by a.k desc", {5, 9, 4},
          "(a.k) <= ? AND ((a.k), (a.id), (b.id)) < (?, ?, ?)", 1},
-        {"select * from t order by k desc, n", {5, 1, 9}, "", 2},
-        {"select * from t order by k desc, n desc", {5, 1, 9}, "", 2},
+        {"select * from t order by k desc, n", {5, 1, 9}, "", 1},
+        {"select * from t order by k desc, n desc", {5, 1, 9}, "", 1},
+        {"select * from t order by k, n desc", {5, 1, 9}, "", 2},
         {"select * from t order by k desc", {null, 9}, "", 2},
-        {"select * from a left join b on b.u = a.x order by a.k desc", {5, 9, 4}, "", 2},
+        {"select * from a left join b on b.u = a.x order by a.k desc", {5, 9, 4}, "", 1},
         {"select * from t order by k desc", {}, "", 1},
     };
     for (const auto& c : cases) {
@@ -147,6 +205,14 @@ TEST(SqlTextTest, KeysGoingOneWayAreComparedAsOneRow)
         EXPECT_EQ(rowPart, QString::fromUtf8(c.asRow));
         EXPECT_EQ(parts, c.parts);
     }
+    // Keys in mixed directions: the first key bounded once, its equality
+    // left out of the ties (a row before the place's first key passes as
+    // beyond it anyway).
+    const sqltext::ListOrder mixed = sqltext::listOrder(QStringLiteral("select * from t order by k desc, n"), described);
+    const sqltext::Seek first = sqltext::seekAfter(mixed, {5, 1, 9}, false).first();
+    EXPECT_EQ(first.condition,
+              QStringLiteral("(k) <= ? AND (((n) = ? AND (t.id) > ?) OR (((n) > ? OR (n) IS NULL)) OR ((k) < ?))"));
+    EXPECT_EQ(first.params, (QVariantList{5, 1, 9, 1, 5}));
 }
 
 // The rows a list holds are known by their identities: each value is held
@@ -337,6 +403,58 @@ TEST_P(ListOrderTest, TiedSortKeysShowEachRowOnce)
             EXPECT_EQ(list.rowCount(), 1200);
             expectOnceInOrder(list, l, all);
         }
+    }
+}
+
+// Keys that follow the clock give another value in every statement, and a
+// row of columns is no value the engine takes back as a place: 2,000 lines
+// on five dates read 100 at a time, ordered by such keys each way round,
+// show every line once, and the list ends.
+TEST_P(ListOrderTest, KeysThatFollowTheClockOrAreRowsShowEveryRowOnceAndEnd)
+{
+    fillLines(2000, 400);
+    const bool sqlite = GetParam() == lctest::Backend::SQLite;
+    const QStringList keys = sqlite
+        ? QStringList{QStringLiteral("julianday('now') - julianday(goin_riqi)"),
+                      QStringLiteral("strftime('%s', 'now') - strftime('%s', goin_riqi)"),
+                      QStringLiteral("datetime('now') || goin_riqi"), QStringLiteral("random()")}
+        : QStringList{QStringLiteral("statement_timestamp() - goin_riqi"), QStringLiteral("transaction_timestamp() - goin_riqi"),
+                      QStringLiteral("clock_timestamp() - goin_riqi"), QStringLiteral("timeofday() || goin_riqi"),
+                      QStringLiteral("goin_riqi - date 'now'"), QStringLiteral("random()"),
+                      QStringLiteral("(goin_riqi, goin_no)")};
+    for (const QString& key : keys) {
+        for (const char* direction : {"", " DESC"}) {
+            const QString sql = QStringLiteral("SELECT goin_goodsnum, goin_riqi FROM dt_lines ORDER BY ") + key
+                + QString::fromLatin1(direction);
+            SCOPED_TRACE(sql.toStdString());
+            QueryDataset list;
+            list.setSql(sql);
+            list.open();
+            for (int parts = 0; list.canFetchMore() && parts < 100; ++parts)
+                list.fetchMore(100);
+            EXPECT_FALSE(list.canFetchMore());
+            QSet<int> seen;
+            for (int r = 0; r < list.rowCount(); ++r)
+                seen.insert(list.valueAt(r, 0).toInt());
+            EXPECT_EQ(list.rowCount(), 2000);
+            EXPECT_EQ(seen.size(), 2000);
+        }
+    }
+    // The row of columns in the order plain SQL gives (lines of one
+    // document tie on both keys).
+    if (!sqlite) {
+        QueryDataset list;
+        list.setSql(QStringLiteral("SELECT goin_no, goin_riqi FROM dt_lines ORDER BY (goin_riqi, goin_no) DESC"));
+        list.open();
+        while (list.canFetchMore())
+            list.fetchMore(100);
+        QStringList read, plain;
+        for (int r = 0; r < list.rowCount(); ++r)
+            read << list.valueAt(r, 0).toString() + list.valueAt(r, 1).toString();
+        QSqlQuery q = db().exec(QStringLiteral("SELECT goin_no, goin_riqi FROM dt_lines ORDER BY goin_riqi DESC, goin_no DESC"));
+        while (q.next())
+            plain << q.value(0).toString() + q.value(1).toString();
+        EXPECT_EQ(read, plain);
     }
 }
 
