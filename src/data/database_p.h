@@ -110,4 +110,44 @@ bool rowsCanBeSent(const QSqlRecord& record);
 bool readRowsAsSent(Database& db, const QString& sql, const QVariantList& params, std::vector<QVariant>& values,
                     const std::function<void()>& row);
 
+// Text of a value read straight from SQLite, still in the engine's UTF-8,
+// checked to decode to exactly the text the driver would give.
+struct Utf8Text {
+    const char* data = nullptr;   // null: the value is given as a QVariant
+    quint32 bytes = 0;
+    quint32 units = 0;            // its length in UTF-16
+    bool latin1 = false;          // every character below U+0100
+};
+// The text decoded: into `units` characters of one byte (latin1 text), of
+// UTF-16 (at any address, in the machine's byte order), or a QString.
+void utf8ToLatin1(const Utf8Text& t, char* out);
+void utf8ToUtf16(const Utf8Text& t, char* out);
+QString utf8ToString(const Utf8Text& t);
+
+// Columns whose text a reader may leave in UTF-8 (`wanted`, by column;
+// columns past its end never), and for each column of the row just read,
+// the text where it did.
+struct RawText {
+    std::vector<char> wanted;
+    std::vector<Utf8Text> utf8;
+};
+
+// The same as readRowsAsSent for SQLite: the statement prepared and stepped
+// through the engine's own interface on the driver's connection (its busy
+// time-out holds), its values as the driver gives them (whole numbers as
+// qlonglong, reals as double, text as QString, blobs as QByteArray, NULL as
+// a null QString) except text of the columns `raw` wants, which is left in
+// UTF-8 there with a null QVariant in `values`. False, having called `row`
+// for no row, for another driver, a driver told to give numbers otherwise,
+// several statements or parameters the driver binds otherwise.
+bool readSqliteRows(Database& db, const QString& sql, const QVariantList& params, std::vector<QVariant>& values,
+                    RawText* raw, const std::function<void()>& row);
+
+// Whether the rows of a result with these columns can be read straight by
+// readRowsDirectly: on SQLite every column can.
+bool rowsCanBeRead(const Database& db, const QSqlRecord& record);
+// readRowsAsSent or readSqliteRows, by the connection's driver.
+bool readRowsDirectly(Database& db, const QString& sql, const QVariantList& params, std::vector<QVariant>& values,
+                      RawText* raw, const std::function<void()>& row);
+
 } // namespace lc

@@ -39,7 +39,9 @@ QString fieldNotFound(const QString& name);
 class PackedRow {
 public:
     PackedRow() = default;
-    PackedRow(const std::vector<QVariant>& values, size_t count);
+    // `utf8`, where given, holds text of columns still in UTF-8 (see
+    // readSqliteRows), packed as the same text in a QString would be.
+    PackedRow(const std::vector<QVariant>& values, size_t count, const Utf8Text* utf8 = nullptr);
     size_t size() const;
     QVariant operator[](size_t i) const;   // an invalid QVariant for NULL or past the end
     // The values, and empty slots up to `width`.
@@ -285,7 +287,7 @@ struct Dataset::Impl {
     int readStatement(const QString& sql, const QVariantList& params, int limit, bool first, int& added);
     // A row of the statement (its extra columns after the dataset's own):
     // kept unless it is held already or filtered.
-    void storeRead(const std::vector<QVariant>& values, int& added);
+    void storeRead(const std::vector<QVariant>& values, int& added, const Utf8Text* utf8 = nullptr);
     // After a statement gave `got` rows: the place is its last row.
     void notePlace(int got);
     // The list's statement with its extra columns (see sqltext::keyedStatement),
@@ -296,7 +298,7 @@ struct Dataset::Impl {
     }
     // The ids that name a row of the statement, as one number.
     quint64 identityOf(const std::vector<QVariant>& values) const;
-    void storeFetchedRow(const std::vector<QVariant>& values, bool keyed, qint64 id);
+    void storeFetchedRow(const std::vector<QVariant>& values, bool keyed, qint64 id, const Utf8Text* utf8 = nullptr);
     std::vector<QVariant> scratch;       // the row being read
     bool ensureRow(int r);               // fetches until row r exists
     void fetchAllRows();

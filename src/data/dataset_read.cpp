@@ -105,6 +105,28 @@ PackedSlot classify(const QVariant& v, std::vector<QByteArray>& streamed, size_t
     }
 }
 
+// The tag and size of text still in UTF-8: what the same text in a QString
+// would be packed as.
+PackedSlot classifyUtf8(const Utf8Text& t)
+{
+    if (t.latin1)
+        return {kLatin1, quint32(sizeof(quint32) + t.units)};
+    return {kUtf16, quint32(sizeof(quint32) + size_t(t.units) * sizeof(QChar))};
+}
+
+// Writes text still in UTF-8 classified as `slot` at `at`.
+void packUtf8(const Utf8Text& t, PackedSlot slot, char* at)
+{
+    *at++ = slot.tag;
+    if (slot.tag == kLatin1) {
+        put(at, quint32(t.units));
+        utf8ToLatin1(t, at);
+        return;
+    }
+    put(at, quint32(size_t(t.units) * sizeof(QChar)));
+    utf8ToUtf16(t, at);
+}
+
 // Writes the value classified as `slot` at `at` (its tag, then its bytes).
 void packValue(const QVariant& v, PackedSlot slot, char* at, const std::vector<QByteArray>& streamed, size_t index)
 {
@@ -156,7 +178,7 @@ void packValue(const QVariant& v, PackedSlot slot, char* at, const std::vector<Q
 // Block: the count, the offset of each value, the values. Each value is
 // looked at once: what it is packed as is noted on the stack, then the
 // block is allocated and written.
-PackedRow::PackedRow(const std::vector<QVariant>& values, size_t count)
+PackedRow::PackedRow(const std::vector<QVariant>& values, size_t count, const Utf8Text* utf8)
 {
     count = std::min(count, values.size());
     constexpr size_t kOnStack = 64;
@@ -171,7 +193,7 @@ PackedRow::PackedRow(const std::vector<QVariant>& values, size_t count)
     const size_t head = sizeof(quint32) * (count + 1);
     size_t total = head;
     for (size_t i = 0; i < count; ++i) {
-        kinds[i] = classify(values[i], streamed, i, count);
+        kinds[i] = utf8 && utf8[i].data ? classifyUtf8(utf8[i]) : classify(values[i], streamed, i, count);
         total += 1 + kinds[i].bytes;
     }
     m_block.reset(new char[total]);
@@ -180,7 +202,10 @@ PackedRow::PackedRow(const std::vector<QVariant>& values, size_t count)
     size_t offset = head;
     for (size_t i = 0; i < count; ++i) {
         put(at, quint32(offset));
-        packValue(values[i], kinds[i], m_block.get() + offset, streamed, i);
+        if (utf8 && utf8[i].data)
+            packUtf8(utf8[i], kinds[i], m_block.get() + offset);
+        else
+            packValue(values[i], kinds[i], m_block.get() + offset, streamed, i);
         offset += 1 + kinds[i].bytes;
     }
 }
@@ -392,13 +417,19 @@ int Dataset::Impl::readStatement(const QString& sql, const QVariantList& params,
     const bool large = limit <= 0 || limit > kPreparedLimit;
     if (large && !first && rowsAsSent) {
         // Columns of the types the client library's own reading gives as the
-        // driver does: read as the engine sends them (see readRowsAsSent).
+        // driver does: read as the engine sends them (see readRowsDirectly),
+        // the text of stored columns packed from the engine's UTF-8 where
+        // no filter or id reads it.
         int got = 0;
         bool read = false;
+        RawText raw;
+        raw.wanted.assign(size_t(nData), clientFilter ? 0 : 1);
+        if (idCol >= 0)
+            raw.wanted[size_t(idCol)] = 0;
         try {
-            read = readRowsAsSent(db, sql, params, scratch, [&] {
+            read = readRowsDirectly(db, sql, params, scratch, &raw, [&] {
                 ++got;
-                storeRead(scratch, added);
+                storeRead(scratch, added, raw.utf8.empty() ? nullptr : raw.utf8.data());
             });
         } catch (...) {
             notePlace(got);
@@ -419,7 +450,7 @@ int Dataset::Impl::readStatement(const QString& sql, const QVariantList& params,
     try {
         if (first) {
             QSqlRecord rec = query->record();
-            rowsAsSent = rowsCanBeSent(rec);
+            rowsAsSent = rowsCanBeRead(db, rec);
             hiddenCount = order ? int(order->hidden.size()) : 0;
             for (int i = 0; i < hiddenCount; ++i)
                 rec.remove(rec.count() - 1);
@@ -455,7 +486,7 @@ void Dataset::Impl::notePlace(int got)
         position << scratch[size_t(nData + c)];
 }
 
-void Dataset::Impl::storeRead(const std::vector<QVariant>& values, int& added)
+void Dataset::Impl::storeRead(const std::vector<QVariant>& values, int& added, const Utf8Text* utf8)
 {
     if (order) {
         // A row held already (another user changed it so that it sorts
@@ -469,7 +500,7 @@ void Dataset::Impl::storeRead(const std::vector<QVariant>& values, int& added)
         return;
     const bool keyed = idCol >= 0;
     const qint64 id = keyed ? values[size_t(idCol)].toLongLong() : 0;
-    storeFetchedRow(values, keyed, id);
+    storeFetchedRow(values, keyed, id, utf8);
     ++added;
 }
 
@@ -688,7 +719,7 @@ bool Dataset::Impl::passesFilter(const std::vector<QVariant>& v) const
 // Adds a row read from the database at the end of the buffer. A row that was
 // there before a refresh (same `id`) keeps its serial, so bookmarks and
 // selections made before the refresh still find it.
-void Dataset::Impl::storeFetchedRow(const std::vector<QVariant>& values, bool keyed, qint64 id)
+void Dataset::Impl::storeFetchedRow(const std::vector<QVariant>& values, bool keyed, qint64 id, const Utf8Text* utf8)
 {
     RowData r;
     r.serial = -1;
@@ -701,7 +732,7 @@ void Dataset::Impl::storeFetchedRow(const std::vector<QVariant>& values, bool ke
     }
     if (r.serial < 0)
         r.serial = nextSerial++;
-    r.v = PackedRow(values, size_t(nData));
+    r.v = PackedRow(values, size_t(nData), utf8);
     if (serialIndexValid)
         serialIndex.insert(r.serial, int(rows.size()));
     rows.push_back(std::move(r));

@@ -1,11 +1,17 @@
 #pragma once
 // Small tables the data-layer tests work on, registered before each open.
 #include "data/database.h"
+#include "data/database_p.h"
 #include "data/dataset.h"
 #include "data/schema.h"
 #include "test_db.h"
 
 #include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace datatest {
 
@@ -44,6 +50,28 @@ inline void registerTables()
             s.addSeed(QStringLiteral("dt_cata"), {{QStringLiteral("id"), ++id},
                                                   {QStringLiteral("cata_name"), QString::fromUtf8(c)}});
     }
+}
+
+// Every row of `sql` as the driver reads it, parameters bound as the layer
+// binds them; its columns in `record` where asked.
+inline std::vector<std::vector<QVariant>> rowsByDriver(lc::Database& db, const QString& sql,
+                                                       const QVariantList& params, QSqlRecord* record = nullptr)
+{
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    EXPECT_TRUE(q.prepare(sql));
+    for (const QVariant& p : params)
+        q.addBindValue(lc::toStorage(p));
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    if (record)
+        *record = q.record();
+    std::vector<std::vector<QVariant>> rows;
+    while (q.next()) {
+        rows.emplace_back();
+        for (int c = 0; c < q.record().count(); ++c)
+            rows.back().push_back(q.value(c));
+    }
+    return rows;
 }
 
 class DataTest : public lctest::DbTest {

@@ -35,20 +35,7 @@ protected:
     // The same rows read by the driver.
     std::vector<std::vector<QVariant>> byDriver(const QString& sql, const QVariantList& params, QSqlRecord* record)
     {
-        QSqlQuery q(db().connection());
-        q.setForwardOnly(true);
-        EXPECT_TRUE(q.prepare(sql));
-        for (const QVariant& p : params)
-            q.addBindValue(toStorage(p));
-        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
-        *record = q.record();
-        std::vector<std::vector<QVariant>> rows;
-        while (q.next()) {
-            rows.emplace_back();
-            for (int c = 0; c < q.record().count(); ++c)
-                rows.back().push_back(q.value(c));
-        }
-        return rows;
+        return datatest::rowsByDriver(db(), sql, params, record);
     }
 
     void makeTable()
