@@ -98,26 +98,19 @@ PGconn* clientConnection(const QSqlDatabase& conn);
 // columns) can be read by readRowsAsSent.
 bool rowsCanBeSent(const QSqlRecord& record);
 
-// Runs a reading statement (positional parameters, bound as toStorage binds
-// them) on PostgreSQL through the client library itself, and calls `row` for
-// each row as the server sends it, its values in `values` as the driver
-// gives them for these column types (see rowsCanBeSent). The driver's own
-// prepared statements make the server keep the whole result before it sends
-// its first row; here the engine's reading and the client's go on together.
-// False, having called `row` for no row, when the connection is not
-// PostgreSQL's or a column is of another type. A failure throws as a
-// statement's does; the rows given before it stay given.
-bool readRowsAsSent(Database& db, const QString& sql, const QVariantList& params, std::vector<QVariant>& values,
-                    const std::function<void()>& row);
-
-// Text of a value read straight from SQLite, still in the engine's UTF-8,
-// checked to decode to exactly the text the driver would give.
+// Text of a value read straight from the engine, still in UTF-8, checked to
+// decode to exactly the text the driver would give.
 struct Utf8Text {
     const char* data = nullptr;   // null: the value is given as a QVariant
     quint32 bytes = 0;
     quint32 units = 0;            // its length in UTF-16
     bool latin1 = false;          // every character below U+0100
 };
+// Whether text is well formed UTF-8 (each character in its shortest form, no
+// surrogates, nothing above U+10FFFF) without U+FFFE or U+FFFF; if so `t`
+// describes it. Text that is decodes by the functions below to exactly what
+// QString::fromUtf8 makes of it.
+bool wellFormedUtf8(const unsigned char* s, quint32 n, Utf8Text& t);
 // The text decoded: into `units` characters of one byte (latin1 text), of
 // UTF-16 (at any address, in the machine's byte order), or a QString.
 void utf8ToLatin1(const Utf8Text& t, char* out);
@@ -131,6 +124,19 @@ struct RawText {
     std::vector<char> wanted;
     std::vector<Utf8Text> utf8;
 };
+
+// Runs a reading statement (positional parameters, bound as toStorage binds
+// them) on PostgreSQL through the client library itself, and calls `row` for
+// each row as the server sends it, its values in `values` as the driver
+// gives them for these column types (see rowsCanBeSent), except text of the
+// columns `raw` (may be null) wants, left in UTF-8 there as readSqliteRows
+// leaves it. The driver's own prepared statements make the server keep the
+// whole result before it sends its first row; here the engine's reading and
+// the client's go on together. False, having called `row` for no row, when
+// the connection is not PostgreSQL's or a column is of another type. A
+// failure throws as a statement's does; the rows given before it stay given.
+bool readRowsAsSent(Database& db, const QString& sql, const QVariantList& params, std::vector<QVariant>& values,
+                    RawText* raw, const std::function<void()>& row);
 
 // The same as readRowsAsSent for SQLite: the statement prepared and stepped
 // through the engine's own interface on the driver's connection (its busy

@@ -9,6 +9,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <libpq-fe.h>
 
@@ -86,23 +87,62 @@ QMetaType metaTypeOf(SentKind k)
     }
 }
 
+// Digits of a whole number as the server writes it (an optional sign, then
+// digits): its value, or nothing for any other text.
+template <typename T>
+std::optional<T> wholeNumber(const char* text, int length)
+{
+    T v{};
+    const auto [end, ec] = std::from_chars(text, text + length, v);
+    if (ec != std::errc() || end != text + length)
+        return std::nullopt;
+    return v;
+}
+
+// A date as the server writes it by default (YYYY-MM-DD); other dates (BC,
+// years past 9999, infinity) go through the driver's own parsing.
+QDate plainDate(const char* t, int length)
+{
+    auto digits = [t](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return -1;
+            v = v * 10 + (t[i] - '0');
+        }
+        return v;
+    };
+    if (length == 10 && t[4] == '-' && t[7] == '-') {
+        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        if (y > 0 && m >= 0 && d >= 0)
+            return QDate(y, m, d);
+    }
+    return QDate::fromString(QString::fromLatin1(t, length), Qt::ISODate);
+}
+
 // A value as the driver reads it from the server's text.
 QVariant sentValue(SentKind k, const char* text, int length)
 {
-    const QByteArray bytes = QByteArray::fromRawData(text, length);
     switch (k) {
     case SentKind::Bool:
         return QVariant(text[0] == 't');
     case SentKind::Int:
-        return QVariant(bytes.toInt());
+        if (const auto v = wholeNumber<int>(text, length))
+            return QVariant(*v);
+        return QVariant(QByteArray::fromRawData(text, length).toInt());
     case SentKind::LongLong:
         // The driver gives a number that is not negative as unsigned.
-        if (text[0] == '-')
-            return QVariant(bytes.toLongLong());
-        return QVariant(bytes.toULongLong());
+        if (text[0] == '-') {
+            if (const auto v = wholeNumber<qlonglong>(text, length))
+                return QVariant(*v);
+            return QVariant(QByteArray::fromRawData(text, length).toLongLong());
+        }
+        if (const auto v = wholeNumber<qulonglong>(text, length))
+            return QVariant(*v);
+        return QVariant(QByteArray::fromRawData(text, length).toULongLong());
     case SentKind::Double: {
         bool ok = false;
-        const double d = bytes.toDouble(&ok);
+        const double d = QByteArray::fromRawData(text, length).toDouble(&ok);
         if (ok)
             return QVariant(d);
         if (qstricmp(text, "NaN") == 0)
@@ -114,9 +154,9 @@ QVariant sentValue(SentKind k, const char* text, int length)
         return QVariant();
     }
     case SentKind::Date:
-        return QVariant(QDate::fromString(QString::fromLatin1(bytes), Qt::ISODate));
+        return QVariant(plainDate(text, length));
     default:
-        return QVariant(QString::fromUtf8(bytes));
+        return QVariant(QString::fromUtf8(text, length));
     }
 }
 
@@ -143,6 +183,46 @@ QSqlError sentError(PGconn* pg, const PGresult* r)
     return QSqlError(QStringLiteral("Unable to create query"), message, QSqlError::StatementError, code);
 }
 
+// How the columns of a result are read; false where one of them is read by
+// the driver in a way of its own.
+bool kindsOf(const PGresult* r, std::vector<SentKind>& kinds)
+{
+    kinds.clear();
+    for (int c = 0; c < PQnfields(r); ++c)
+        kinds.push_back(sentKind(PQftype(r, c)));
+    return std::find(kinds.begin(), kinds.end(), SentKind::Other) == kinds.end();
+}
+
+// Row `i` of a result into `values`, the text of the columns `raw` wants
+// left in UTF-8 there (a null QVariant in `values`).
+void takeRow(const PGresult* r, int i, const std::vector<SentKind>& kinds, std::vector<QVariant>& values, RawText* raw)
+{
+    const int width = int(kinds.size());
+    values.resize(size_t(width));
+    for (int c = 0; c < width; ++c) {
+        const SentKind k = kinds[size_t(c)];
+        if (PQgetisnull(r, i, c)) {
+            if (raw)
+                raw->utf8[size_t(c)].data = nullptr;
+            values[size_t(c)] = QVariant(metaTypeOf(k));
+            continue;
+        }
+        const char* text = PQgetvalue(r, i, c);
+        const int length = PQgetlength(r, i, c);
+        if (raw) {
+            Utf8Text& t = raw->utf8[size_t(c)];
+            t.data = nullptr;
+            if (k == SentKind::Text && raw->wanted[size_t(c)]
+                && wellFormedUtf8(reinterpret_cast<const unsigned char*>(text), quint32(length), t)) {
+                values[size_t(c)] = QVariant();
+                continue;
+            }
+            t.data = nullptr;
+        }
+        values[size_t(c)] = sentValue(k, text, length);
+    }
+}
+
 } // namespace
 
 bool rowsCanBeSent(const QSqlRecord& record)
@@ -164,7 +244,7 @@ bool rowsCanBeSent(const QSqlRecord& record)
 }
 
 bool readRowsAsSent(Database& db, const QString& sql, const QVariantList& params, std::vector<QVariant>& values,
-                    const std::function<void()>& row)
+                    RawText* raw, const std::function<void()>& row)
 {
     if (db.driver() != Driver::PostgreSQL)
         return false;
@@ -188,8 +268,8 @@ bool readRowsAsSent(Database& db, const QString& sql, const QVariantList& params
     for (const auto& b : bound)
         pointers.push_back(b ? b->constData() : nullptr);
 
-    // Ends the statement on the server and reads what it still sends, so
-    // that the connection is free for the next one.
+    // Ends what the server still works on and reads what it still sends, so
+    // that the connection is free for the next statement.
     auto drain = [pg](bool cancel) {
         if (cancel) {
             if (PGcancel* c = PQgetCancel(pg)) {
@@ -201,6 +281,17 @@ bool readRowsAsSent(Database& db, const QString& sql, const QVariantList& params
         while (PGresult* r = PQgetResult(pg))
             PQclear(r);
     };
+    std::vector<SentKind> kinds;
+    // The columns are known: false when the driver reads one otherwise.
+    auto know = [&](const PGresult* r) {
+        if (!kindsOf(r, kinds))
+            return false;
+        if (raw) {
+            raw->utf8.assign(kinds.size(), Utf8Text());
+            raw->wanted.resize(kinds.size(), 0);
+        }
+        return true;
+    };
 
     bool used = true;
     guardedStatement(db, [&] {
@@ -210,30 +301,20 @@ bool readRowsAsSent(Database& db, const QString& sql, const QVariantList& params
             drain(false);
             throw statementFailure(conn, e, sql);
         }
-        std::vector<SentKind> kinds;
+        bool first = true;
         std::optional<QSqlError> failed;
         try {
             while (PGresult* r = PQgetResult(pg)) {
                 const auto clear = qScopeGuard([r] { PQclear(r); });
                 const ExecStatusType status = PQresultStatus(r);
                 if (status == PGRES_SINGLE_TUPLE) {
-                    const int width = PQnfields(r);
-                    if (kinds.empty()) {
-                        for (int c = 0; c < width; ++c)
-                            kinds.push_back(sentKind(PQftype(r, c)));
-                        if (std::find(kinds.begin(), kinds.end(), SentKind::Other) != kinds.end()) {
-                            used = false;
-                            drain(true);
-                            return;
-                        }
+                    if (first && !know(r)) {
+                        used = false;
+                        drain(true);
+                        return;
                     }
-                    values.clear();
-                    for (int c = 0; c < width; ++c) {
-                        if (PQgetisnull(r, 0, c))
-                            values.emplace_back(metaTypeOf(kinds[size_t(c)]));
-                        else
-                            values.push_back(sentValue(kinds[size_t(c)], PQgetvalue(r, 0, c), PQgetlength(r, 0, c)));
-                    }
+                    first = false;
+                    takeRow(r, 0, kinds, values, raw);
                     row();
                 } else if (status != PGRES_TUPLES_OK && !failed) {
                     failed = sentError(pg, r);

@@ -87,8 +87,10 @@ bool bindAsDriver(sqlite3_stmt* stmt, const QVariantList& params)
     return true;
 }
 
+} // namespace
+
 // A continuation byte of UTF-8.
-inline bool follows(unsigned char c)
+static inline bool follows(unsigned char c)
 {
     return (c & 0xc0) == 0x80;
 }
@@ -98,7 +100,7 @@ inline bool follows(unsigned char c)
 // above U+10FFFF) without U+FFFE or U+FFFF, which the engine turns into
 // U+FFFD when it gives the text in UTF-16. Text that is, decodes here to
 // exactly what the engine gives the driver.
-bool wellFormed(const unsigned char* s, quint32 n, Utf8Text& t)
+bool wellFormedUtf8(const unsigned char* s, quint32 n, Utf8Text& t)
 {
     t.data = reinterpret_cast<const char*>(s);
     t.bytes = n;
@@ -155,6 +157,8 @@ bool wellFormed(const unsigned char* s, quint32 n, Utf8Text& t)
     return true;
 }
 
+namespace {
+
 // The driver's value of column `c` of the row the statement stands on, of
 // the engine's `type`.
 QVariant driverValue(sqlite3_stmt* stmt, int c, int type)
@@ -172,7 +176,7 @@ QVariant driverValue(sqlite3_stmt* stmt, int c, int type)
     default: {
         const auto* s = sqlite3_column_text(stmt, c);
         Utf8Text t;
-        if (s && wellFormed(s, quint32(sqlite3_column_bytes(stmt, c)), t))
+        if (s && wellFormedUtf8(s, quint32(sqlite3_column_bytes(stmt, c)), t))
             return QVariant(utf8ToString(t));
         // Text the engine mends on the way to UTF-16: as it gives it.
         return QVariant(QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(stmt, c)),
@@ -293,7 +297,7 @@ bool readSqliteRows(Database& db, const QString& sql, const QVariantList& params
                     t.data = nullptr;
                     if (type == SQLITE_TEXT) {
                         const auto* s = sqlite3_column_text(stmt.get(), c);
-                        if (s && wellFormed(s, quint32(sqlite3_column_bytes(stmt.get(), c)), t)) {
+                        if (s && wellFormedUtf8(s, quint32(sqlite3_column_bytes(stmt.get(), c)), t)) {
                             values[size_t(c)] = QVariant();
                             continue;
                         }
@@ -318,7 +322,7 @@ bool readRowsDirectly(Database& db, const QString& sql, const QVariantList& para
 {
     if (db.driver() == Driver::SQLite)
         return readSqliteRows(db, sql, params, values, raw, row);
-    return readRowsAsSent(db, sql, params, values, row);
+    return readRowsAsSent(db, sql, params, values, raw, row);
 }
 
 } // namespace lc

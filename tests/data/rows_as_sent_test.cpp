@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
+#include <libpq-fe.h>
 
 using namespace lc;
 using datatest::DataTest;
@@ -21,15 +22,31 @@ class RowsAsSentTest : public DataTest {
 protected:
     bool sqlite() const { return GetParam() == lctest::Backend::SQLite; }
 
-    // Every row `sql` gives, read by readRowsAsSent.
-    std::vector<std::vector<QVariant>> sent(const QString& sql, const QVariantList& params, bool* used = nullptr)
+    // Every row `sql` gives, read by readRowsAsSent; with `rawText` the text
+    // of every column is left in UTF-8 where it can be and decoded here.
+    std::vector<std::vector<QVariant>> sent(const QString& sql, const QVariantList& params, bool* used = nullptr,
+                                            bool rawText = false)
     {
         std::vector<std::vector<QVariant>> rows;
         std::vector<QVariant> values;
-        const bool read = readRowsAsSent(db(), sql, params, values, [&] { rows.push_back(values); });
+        RawText raw;
+        raw.wanted.assign(64, 1);
+        const bool read = readRowsAsSent(db(), sql, params, values, rawText ? &raw : nullptr, [&] {
+            rows.push_back(values);
+            for (size_t c = 0; rawText && c < values.size(); ++c) {
+                if (raw.utf8[c].data)
+                    rows.back()[c] = utf8ToString(raw.utf8[c]);
+            }
+        });
         if (used)
             *used = read;
         return rows;
+    }
+
+    // Whether the connection is inside a transaction.
+    bool inServerTransaction()
+    {
+        return PQtransactionStatus(clientConnection(db().connection())) != PQTRANS_IDLE;
     }
 
     // The same rows read by the driver.
@@ -76,15 +93,23 @@ TEST_P(RowsAsSentTest, ValuesAndParametersComeAsTheDriverGivesThem)
          {QStringLiteral("O'Neil ?"), QDate(1899, 12, 30), 0.25}, 2},
         {"SELECT * FROM dt_sent WHERE v IS NOT DISTINCT FROM ? ORDER BY id", {QVariant()}, 1},
         {"SELECT CAST(d AS text) AS k, id FROM dt_sent WHERE CAST(d AS text) < ? ORDER BY 1", {QStringLiteral("I")}, 3},
+        // Many rows of dates and text made by the server; a statement that
+        // starts with blanks; one that is no select.
+        {"SELECT g, CAST(g AS text) || '行', DATE '2000-01-01' + g FROM generate_series(1, 9000) g ORDER BY g DESC", {}, 9000},
+        {"  select\n g FROM generate_series(1, ?) g", {5}, 5},
+        {"VALUES (1, 'a'), (2, NULL)", {}, 2},
     };
     for (const auto& c : cases) {
+      for (const bool rawText : {false, true}) {
         SCOPED_TRACE(c.sql);
+        SCOPED_TRACE(rawText ? "text left in UTF-8" : "text as QString");
         QSqlRecord record;
         const auto expected = byDriver(QString::fromUtf8(c.sql), c.params, &record);
         ASSERT_TRUE(rowsCanBeSent(record));
         bool used = false;
-        const auto got = sent(QString::fromUtf8(c.sql), c.params, &used);
+        const auto got = sent(QString::fromUtf8(c.sql), c.params, &used, rawText);
         ASSERT_TRUE(used);
+        EXPECT_FALSE(inServerTransaction());
         ASSERT_EQ(got.size(), size_t(c.rows));
         ASSERT_EQ(got.size(), expected.size());
         for (size_t r = 0; r < got.size(); ++r) {
@@ -101,6 +126,7 @@ TEST_P(RowsAsSentTest, ValuesAndParametersComeAsTheDriverGivesThem)
                     EXPECT_EQ(a, e);
             }
         }
+      }
     }
     // Columns the driver reads otherwise (times, bytes) are left to it.
     QSqlRecord record;
@@ -123,13 +149,29 @@ TEST_P(RowsAsSentTest, AFailureMidwayFailsAsAStatementAndTheConnectionGoesOn)
     std::vector<std::vector<QVariant>> rows;
     std::vector<QVariant> values;
     try {
-        readRowsAsSent(db(), QStringLiteral("SELECT id, 6 / (3 - id) FROM dt_sent"), {}, values,
+        readRowsAsSent(db(), QStringLiteral("SELECT id, 6 / (3 - id) FROM dt_sent"), {}, values, nullptr,
                        [&] { rows.push_back(values); });
         ADD_FAILURE() << "division by zero read as rows";
     } catch (const DatabaseError& e) {
         EXPECT_NE(e.kind(), DatabaseError::Kind::ConnectionLost);
     }
     EXPECT_LE(rows.size(), 2u);
+    EXPECT_FALSE(inServerTransaction());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM dt_sent")).toInt(), 4);
+
+    // Inside the program's own transaction the statement sees its rows, and
+    // the transaction goes on after it.
+    {
+        Transaction tx(db());
+        db().execute(QStringLiteral("INSERT INTO dt_sent (id, x) VALUES (99, 'in the transaction')"));
+        rows.clear();
+        EXPECT_TRUE(readRowsAsSent(db(), QStringLiteral("SELECT id, x FROM dt_sent WHERE id = 99"), {}, values, nullptr,
+                                   [&] { rows.push_back(values); }));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][1].toString(), QStringLiteral("in the transaction"));
+        EXPECT_TRUE(inServerTransaction());
+    }
+    EXPECT_FALSE(inServerTransaction());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM dt_sent")).toInt(), 4);
 
     // Rows of 2 kB: far more than the connection's buffers hold, so the
@@ -138,7 +180,7 @@ TEST_P(RowsAsSentTest, AFailureMidwayFailsAsAStatementAndTheConnectionGoesOn)
     auto other = lctest::openSecond(db());
     rows.clear();
     try {
-        readRowsAsSent(db(), QStringLiteral("SELECT id, x FROM dt_sent ORDER BY id"), {}, values, [&] {
+        readRowsAsSent(db(), QStringLiteral("SELECT id, x FROM dt_sent ORDER BY id"), {}, values, nullptr, [&] {
             rows.push_back(values);
             if (rows.size() == 10)
                 lctest::endOtherSessions(*other);
