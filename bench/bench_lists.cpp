@@ -130,9 +130,9 @@ std::map<std::string, std::vector<std::pair<double, double>>> g_times;
 std::vector<std::string> g_order;
 std::string g_current;   // the benchmark running
 std::map<std::string, std::string> g_notes;   // printed under a case's figure
-// The plain figure a case is set beside, and another figure with its label.
+// The plain figure a case is set beside, and other figures with their labels.
 std::map<std::string, std::string> g_plainOf;
-std::map<std::string, std::pair<std::string, std::string>> g_besides;
+std::map<std::string, std::vector<std::pair<std::string, std::string>>> g_besides;
 // The native client's figure a case is set beside.
 std::map<std::string, std::string> g_nativeOf;
 int g_open = -1;          // the engine open (its index)
@@ -987,29 +987,33 @@ void tenFirstPage(benchmark::State& state, TenState want)
     datasetFirstPage(state, kTenList);
 }
 
-// Each iteration opens the list `sql`, reads 59,000 rows and lets it rest
-// for 0.6 s (not timed), then reads the next page, timed.
+// A new list over `sql` opened and read to 59,000 rows in one read, then
+// left alone for 0.6 s (the event loop runs): the rows it holds.
+int readToDepthAndRest(benchmark::State& s, std::unique_ptr<lc::QueryDataset>& list, const QString& sql)
+{
+    list = std::make_unique<lc::QueryDataset>();
+    list->setSql(sql);
+    list->open();
+    while (list->rowCount() < kTenDepth && list->canFetchMore())
+        list->fetchMore(kTenDepth - list->rowCount());
+    if (list->rowCount() < kTenDepth) {
+        std::fprintf(stderr, "bench: %d rows read of %d\n", list->rowCount(), kTenDepth);
+        s.SkipWithError("the list is not read to the depth");
+    }
+    QEventLoop pause;
+    QTimer::singleShot(600, &pause, &QEventLoop::quit);
+    pause.exec();
+    return list->rowCount();
+}
+
+// Each iteration reads the list `sql` to its depth and lets it rest (not
+// timed), then reads the next page, timed.
 void pageAtDepth(benchmark::State& state, const QString& sql)
 {
     std::unique_ptr<lc::QueryDataset> list;
     int held = 0;
     timedAfter(
-        state,
-        [&](benchmark::State& s) {
-            list = std::make_unique<lc::QueryDataset>();
-            list->setSql(sql);
-            list->open();
-            while (list->rowCount() < kTenDepth && list->canFetchMore())
-                list->fetchMore(kTenDepth - list->rowCount());
-            if (list->rowCount() < kTenDepth) {
-                std::fprintf(stderr, "bench: %d rows read of %d\n", list->rowCount(), kTenDepth);
-                s.SkipWithError("the list is not read to the depth");
-            }
-            held = list->rowCount();
-            QEventLoop pause;
-            QTimer::singleShot(600, &pause, &QEventLoop::quit);
-            pause.exec();
-        },
+        state, [&](benchmark::State& s) { held = readToDepthAndRest(s, list, sql); },
         [&](benchmark::State& s) {
             list->fetchMore(lcbench::kPage);
             if (list->rowCount() < std::min(held + lcbench::kPage, kTenLines))
@@ -1018,6 +1022,24 @@ void pageAtDepth(benchmark::State& state, const QString& sql)
     // Rows held when the page was asked for (a list may read on past the
     // rows asked for).
     state.counters["rows_held"] = held;
+}
+
+// The same state as pageAtDepth (a list read to its depth, then the rest),
+// and then a second list over `sql` opened and its first page read, timed:
+// a first page with the client and the server as they are when the page at
+// depth is asked for, not warmed by reading it again and again.
+void firstPageRested(benchmark::State& state, const QString& sql)
+{
+    std::unique_ptr<lc::QueryDataset> list;
+    timedAfter(
+        state, [&](benchmark::State& s) { readToDepthAndRest(s, list, sql); },
+        [&](benchmark::State& s) {
+            lc::QueryDataset other;
+            other.setSql(sql);
+            other.open();
+            if (readRows(other, lcbench::kPage) != lcbench::kPage)
+                s.SkipWithError("the list has fewer rows than a page");
+        });
 }
 
 void tenPageAtDepth(benchmark::State& state, TenState want)
@@ -1211,7 +1233,7 @@ void registerAll()
             g_plainOf[name + engine] = plain + engine;
         };
         auto beside = [&engine](const std::string& name, const std::string& other, const std::string& label) {
-            g_besides[name + engine] = {other + engine, label};
+            g_besides[name + engine] = {{other + engine, label}};
         };
         auto once = [&add](const char* name, std::function<void(benchmark::State&)> f) {
             add(name, std::move(f))->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
@@ -1338,11 +1360,13 @@ void summary()
             if (c > 0)
                 std::printf("%-40s %12s %9.1fx\n", "  (x the native client)", "", m / c);
         }
-        const auto other = g_besides.find(name);
-        if (other != g_besides.end()) {
-            const double o = finalMedian(g_times[other->second.first]);
-            if (o > 0)
-                std::printf("%-40s %12s %9.1fx\n", other->second.second.c_str(), "", m / o);
+        const auto others = g_besides.find(name);
+        if (others != g_besides.end()) {
+            for (const auto& [other, label] : others->second) {
+                const double o = finalMedian(g_times[other]);
+                if (o > 0)
+                    std::printf("%-40s %12s %9.1fx\n", label.c_str(), "", m / o);
+            }
         }
         if (g_notes.count(name))
             std::printf("%s\n", g_notes[name].c_str());
@@ -1360,6 +1384,11 @@ void summary()
 //                                 read (the list left alone for 0.6 s before
 //                                 it): with the table fresh from its load (no
 //                                 statistics), then analysed
+//   MixedDirections/FirstPageRested.. after the same read and rest, another
+//                                 dataset of that list opened, its first 40
+//                                 rows: the first page in the state the page
+//                                 at depth meets (FirstPage.. is warmed by
+//                                 running again and again)
 
 const TenTable kMixedLines{QStringLiteral("cchukugoodsinfo"), QStringLiteral("goin_chukufangshi"), QStringLiteral("销售出库")};
 const QString kMixedList = QStringLiteral(
@@ -1376,9 +1405,11 @@ void registerMixedDirections()
             const std::string plain = "MixedDirections/Plain" + state + engine;
             const std::string first = "MixedDirections/FirstPage" + state + engine;
             const std::string deep = "MixedDirections/PageAtDepth" + state + engine;
+            const std::string rested = "MixedDirections/FirstPageRested" + state + engine;
             const std::pair<std::string, std::function<void(benchmark::State&)>> cases[] = {
                 {plain, [want](benchmark::State& s) { tenADay(want, kMixedLines); plainFirstPage(s, kMixedPlain); }},
                 {first, [want](benchmark::State& s) { tenADay(want, kMixedLines); datasetFirstPage(s, kMixedList); }},
+                {rested, [want](benchmark::State& s) { tenADay(want, kMixedLines); firstPageRested(s, kMixedList); }},
                 {deep, [want](benchmark::State& s) { tenADay(want, kMixedLines); pageAtDepth(s, kMixedList); }},
             };
             for (const auto& c : cases) {
@@ -1389,12 +1420,13 @@ void registerMixedDirections()
                     f(s);
                 });
                 b->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-                if (c.first == deep)
+                if (c.first == deep || c.first == rested)
                     b->Iterations(5);
             }
             g_plainOf[first] = plain;
+            g_plainOf[rested] = plain;
             g_plainOf[deep] = plain;
-            g_besides[deep] = {first, "  (x its first page)"};
+            g_besides[deep] = {{first, "  (x its first page)"}, {rested, "  (x its first page, rested alike)"}};
         }
     }
 }
