@@ -423,20 +423,58 @@ int Dataset::Impl::readStatement(const QString& sql, const QVariantList& params,
         int got = 0;
         bool read = false;
         RawText raw;
-        raw.wanted.assign(size_t(nData), clientFilter ? 0 : 1);
+        raw.wanted.assign(size_t(nData + hiddenCount), 0);
+        // The text of the keys is wanted of the last row only (the place): it
+        // is kept as the engine's bytes, row after row, and made a value once.
+        struct KeptKey {
+            size_t column;
+            QByteArray bytes;
+            Utf8Text text;
+            bool kept = false;
+        };
+        std::vector<KeptKey> keys;
+        if (!clientFilter) {
+            std::fill(raw.wanted.begin(), raw.wanted.begin() + nData, 1);
+            for (int c = 0; order && c < int(order->keyColumn.size()); ++c) {
+                const int k = order->keyColumn[c];
+                if (!order->hiddenIsId.value(k) && k < hiddenCount) {
+                    raw.wanted[size_t(nData + k)] = 1;
+                    keys.push_back(KeptKey{size_t(nData + k), {}, {}, false});
+                }
+            }
+        }
         if (idCol >= 0)
             raw.wanted[size_t(idCol)] = 0;
+        auto place = [&] {
+            for (KeptKey& k : keys) {
+                if (k.kept) {
+                    Utf8Text t = k.text;
+                    t.data = k.bytes.constData();
+                    scratch[k.column] = QVariant(utf8ToString(t));
+                }
+            }
+            notePlace(got);
+        };
         try {
             read = readRowsDirectly(db, sql, params, scratch, &raw, [&] {
                 ++got;
+                for (KeptKey& k : keys) {
+                    const Utf8Text& t = raw.utf8[k.column];
+                    k.kept = t.data != nullptr;
+                    if (k.kept) {
+                        k.bytes.resize(qsizetype(t.bytes));
+                        std::memcpy(k.bytes.data(), t.data, t.bytes);
+                        k.text = t;
+                    }
+                }
                 storeRead(scratch, added, raw.utf8.empty() ? nullptr : raw.utf8.data());
             });
         } catch (...) {
-            notePlace(got);
+            place();
             throw;
         }
         if (read) {
-            notePlace(got);
+            place();
             return got;
         }
     }

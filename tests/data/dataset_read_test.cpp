@@ -4,6 +4,7 @@
 
 #include "data/errors.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <algorithm>
 
@@ -322,6 +323,40 @@ TEST_P(DatasetReadTest, AReadToAPlaceIsNoPartOfARun)
         q.fetchMore(256);
     EXPECT_EQ(q.rowCount(), 5000);
     EXPECT_EQ(q.valueAt(4999, q.fieldByName(QStringLiteral("goin_no"))->index()).toString(), QStringLiteral("L000000"));
+}
+
+// Large reads keep the text of the keys as the engine's bytes and make the
+// place of the last row only: reading on from a text key (ties broken by
+// the ids, text beyond ASCII) after a read to a place, a part and the rest
+// gives every row once, in the engine's order.
+TEST_P(DatasetReadTest, ReadingOnFromATextKeyAfterLargeReads)
+{
+    db().execute(QStringLiteral(
+        "WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 20000) "
+        "INSERT INTO dt_lines (goin_no, goin_ourserial) "
+        "SELECT 'L' || n, CASE n % 3 WHEN 0 THEN '甲' WHEN 1 THEN 'é' ELSE 'z' END || (n / 7) FROM g"));
+    std::vector<QString> expected;
+    for (const auto& row : datatest::rowsByDriver(db(), QStringLiteral("SELECT goin_ourserial FROM dt_lines ORDER BY goin_ourserial DESC"), {}))
+        expected.push_back(row[0].toString());
+    QueryDataset q;
+    q.setSql(QStringLiteral("SELECT goin_no, goin_ourserial FROM dt_lines ORDER BY goin_ourserial DESC"));
+    q.open();
+    q.moveToRow(9500);   // a read to a place, larger than a prepared part
+    EXPECT_GT(q.rowCount(), 9500);
+    q.fetchMore(256);    // a part from the place
+    q.fetchAll();        // the rest
+    ASSERT_EQ(q.rowCount(), 20000);
+    QSet<QString> seen;
+    const int no = q.fieldByName(QStringLiteral("goin_no"))->index();
+    const int key = q.fieldByName(QStringLiteral("goin_ourserial"))->index();
+    for (int r = 0; r < q.rowCount(); ++r) {
+        seen.insert(q.valueAt(r, no).toString());
+        if (q.valueAt(r, key).toString() != expected[size_t(r)]) {
+            ADD_FAILURE() << "row " << r << " out of the engine's order";
+            break;
+        }
+    }
+    EXPECT_EQ(seen.size(), 20000);
 }
 
 TEST_P(DatasetReadTest, AutoRefreshFollowsWritesElsewhere)
