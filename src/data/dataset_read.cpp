@@ -424,8 +424,9 @@ int Dataset::Impl::readStatement(const QString& sql, const QVariantList& params,
         bool read = false;
         RawText raw;
         raw.wanted.assign(size_t(nData + hiddenCount), 0);
-        // The text of the keys is wanted of the last row only (the place): it
-        // is kept as the engine's bytes, row after row, and made a value once.
+        // Only the last row's keys are wanted (they make the place): their
+        // text is kept as the engine's bytes, row after row, and made a value
+        // once, after the last row.
         struct KeptKey {
             size_t column;
             QByteArray bytes;

@@ -87,13 +87,13 @@ bool bindAsDriver(sqlite3_stmt* stmt, const QVariantList& params)
     return true;
 }
 
-} // namespace
-
 // A continuation byte of UTF-8.
-static inline bool follows(unsigned char c)
+inline bool follows(unsigned char c)
 {
     return (c & 0xc0) == 0x80;
 }
+
+} // namespace
 
 // Text as the engine holds it, looked at for packing: whether it is well
 // formed UTF-8 (each character in its shortest form, no surrogates, nothing
